@@ -1,0 +1,17 @@
+#pragma once
+// The library database: one SQLite file in the working directory with the three tables.
+#include <QString>
+
+inline const QString kDatabaseFile = QStringLiteral("lendora.sqlite");
+
+// Opens (or creates) the database file, checks that it is a database, creates the missing tables and
+// registers Upper(). Raises DbError naming the file when it cannot be opened or is not a database;
+// such a file is left untouched.
+void openDatabase(const QString& path = kDatabaseFile);
+void closeDatabase();
+
+// Upper-cases with the program's locale rules, diacritics included; Upper() in SQL is the same function.
+QString localeUpper(const QString& text);
+
+// "%" + the text upper-cased + "%": the parameter of every text search.
+QString searchPattern(const QString& text);

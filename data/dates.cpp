@@ -1,0 +1,46 @@
+#include "data/dates.h"
+
+#include "data/errors.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+QDate fixedToday;
+}
+
+void initProgramLocale()
+{
+    const QLocale system = QLocale::system();
+    if (system.language() == QLocale::C || system.name() == QLatin1String("C") ||
+        system.name().startsWith(QLatin1String("POSIX")))
+        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
+    else
+        QLocale::setDefault(system);
+}
+
+QDate today() { return fixedToday.isValid() ? fixedToday : QDate::currentDate(); }
+
+void setToday(const QDate& date) { fixedToday = date; }
+
+QString shortDateFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    // A two-digit year read back would land in the wrong century: widen it to four digits.
+    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+    format.replace(twoDigitYear, QStringLiteral("yyyy"));
+    return format;
+}
+
+QString formatDate(const QDate& date) { return date.isValid() ? QLocale().toString(date, shortDateFormat()) : QString(); }
+
+QDate parseDate(const QString& text)
+{
+    const QDate date = QLocale().toDate(text, shortDateFormat());
+    if (!date.isValid()) throw ConversionError(QStringLiteral("'%1' is not a valid date").arg(text));
+    return date;
+}
+
+QString isoDate(const QDate& date) { return date.toString(Qt::ISODate); }
+
+QDate fromIsoDate(const QString& text) { return QDate::fromString(text, Qt::ISODate); }

@@ -1,0 +1,38 @@
+#pragma once
+// The settings files beside the database: single-byte Windows-1250 text, one value per line.
+// Written with CR LF; read with LF or CR LF line ends, a lone CR dropped.
+#include <QString>
+#include <QStringList>
+
+inline const QString kSettingsFile = QStringLiteral("nastaveni.cfg");
+inline const QString kFactorySettingsFile = QStringLiteral("PuvodniNastaveni.cfg");
+inline const QString kLastRunFile = QStringLiteral("DatumPoslednihoSpusteni.cfg");
+
+// The seven lines of nastaveni.cfg and PuvodniNastaveni.cfg.
+struct SettingsValues {
+    QString DobaVypujcky;        // line 1
+    QString DenniPrirustekDluhu; // line 2
+    bool PosilatUpominky = false; // line 3
+    QString IntervalUpominek;    // line 4
+    QString EmailOdesilatele;    // line 5
+    QString SmtpServer;          // line 6
+    bool PouzivatSpecifickySmtp = false; // line 7
+};
+
+// The first maxLines lines of a file; missing lines are not added. Raises FileError when the file
+// cannot be opened or read.
+QStringList readLines(const QString& path, int maxLines);
+// Creates or empties the file and writes each line with CR LF. Raises FileError on failure.
+void writeLines(const QString& path, const QStringList& lines);
+
+// A flag is true only for a line that is exactly "T".
+bool flagFromLine(const QString& line);
+QString flagToLine(bool flag);
+
+// Reads a seven-line settings file; a short file leaves the missing values empty or false.
+SettingsValues readSettingsFile(const QString& path);
+void writeSettingsFile(const QString& path, const SettingsValues& values);
+
+// The text of Windows-1250 bytes, and back.
+QString fromWindows1250(const QByteArray& bytes);
+QByteArray toWindows1250(const QString& text);

@@ -1,0 +1,151 @@
+// The tab "Půjčit": the media list, its search, the unpaid-debt block and the lend.
+#include "data/conversions.h"
+#include "data/database.h"
+#include "data/dates.h"
+#include "data/status_words.h"
+#include "desk/main_window.h"
+#include "ui/guard.h"
+#include "ui/message_boxes.h"
+#include "ui_main_window.h"
+
+void TFHlavni::connectLendingTab()
+{
+    onEvent(ui->Edit3, &QLineEdit::textChanged, this, &TFHlavni::Edit3Change);
+    onEvent(ui->CheckBox2, &QCheckBox::clicked, this, &TFHlavni::CheckBox2Click);
+    onEvent(ui->DTP1, &QDateEdit::dateChanged, this, &TFHlavni::DTP1Change);
+    onEvent(ui->Button8, &QPushButton::clicked, this, &TFHlavni::Button8Click);
+}
+
+void TFHlavni::query2Omez()
+{
+    Query2.close();
+    Query2.setSql({QStringLiteral("SELECT * FROM media")});
+    const bool search = !ui->Edit3->text().isEmpty();
+    if (search) {
+        Query2.addSql(QStringLiteral("WHERE (Upper(Nazev) LIKE :ParNazev OR Upper(Autor) LIKE :ParAutor"
+                                     " OR Upper(Druh) LIKE :ParDruh OR Upper(Zanr) LIKE :ParZanr"
+                                     " OR Upper(Vydal) LIKE :ParVydal"
+                                     " OR Upper(CAST(Cena AS VARCHAR(30))) LIKE :ParCena)"));
+        const QString pattern = searchPattern(ui->Edit3->text());
+        for (const char* param : {"ParNazev", "ParAutor", "ParDruh", "ParZanr", "ParVydal", "ParCena"})
+            Query2.setText(QString::fromLatin1(param), pattern);
+    }
+    if (ui->CheckBox2->isChecked())
+        Query2.addSql(search ? QStringLiteral("AND Stav = 'Nepůjčeno'") : QStringLiteral("WHERE Stav = 'Nepůjčeno'"));
+    Query2.open();
+}
+
+void TFHlavni::Edit3Change()
+{
+    query2Omez();
+    lendingListRule(false); // the search box stays usable so that the search can be corrected
+}
+
+void TFHlavni::CheckBox2Click()
+{
+    query2Omez();
+    qr2ZadnyZaznam();
+}
+
+void TFHlavni::Query2AfterOpen()
+{
+    ui->Label12->setText(positionText(Query2));
+    btnPujcPovolit();
+}
+
+void TFHlavni::Query2AfterScroll()
+{
+    ui->Label12->setText(positionText(Query2));
+    btnPujcPovolit();
+}
+
+void TFHlavni::btnPujcPovolit() { ui->Button8->setEnabled(Query2.text(QStringLiteral("Stav")) == stav::Nepujceno); }
+
+void TFHlavni::qr2ZadnyZaznam() { lendingListRule(true); }
+
+void TFHlavni::lendingListRule(bool disableSearchWhenEmpty)
+{
+    const bool rows = Query2.active() && !Query2.isEmpty();
+    ui->Label11->setVisible(!rows);
+    if (rows)
+        btnPujcPovolit();
+    else
+        ui->Button8->setEnabled(false);
+    ui->DBGrid3->setVisible(rows);
+    for (QWidget* w : {static_cast<QWidget*>(ui->DTP1), static_cast<QWidget*>(ui->Label12),
+                       static_cast<QWidget*>(ui->Button13)})
+        w->setEnabled(rows);
+    if (rows || disableSearchWhenEmpty) ui->Edit3->setEnabled(rows);
+}
+
+void TFHlavni::NesplacenyDluhy()
+{
+    const int32_t debt = toInt(Query1.text(QStringLiteral("Dluhy")));
+    if (debt <= 0) {
+        ui->Label5->hide();
+        ui->CheckBox2->setEnabled(true);
+        ui->DBNavigator2->setEnabled(true);
+        const bool rows = Query2.active() && !Query2.isEmpty();
+        ui->Label11->setVisible(!rows);
+        if (rows)
+            btnPujcPovolit();
+        else
+            ui->Button8->setEnabled(false);
+        ui->DBGrid3->setVisible(rows);
+        for (QWidget* w : {static_cast<QWidget*>(ui->DTP1), static_cast<QWidget*>(ui->Label12),
+                           static_cast<QWidget*>(ui->Button13)})
+            w->setEnabled(rows);
+        if (rows) ui->Edit3->setEnabled(true);
+    } else {
+        ui->Label5->show();
+        ui->Button8->setEnabled(false);
+        ui->DBGrid3->hide();
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->DTP1, ui->Label12, ui->CheckBox2, ui->Edit3,
+                                                          ui->DBNavigator2, ui->Button13})
+            w->setEnabled(false);
+        ui->Label11->hide();
+        ui->Label16->hide();
+    }
+}
+
+void TFHlavni::DTP1Change()
+{
+    // A date before today is not corrected here; the lend refuses it.
+}
+
+void TFHlavni::Button8Click()
+{
+    const QDate due = ui->DTP1->date();
+    if (due < today()) {
+        msg::error(QStringLiteral("Položka \"Zapůjčit do\" sesmí být menší, než dnešní datum ") + formatDate(today()));
+        ui->DTP1->setDate(today().addDays(toInt(DobaVypujcky)));
+        ui->DTP1->setFocus();
+        return;
+    }
+    if (!msg::confirm(QStringLiteral("Opravdu chcete medium půjčit?"))) return;
+    const int32_t idOsoby = Query1.integer(QStringLiteral("ID_Osoby"));
+    const int32_t idMedia = Query2.integer(QStringLiteral("ID_Media"));
+
+    // The loan and the medium's status are written together or not at all.
+    Transaction transaction;
+    qrUpravy.close();
+    qrUpravy.setSql({QStringLiteral("INSERT INTO historie (Datum_Pujc, Ma_Vratit, ID_Media, ID_Osoby, Stav)"),
+                     QStringLiteral("VALUES (:ParDatumPujc, :ParMaVratit, :ParIdMedia, :ParIdOsoby, 'Vypůjčeno')")});
+    qrUpravy.setDate(QStringLiteral("ParDatumPujc"), today());
+    qrUpravy.setDate(QStringLiteral("ParMaVratit"), due);
+    qrUpravy.setInt(QStringLiteral("ParIdMedia"), idMedia);
+    qrUpravy.setInt(QStringLiteral("ParIdOsoby"), idOsoby);
+    qrUpravy.exec();
+    Query2.close();
+    qrUpravy.setSql({QStringLiteral("UPDATE media SET Stav = 'Vypůjčeno'"), QStringLiteral("WHERE ID_Media = :ParIdMedia")});
+    qrUpravy.setInt(QStringLiteral("ParIdMedia"), idMedia);
+    qrUpravy.exec();
+    transaction.commit();
+
+    setEditText(ui->Edit3, QString(), &TFHlavni::Edit3Change);
+    if (!Query2.active()) Query2.open();
+    Query3.close();
+    Query3.open();
+    ZadnyZaznam();
+    qr2ZadnyZaznam();
+}

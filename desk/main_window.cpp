@@ -1,0 +1,158 @@
+#include "desk/main_window.h"
+
+#include "data/conversions.h"
+#include "data/dates.h"
+#include "data/settings_files.h"
+#include "ui/guard.h"
+#include "ui/window_size.h"
+#include "ui_main_window.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QTimer>
+#include <QUrl>
+
+TFHlavni* FHlavni = nullptr;
+
+QString positionText(const Query& list)
+{
+    return QStringLiteral("Záznam č.:/Záznamů celkem: %1/%2").arg(list.recNo()).arg(list.recordCount());
+}
+
+TFHlavni::TFHlavni(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TFHlavni>())
+{
+    FHlavni = this;
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+
+    ui->DBGrid1->setQuery(&Query1);
+    ui->DBNavigator1->setQuery(&Query1);
+    ui->DBGrid3->setQuery(&Query2);
+    ui->DBNavigator2->setQuery(&Query2);
+    ui->DBGrid4->setQuery(&Query3);
+    ui->DBNavigator3->setQuery(&Query3);
+    for (auto* picker : {ui->DTP1, ui->DTP2}) picker->setDisplayFormat(shortDateFormat());
+
+    Query1.afterOpen = [this] { Query1AfterOpen(); };
+    Query1.afterScroll = [this] { Query1AfterScroll(); };
+    Query2.afterOpen = [this] { Query2AfterOpen(); };
+    Query2.afterScroll = [this] { Query2AfterScroll(); };
+    Query3.afterOpen = [this] { Query3AfterOpen(); };
+    Query3.afterScroll = [this] { Query3AfterScroll(); };
+
+    onEvent(ui->Button1, &QPushButton::clicked, this, &TFHlavni::Button1Click);
+    onEvent(ui->Button4, &QPushButton::clicked, this, &TFHlavni::Button4Click);
+    connectCustomerPane();
+    connectLendingTab();
+    connectReturningTab();
+
+    guarded([this] { openInitialLists(); });
+
+    fixWindowSize(this, 771, 398);
+}
+
+TFHlavni::~TFHlavni()
+{
+    if (FHlavni == this) FHlavni = nullptr;
+}
+
+void TFHlavni::openInitialLists()
+{
+    Query2.setSql({QStringLiteral("SELECT * FROM media WHERE Stav = 'Nepůjčeno' ORDER BY Nazev")});
+    Query2.open();
+    Query3.setSql({QStringLiteral("SELECT historie.ID_Vypujcky, historie.ID_Osoby, media.Nazev, historie.Datum_Pujc,"
+                                  " historie.Ma_Vratit, historie.Datum_Vrac, historie.Stav, historie.ID_Media,"
+                                  " historie.Pokuta"),
+                   QStringLiteral("FROM historie LEFT JOIN media ON historie.ID_Media = media.ID_Media")});
+    Query3.open();
+    Query1.setSql({QStringLiteral("SELECT * FROM zakaznici ORDER BY Prijmeni")});
+    Query1.open();
+}
+
+void TFHlavni::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (activated_) return;
+    activated_ = true;
+    // Runs once, when the window has been shown and becomes the program's active window.
+    QTimer::singleShot(0, this, [this] {
+        activateWindow();
+        guarded([this] { FormActivate(); });
+    });
+}
+
+void TFHlavni::FormActivate()
+{
+    NactiNastaveni();
+    ui->Edit1->setFocus();
+    ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+    ui->DTP1->setDate(today().addDays(toInt(DobaVypujcky)));
+    ui->DTP2->setDate(today());
+    ui->lblDatum->setText(QStringLiteral("Dnešní datum: ") + formatDate(today()));
+
+    Query1.close();
+    Query1.setSql({QStringLiteral("SELECT Trida, Prijmeni, Jmeno, ID_Osoby, Datum_Naroz, Bydliste, Dluhy, Email, SMTP"),
+                   QStringLiteral("FROM zakaznici")});
+    Query1.open();
+    if (!hasCustomer()) return; // the no-customer state of the pane holds for both tabs
+    ui->Label17->setText(Query1.text(QStringLiteral("Dluhy")));
+    ui->Button7->setEnabled(Query1.integer(QStringLiteral("Dluhy")) > 0);
+    query3BezOmez();
+    ZadnyZaznam();
+    query2Omez();
+    qr2ZadnyZaznam();
+    NesplacenyDluhy();
+}
+
+void TFHlavni::NactiNastaveni()
+{
+    const SettingsValues v = readSettingsFile(kSettingsFile);
+    DobaVypujcky = v.DobaVypujcky;
+    DenniPrirustekDluhu = v.DenniPrirustekDluhu;
+    PosilatUpominky = v.PosilatUpominky;
+    IntervalUpominek = v.IntervalUpominek;
+    EmailOdesilatele = v.EmailOdesilatele;
+    SmtpServer = v.SmtpServer;
+    PouzivatSpecifickySmtp = v.PouzivatSpecifickySmtp;
+    const QStringList lastRun = readLines(kLastRunFile, 1);
+    DatumPoslednihoSpusteni = lastRun.value(0);
+}
+
+void TFHlavni::FormClose()
+{
+    DatumPoslednihoSpusteni = formatDate(today());
+    writeLines(kLastRunFile, {DatumPoslednihoSpusteni});
+}
+
+void TFHlavni::closeEvent(QCloseEvent* event)
+{
+    bool closed = false;
+    guarded([&] {
+        FormClose();
+        closed = true;
+    });
+    if (closed)
+        event->accept();
+    else
+        event->ignore(); // the date could not be written: the desk stays open, the next close tries again
+}
+
+void TFHlavni::Button1Click() { close(); }
+
+void TFHlavni::Button4Click()
+{
+    // The help file is opened by the desktop; its answer is ignored.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("lendora.chm"))));
+}
+
+void TFHlavni::setEditText(QLineEdit* edit, const QString& text, void (TFHlavni::*changeHandler)())
+{
+    if (edit->text() == text) return;
+    {
+        const QSignalBlocker blocker(edit);
+        edit->setText(text);
+    }
+    (this->*changeHandler)();
+}

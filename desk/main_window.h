@@ -1,0 +1,108 @@
+#pragma once
+// TFHlavni: the lending desk. Customer pane, the tabs "Půjčit" and "Vrátit", the toolbar, and the
+// fields that the other windows read.
+#include "data/query.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TFHlavni;
+}
+class QLineEdit;
+
+class TFHlavni : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFHlavni(QWidget* parent = nullptr);
+    ~TFHlavni() override;
+
+    Ui::TFHlavni* form() const { return ui.get(); }
+
+    // Settings and the last run (the settings files), in their order of declaration.
+    QString DenniPrirustekDluhu;
+    QString IntervalUpominek;
+    bool PosilatUpominky = false;
+    QString DobaVypujcky;
+    QString DatumPoslednihoSpusteni;
+    QString EmailOdesilatele;
+    QString SmtpServer;
+    bool PouzivatSpecifickySmtp = false;
+    // Which record a detail window is to show, and why.
+    QString RezimPodrobnosti;
+    int32_t IdPodrobnosti = 0;
+
+    // Customers, media to lend, the customer's loans, and the auxiliary queries the other windows use.
+    Query Query1{QStringLiteral("Query1")};
+    Query Query2{QStringLiteral("Query2")};
+    Query Query3{QStringLiteral("Query3")};
+    Query qrUpravy{QStringLiteral("qrUpravy")};
+    Query qrUpravy2{QStringLiteral("qrUpravy2")};
+
+    // Start and close.
+    void FormActivate();
+    void FormClose();
+    void NactiNastaveni();
+    bool activated() const { return activated_; }
+
+    // Toolbar.
+    void Button1Click();
+    void Button4Click();
+
+    // Customer pane.
+    void Edit1Change();
+    void query1ZmenaEditu();
+    void Query1AfterOpen();
+    void Query1AfterScroll();
+
+    // Lending tab.
+    void query2Omez();
+    void AktivujQr2() { query2Omez(); }
+    void Edit3Change();
+    void CheckBox2Click();
+    void Query2AfterOpen();
+    void Query2AfterScroll();
+    void btnPujcPovolit();
+    void qr2ZadnyZaznam();
+    void NesplacenyDluhy();
+    void DTP1Change();
+    void Button8Click();
+
+    // Returning tab.
+    void query3BezOmez();
+    void query3Omez();
+    void btnVratPovolit(const Query& list);
+    void qr3ZadnyZaznam();
+    void ZadnyZaznam();
+    void Edit4Change();
+    void CheckBox1Click();
+    void Query3AfterOpen();
+    void Query3AfterScroll();
+    void btnVratClick();
+    // Opens the return dialog for the current loan.
+    void openReturnDialog();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void openInitialLists();
+    void connectCustomerPane();
+    void connectLendingTab();
+    void connectReturningTab();
+    void query3Sestav(bool withSearch);
+    void lendingListRule(bool disableSearchWhenEmpty);
+    bool hasCustomer() const { return Query1.active() && !Query1.isEmpty(); }
+    // Sets an edit's text; when the text changes its change handler runs, and its exceptions travel on.
+    void setEditText(QLineEdit* edit, const QString& text, void (TFHlavni::*changeHandler)());
+
+    std::unique_ptr<Ui::TFHlavni> ui;
+    bool activated_ = false;
+};
+
+// The main window, through which the other windows reach its fields, lists and auxiliary queries.
+extern TFHlavni* FHlavni;
+
+// "Záznam č.:/Záznamů celkem: n/m" for a list's position label.
+QString positionText(const Query& list);

@@ -1,0 +1,3 @@
+#include "desk/main_window.h"
+
+void TFHlavni::openReturnDialog() {}

@@ -1,0 +1,119 @@
+// The tab "Vrátit": the current customer's loans, their search and the start of a return.
+#include "data/database.h"
+#include "data/dates.h"
+#include "data/status_words.h"
+#include "desk/main_window.h"
+#include "ui/guard.h"
+#include "ui/message_boxes.h"
+#include "ui_main_window.h"
+
+void TFHlavni::connectReturningTab()
+{
+    onEvent(ui->Edit4, &QLineEdit::textChanged, this, &TFHlavni::Edit4Change);
+    onEvent(ui->CheckBox1, &QCheckBox::clicked, this, &TFHlavni::CheckBox1Click);
+    onEvent(ui->btnVrat, &QPushButton::clicked, this, &TFHlavni::btnVratClick);
+}
+
+void TFHlavni::query3Sestav(bool withSearch)
+{
+    Query3.close();
+    Query3.setSql({QStringLiteral("SELECT historie.ID_Vypujcky, historie.ID_Osoby, media.Nazev, historie.Datum_Pujc,"
+                                  " historie.Ma_Vratit, historie.Datum_Vrac, historie.Stav, historie.ID_Media,"
+                                  " historie.Pokuta"),
+                   QStringLiteral("FROM historie LEFT JOIN media ON historie.ID_Media = media.ID_Media"),
+                   QStringLiteral("WHERE historie.ID_Osoby = :ParOsoba")});
+    if (ui->CheckBox1->isChecked())
+        Query3.addSql(QStringLiteral("AND (historie.Stav = 'Vypůjčeno' OR historie.Stav = 'Nevráceno')"));
+    const QString text = ui->Edit4->text();
+    if (withSearch && !text.isEmpty()) {
+        Query3.addSql(QStringLiteral("AND (Upper(media.Nazev) LIKE :ParNazev OR Upper(historie.Stav) LIKE :ParStav"
+                                     " OR CAST(historie.Pokuta AS VARCHAR(30)) LIKE :ParPokuta)"));
+        Query3.setText(QStringLiteral("ParNazev"), searchPattern(text));
+        Query3.setText(QStringLiteral("ParStav"), searchPattern(text));
+        Query3.setText(QStringLiteral("ParPokuta"), QLatin1Char('%') + text + QLatin1Char('%')); // the fine as typed
+    }
+    if (hasCustomer())
+        Query3.setInt(QStringLiteral("ParOsoba"), Query1.integer(QStringLiteral("ID_Osoby")));
+    else
+        Query3.setNull(QStringLiteral("ParOsoba"));
+    Query3.open();
+}
+
+void TFHlavni::query3BezOmez() { query3Sestav(false); }
+
+void TFHlavni::query3Omez() { query3Sestav(true); }
+
+void TFHlavni::btnVratPovolit(const Query& list)
+{
+    ui->btnVrat->setEnabled(stav::isOpenLoan(list.text(QStringLiteral("Stav"))));
+}
+
+void TFHlavni::Query3AfterOpen()
+{
+    ui->Label8->setText(positionText(Query3));
+    btnVratPovolit(Query3);
+    if (!Query3.isEmpty()) {
+        ui->DTP2->setEnabled(true);
+        ui->Label8->setEnabled(true);
+    }
+}
+
+void TFHlavni::Query3AfterScroll()
+{
+    ui->Label8->setText(positionText(Query3));
+    btnVratPovolit(Query3);
+}
+
+void TFHlavni::qr3ZadnyZaznam()
+{
+    const bool rows = !Query3.isEmpty();
+    const bool search = !ui->Edit4->text().isEmpty();
+    if (!rows && !search) return; // the no-loans state covers it
+    ui->Label1->setVisible(!rows);
+    ui->DBGrid4->setVisible(rows);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label8, ui->Button14, ui->DTP2, ui->CheckBox1})
+        w->setEnabled(rows);
+    if (rows)
+        btnVratPovolit(Query3);
+    else
+        ui->btnVrat->setEnabled(false);
+}
+
+void TFHlavni::ZadnyZaznam()
+{
+    const bool rows = !Query3.isEmpty();
+    ui->Label10->setVisible(!rows);
+    ui->DBGrid4->setVisible(rows);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label8, ui->Edit4, ui->Button14, ui->DTP2}) w->setEnabled(rows);
+    if (!rows) {
+        ui->Label1->hide();
+        ui->btnVrat->setEnabled(false);
+    }
+}
+
+void TFHlavni::Edit4Change()
+{
+    if (ui->Edit4->text().isEmpty())
+        query3BezOmez();
+    else
+        query3Omez();
+    qr3ZadnyZaznam();
+}
+
+void TFHlavni::CheckBox1Click()
+{
+    query3Omez();
+    ZadnyZaznam();
+    btnVratPovolit(Query3);
+}
+
+void TFHlavni::btnVratClick()
+{
+    if (ui->DTP2->date() != today()) {
+        msg::error(QStringLiteral("Datum vrácení musí být dnešní datum ") + formatDate(today()));
+        ui->DTP2->setDate(today());
+        ui->DTP2->setFocus();
+        return;
+    }
+    openReturnDialog();
+}

@@ -1,0 +1,196 @@
+// The library database and the query object: keys, names, empty values, joins, status words, searches.
+#include "data/conversions.h"
+#include "data/database.h"
+#include "data/dates.h"
+#include "data/errors.h"
+#include "data/query.h"
+#include "support/fixture.h"
+
+#include <QFile>
+#include <QtTest>
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void keysAreFreshAndNeverReused()
+    {
+        LibraryFixture f;
+        const int a = f.addCustomer("1.A", "Novák", "Jan");
+        const int b = f.addCustomer("1.A", "Svoboda", "Petr");
+        QVERIFY(a != b);
+        LibraryFixture::exec("DELETE FROM zakaznici WHERE ID_Osoby = ?", {b});
+        const int c = f.addCustomer("2.B", "Dvořák", "Adam");
+        QVERIFY2(c != b, "a deleted customer's key must not be given to a new one");
+    }
+
+    void fieldsByNameIgnoreCaseAndEmptyReadsZero()
+    {
+        LibraryFixture f;
+        const int id = f.addCustomer("1.A", "Novák", "Jan", 0);
+        Query q;
+        q.setSql({"SELECT * FROM zakaznici"});
+        q.open();
+        QCOMPARE(q.integer("ID_osoby"), id);
+        QCOMPARE(q.integer("ID_OSOBY"), id);
+        QCOMPARE(q.text("Dluhy_zapl"), QString());
+        QCOMPARE(q.integer("Dluhy_Zapl"), 0);
+        QCOMPARE(q.integer("Dluhy"), 0);
+        Query paid;
+        paid.setSql({"SELECT * FROM zakaznici WHERE Dluhy_Zapl<>0"});
+        paid.open();
+        QCOMPARE(paid.recordCount(), 0);
+    }
+
+    void openLoanHasNoFineToMatchAndKeepsMissingMedium()
+    {
+        LibraryFixture f;
+        const int who = f.addCustomer("1.A", "Novák", "Jan");
+        const int gone = f.addMedium("Ztracená kniha");
+        const int kept = f.addMedium("Kniha 5");
+        f.addLoan(who, gone, QDate(2026, 12, 1), QDate(2026, 12, 15), "Vypůjčeno");
+        f.addLoan(who, kept, QDate(2026, 11, 1), QDate(2026, 11, 15), "OK", QDate(2026, 11, 10), 15);
+        LibraryFixture::exec("DELETE FROM media WHERE ID_Media = ?", {gone});
+        Query q;
+        q.setSql({"SELECT historie.Stav, media.Nazev, historie.Pokuta FROM historie LEFT JOIN media ON historie.ID_Media = media.ID_Media",
+                  "WHERE historie.ID_Osoby = :ParOsoba ORDER BY historie.ID_Vypujcky"});
+        q.setInt("ParOsoba", who);
+        q.open();
+        QCOMPARE(q.recordCount(), 2);
+        QCOMPARE(q.text("Nazev"), QString()); // the medium is gone, the loan stays
+        QCOMPARE(q.text("Pokuta"), QString());
+        Query fines;
+        fines.setSql({"SELECT * FROM historie WHERE CAST(Pokuta AS VARCHAR(30)) LIKE :ParPokuta"});
+        fines.setText("ParPokuta", "%%");
+        fines.open();
+        QCOMPARE(fines.recordCount(), 1); // an empty fine never matches, not even "%%"
+    }
+
+    void statusWordsAndCzechSearch()
+    {
+        LibraryFixture f;
+        const int who = f.addCustomer("3.C", "Černý", "Šimon");
+        f.addCustomer("3.C", "Novák", "Jan");
+        const int m = f.addMedium("Ostrov");
+        f.addLoan(who, m, QDate(2026, 11, 1), QDate(2026, 11, 15), "Poškozeno&Opožděně", QDate(2026, 11, 20), 55);
+        QCOMPARE(LibraryFixture::scalar("SELECT Stav FROM historie").toString(), QString("Poškozeno&Opožděně"));
+        QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM historie WHERE Stav = 'Poškozeno&Opožděně'").toInt(), 1);
+
+        Query q;
+        q.setSql({"SELECT * FROM zakaznici WHERE Upper(Prijmeni) LIKE :ParPrijmeni OR Upper(Jmeno) LIKE :ParJmeno"});
+        for (const char* typed : {"čer", "ČER", "šim"}) {
+            q.close();
+            q.setText("ParPrijmeni", searchPattern(typed));
+            q.setText("ParJmeno", searchPattern(typed));
+            q.open();
+            QCOMPARE(q.recordCount(), 1);
+            QCOMPARE(q.text("Prijmeni"), QString("Černý"));
+        }
+    }
+
+    void datesAreStoredAsDatesAndReadInShortFormat()
+    {
+        LibraryFixture f;
+        const int who = f.addCustomer("1.A", "Novák", "Jan");
+        const int m = f.addMedium("Ostrov");
+        f.addLoan(who, m, QDate(2026, 12, 1), QDate(2026, 12, 9), "Vypůjčeno");
+        f.addLoan(who, m, QDate(2026, 12, 1), QDate(2026, 12, 10), "Vypůjčeno");
+        Query q;
+        q.setSql({"SELECT * FROM historie WHERE Ma_Vratit < :ParDnes"});
+        q.setDate("ParDnes", QDate(2026, 12, 10));
+        q.open();
+        QCOMPARE(q.recordCount(), 1);
+        QCOMPARE(q.date("Ma_Vratit"), QDate(2026, 12, 9));
+        QCOMPARE(q.text("Ma_Vratit"), QString("09.12.2026"));
+    }
+
+    void queryEventsAndMoves()
+    {
+        LibraryFixture f;
+        for (const char* name : {"A", "B", "C", "D", "E"}) f.addCustomer("1.A", name, "X");
+        Query q;
+        QStringList events;
+        q.afterOpen = [&] { events << "open"; };
+        q.afterScroll = [&] { events << QString("scroll %1").arg(q.recNo()); };
+        q.beforeClose = [&] { events << "close"; };
+        q.setSql({"SELECT * FROM zakaznici ORDER BY Prijmeni"});
+        q.open();
+        q.open(); // opening an open query does nothing
+        q.next();
+        QCOMPARE(q.recNo(), 2);
+        QVERIFY(q.locate("prijmeni", "D"));
+        QVERIFY(!q.locate("Prijmeni", "Z"));
+        QCOMPARE(q.recNo(), 4);
+        q.last();
+        q.next(); // at the end: no move
+        q.close();
+        q.close();
+        QCOMPARE(events, QStringList({"open", "scroll 1", "scroll 2", "scroll 4", "scroll 5", "close"}));
+        // An empty result: after-open only; a handler's exception reaches the caller.
+        q.setSql({"SELECT * FROM zakaznici WHERE 1 = 0"});
+        events.clear();
+        q.open();
+        QCOMPARE(events, QStringList({"open"}));
+        QCOMPARE(q.recNo(), 0);
+        QCOMPARE(q.integer("Dluhy"), 0);
+        q.close();
+        q.afterOpen = [] { throw ConversionError("boom"); };
+        QVERIFY_THROWS_EXCEPTION(ConversionError, q.open());
+    }
+
+    void searchTextIsOnlyEverAParameter()
+    {
+        LibraryFixture f;
+        f.addCustomer("1.A", "O'Brien", "Jan");
+        f.addCustomer("1.A", "Novák", "Jan");
+        Query q;
+        q.setSql({"SELECT * FROM zakaznici WHERE Upper(Prijmeni) LIKE :ParPrijmeni"});
+        for (const QString& typed : {QString("o'b"), QString("'; DROP TABLE zakaznici; --"), QString(":ParX")}) {
+            q.close();
+            q.setText("ParPrijmeni", searchPattern(typed));
+            q.open();
+            QCOMPARE(q.recordCount(), typed == "o'b" ? 1 : 0);
+        }
+        QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM zakaznici").toInt(), 2);
+    }
+
+    void aFileThatIsNotADatabaseIsLeftUntouched()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lendora.sqlite");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray junk("this is no database, just text\n");
+        file.write(junk);
+        file.close();
+        try {
+            openDatabase(path);
+            QFAIL("opened a file that is not a database");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains("lendora.sqlite"), qPrintable(e.message()));
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), junk);
+    }
+
+    void conversions()
+    {
+        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
+        QCOMPARE(toInt("-15"), -15);
+        for (const char* bad : {"", "abc", " 1", "1 ", "1,5", "99999999999"}) {
+            try {
+                toInt(bad);
+                QFAIL(bad);
+            } catch (const ConversionError& e) {
+                QCOMPARE(e.message(), QString("'%1' is not a valid integer value").arg(bad));
+            }
+        }
+        QCOMPARE(toWholeKc("150"), 150);
+        QCOMPARE(toWholeKc("199,90"), 200);
+        QCOMPARE(toWholeKc("199.5"), 200);
+        QCOMPARE(toWholeKc("199,49"), 199);
+        QVERIFY_THROWS_EXCEPTION(ConversionError, toWholeKc(""));
+    }
+};
+
+QTEST_MAIN(TestDatabase)
+#include "test_database.moc"

@@ -1,0 +1,30 @@
+#pragma once
+// Every message box of the program goes through here, so that a test can answer it ahead of time.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace msg {
+
+enum class Kind { Error, Information, Confirmation, Plain };
+
+// Error box with OK.
+void error(const QString& text);
+// Information box with OK.
+void information(const QString& text);
+// Confirmation box with OK and Cancel: true only for OK.
+bool confirm(const QString& text);
+// Plain message box with OK.
+void plain(const QString& text);
+
+// The application's default error box: a critical box with the exception's text.
+void showException(const std::exception& e);
+
+// Replaces the boxes: the seam is given the kind and text and returns the answer (true for OK).
+using Seam = std::function<bool(Kind, const QString&)>;
+void setSeam(Seam seam);
+
+QString kindName(Kind kind);
+
+} // namespace msg
