@@ -8,6 +8,7 @@
 void TFHlavni::connectCustomerPane()
 {
     onEvent(ui->Edit1, &QLineEdit::textChanged, this, &TFHlavni::Edit1Change);
+    onEvent(ui->Button7, &QPushButton::clicked, this, &TFHlavni::Button7Click);
 }
 
 void TFHlavni::Edit1Change() { query1ZmenaEditu(); }

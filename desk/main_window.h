@@ -45,6 +45,11 @@ public:
     void NactiNastaveni();
     bool activated() const { return activated_; }
 
+    // Pays the customer's whole current debt after the question prefix + debt + " Kč?"; true when paid.
+    // Used by the debt box, the history window and the debtors window.
+    bool UhraditDluh(const QString& otazka, int32_t idOsoby, const QString& dluh);
+    void Button7Click();
+
     // Toolbar.
     void Button1Click();
     void Button4Click();
