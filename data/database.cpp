@@ -81,9 +81,15 @@ void openDatabase(const QString& path)
         closeDatabase();
         throw openError(path, why);
     }
+    check.finish(); // the engine refuses to redefine a function while a statement is active
     auto* handle = *static_cast<sqlite3**>(db.driver()->handle().data());
-    sqlite3_create_function(handle, "Upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlUpper, nullptr,
-                            nullptr);
+    if (sqlite3_create_function(handle, "Upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlUpper, nullptr,
+                                nullptr) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(handle));
+        check = QSqlQuery();
+        closeDatabase();
+        throw openError(path, why);
+    }
     for (const char* statement : kSchema) {
         if (!check.exec(QString::fromLatin1(statement))) {
             const QString why = check.lastError().text();

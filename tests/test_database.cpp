@@ -77,7 +77,9 @@ private slots:
 
         Query q;
         q.setSql({"SELECT * FROM zakaznici WHERE Upper(Prijmeni) LIKE :ParPrijmeni OR Upper(Jmeno) LIKE :ParJmeno"});
-        for (const char* typed : {"čer", "ČER", "šim"}) {
+        // Letters with diacritics inside a word are upper-cased too ("ý", "í"), not only the ASCII ones.
+        f.addCustomer("3.C", "Malý", "Jiří");
+        for (const char* typed : {"čer", "ČER", "šim", "ERNÝ"}) {
             q.close();
             q.setText("ParPrijmeni", searchPattern(typed));
             q.setText("ParJmeno", searchPattern(typed));
@@ -85,6 +87,12 @@ private slots:
             QCOMPARE(q.recordCount(), 1);
             QCOMPARE(q.text("Prijmeni"), QString("Černý"));
         }
+        q.close();
+        q.setText("ParPrijmeni", searchPattern("lý"));
+        q.setText("ParJmeno", searchPattern("iří"));
+        q.open();
+        QCOMPARE(q.recordCount(), 1);
+        QCOMPARE(q.text("Prijmeni"), QString("Malý"));
     }
 
     void datesAreStoredAsDatesAndReadInShortFormat()
