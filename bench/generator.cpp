@@ -130,30 +130,37 @@ void generateLibrary(const LibrarySize& size, uint32_t seed, const QDate& today)
             customer.null(7).run();
         }
         Inserter medium(db, "INSERT INTO media (Nazev, Autor, Druh, Zanr, Vydal, Cena, Stav) VALUES (?, ?, ?, ?, ?, ?, 'Nepůjčeno')");
+        std::vector<int> prices(size.media + 1, 0);
         for (int i = 0; i < size.media; ++i) {
             const int kind = between(0, 9);
             const std::string druh = kind < 7 ? "Kniha" : kind < 9 ? "CD" : "DVD";
             std::string title = pick(kTitleWords1) + " " + pick(kTitleWords2);
             if (size.media > 200) title += " " + std::to_string(i / 196 + 1);
+            prices[i + 1] = druh == "Kniha" ? between(8, 45) * 10 : between(15, 60) * 10;
             medium.text(1, title).text(2, pick(kAuthors)).text(3, druh).text(4, pick(kGenres)).text(5, pick(kPublishers));
-            medium.integer(6, druh == "Kniha" ? between(8, 45) * 10 : between(15, 60) * 10).run();
+            medium.integer(6, prices[i + 1]).run();
         }
         // Returned loans over the past years, then the open ones; each medium is out at most once.
         Inserter loan(db, "INSERT INTO historie (ID_Osoby, ID_Media, Datum_Pujc, Ma_Vratit, Datum_Vrac, Stav, Pokuta)"
                           " VALUES (?, ?, ?, ?, ?, ?, ?)");
         const int returned = std::max(0, size.loans - size.openLoans);
         const int spanDays = size.loans > 10000 ? 3650 : 365;
+        // Of a thousand returns: 820 in time, 150 late, 15 damaged, 15 destroyed (each in time or late).
         for (int i = 0; i < returned; ++i) {
             const QDate lent = today.addDays(-between(20, spanDays));
             const QDate due = lent.addDays(14);
-            const int roll = between(0, 99);
-            const int late = roll < 80 ? 0 : between(1, 12);
+            const int roll = between(0, 999);
+            const bool damaged = roll >= 970 && roll < 985;
+            const bool destroyed = roll >= 985;
+            const bool isLate = (roll >= 820 && roll < 970) || ((damaged || destroyed) && roll % 2 == 1);
+            const int late = isLate ? between(1, 12) : 0;
             const QDate back = late ? due.addDays(late) : lent.addDays(between(1, 14));
+            const int mediumId = between(1, size.media);
             std::string stav = late ? "Opožděně" : "OK";
-            int fine = late;
-            if (roll >= 95 && roll < 98) stav = late ? "Poškozeno&Opožděně" : "Poškozeno", fine += 50;
-            if (roll >= 98) stav = late ? "Zničeno&Opožděně" : "Zničeno", fine += 200;
-            loan.integer(1, between(1, size.customers)).integer(2, between(1, size.media));
+            int fine = late; // one Kč a day, the factory increment
+            if (damaged) stav = late ? "Poškozeno&Opožděně" : "Poškozeno", fine += between(2, 10) * 10;
+            if (destroyed) stav = late ? "Zničeno&Opožděně" : "Zničeno", fine += prices[mediumId];
+            loan.integer(1, between(1, size.customers)).integer(2, mediumId);
             loan.text(3, iso(lent)).text(4, iso(due)).text(5, iso(back)).text(6, stav).integer(7, fine).run();
         }
         Inserter lend(db, "UPDATE media SET Stav = 'Vypůjčeno' WHERE ID_Media = ?");
@@ -161,8 +168,9 @@ void generateLibrary(const LibrarySize& size, uint32_t seed, const QDate& today)
         for (int i = 0; i < size.openLoans && i < size.media; ++i) {
             const int mediumId = 1 + (i * stride) % size.media;
             const bool overdue = i < size.overdueLoans;
-            const QDate lent = overdue ? today.addDays(-between(16, 40)) : today.addDays(-between(0, 12));
-            const QDate due = overdue ? today.addDays(-between(1, 10)) : lent.addDays(14);
+            // Due in 2 to 14 days, or overdue by 1 to 10 days (the accrual has marked those already).
+            const QDate lent = overdue ? today.addDays(-between(15, 24)) : today.addDays(-between(0, 12));
+            const QDate due = lent.addDays(14);
             const int borrower = overdue ? debtorId(i % std::max(1, size.debtors)) : between(1, size.customers);
             loan.integer(1, borrower).integer(2, mediumId).text(3, iso(lent)).text(4, iso(due));
             loan.null(5).text(6, overdue ? "Nevráceno" : "Vypůjčeno").null(7).run();

@@ -62,6 +62,8 @@ bool isDateColumn(const QString& field)
     return dates.contains(field.toLower());
 }
 
+std::function<void(const QString&, const QVariantList&)> Query::trace;
+
 Query::Query(QString name) : name_(std::move(name)) {}
 
 Query::~Query()
@@ -76,6 +78,7 @@ void Query::setSql(const QStringList& lines) { lines_ = lines; }
 
 void Query::setText(const QString& param, const QString& value) { params_[param.toLower()] = value; }
 void Query::setInt(const QString& param, int32_t value) { params_[param.toLower()] = QVariant(value); }
+void Query::setInt64(const QString& param, int64_t value) { params_[param.toLower()] = QVariant(qint64{value}); }
 void Query::setDate(const QString& param, const QDate& value)
 {
     params_[param.toLower()] = value.isValid() ? QVariant(isoDate(value)) : QVariant();
@@ -87,11 +90,14 @@ static void prepareAndBind(QSqlQuery& q, const QStringList& lines, const std::ma
     QStringList names;
     const QString text = positional(lines.join(QLatin1Char('\n')), names);
     if (!q.prepare(text)) throw engineError(q, text);
+    QVariantList values;
     for (const QString& name : names) {
         const auto it = params.find(name.toLower());
         if (it == params.end()) throw DbError(QStringLiteral("Parametr '%1' nemá hodnotu").arg(name));
         q.addBindValue(it->second);
+        values << it->second;
     }
+    if (Query::trace) Query::trace(text, values);
 }
 
 void Query::open()

@@ -34,6 +34,7 @@ public:
 
     void setText(const QString& param, const QString& value);
     void setInt(const QString& param, int32_t value);
+    void setInt64(const QString& param, int64_t value);
     void setDate(const QString& param, const QDate& value);
     void setNull(const QString& param);
 
@@ -70,6 +71,10 @@ public:
     std::function<void()> afterOpen;
     std::function<void()> afterScroll;
     std::function<void()> beforeClose;
+
+    // Told of every statement that open() and exec() run: its text with the parameters as "?" and their
+    // values in that order. Measurements replay the statements through the engine alone.
+    static std::function<void(const QString& sql, const QVariantList& values)> trace;
 
     int addObserver(Observer observer);
     void removeObserver(int id);

@@ -1,0 +1,446 @@
+// How fast the desk answers on a library of a given size, through the real main window offscreen.
+//
+//   lendora_bench --size school|large --library FOLDER [--out FILE.tsv] [--benchmark_... flags]
+//   lendora_bench --report FILE.tsv...      prints the table of one or more runs
+//
+// Each keystroke case types one key into the real window and waits until the window has handled it and
+// painted (the "median"); "handler" is the part until the key's handlers returned. Its floor runs the very
+// statements that the keystroke ran, with the same values, straight through the engine on the same
+// connection, stepping through every row. The start runs from creating the main window to the end of its
+// activation, its first paint included.
+#include "data/database.h"
+#include "data/dates.h"
+#include "data/query.h"
+#include "data/settings_files.h"
+#include "desk/main_window.h"
+#include "ui/message_boxes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QTableView>
+#include <QTest>
+#include <QTextStream>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// The CPU time of this thread: what the work costs even while other programs hold the cores.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Statement {
+    QByteArray sql;
+    QVariantList values;
+};
+using Trace = std::vector<Statement>;
+
+struct Result {
+    QString name;
+    std::vector<double> ms, handlerMs, floorMs, cpu, floorCpu;
+    double goalMs = 0;
+    bool keystroke = false;
+};
+
+sqlite3* handle() { return *static_cast<sqlite3**>(QSqlDatabase::database().driver()->handle().data()); }
+
+// The statements straight through the engine: prepare, bind, step through every row.
+void runFloor(const Trace& trace)
+{
+    sqlite3* db = handle();
+    for (const Statement& s : trace) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, s.sql.constData(), static_cast<int>(s.sql.size()), &stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+        for (int i = 0; i < s.values.size(); ++i) {
+            const QVariant& v = s.values[i];
+            if (v.isNull())
+                sqlite3_bind_null(stmt, i + 1);
+            else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+                sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+            else if (v.typeId() == QMetaType::Double)
+                sqlite3_bind_double(stmt, i + 1, v.toDouble());
+            else {
+                const QByteArray text = v.toString().toUtf8();
+                sqlite3_bind_text(stmt, i + 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+    }
+}
+
+struct Bench {
+    QString size;
+    benchmark::ConsoleReporter reporter{benchmark::ConsoleReporter::OO_None}; // one for every run: the library's default one lives for one run only
+    std::vector<Result> results;
+    TFHlavni* window = nullptr;
+    double lastCpu = 0;
+    QStringList boxes; // message boxes shown during the run: each one spoils it
+
+    template <class T> T* control(const char* name)
+    {
+        T* w = window->findChild<T*>(QString::fromLatin1(name));
+        if (!w) throw std::runtime_error(std::string("no control ") + name);
+        return w;
+    }
+
+    // The number of measured iterations: about `budgetMs` of work, within bounds.
+    static int iterationsFor(double onceMs, double budgetMs, int least, int most)
+    {
+        return std::clamp(static_cast<int>(budgetMs / std::max(onceMs, 0.01)), least, most);
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+
+    void startCase()
+    {
+        Result r{QStringLiteral("start (window created .. activated)")};
+        r.goalMs = size == QLatin1String("large") ? 1000 : 300;
+        const auto once = [&] {
+            const auto t0 = Clock::now();
+            const double c0 = cpuMs();
+            auto* w = new TFHlavni;
+            w->show();
+            settle();
+            const double ms = msSince(t0);
+            lastCpu = cpuMs() - c0;
+            const bool done = w->activated() && w->Query3.sql().join(QLatin1Char(' ')).contains(QLatin1String(":ParOsoba"));
+            delete w;
+            if (!done) throw std::runtime_error("the activation did not run");
+            return ms;
+        };
+        const double warm = once();
+        const int n = iterationsFor(warm, 8000, 3, 15);
+        benchmark::RegisterBenchmark(qPrintable(size + QStringLiteral("/start")), [this, &r, once](benchmark::State& state) {
+            for (auto _ : state) {
+                const double ms = once();
+                r.ms.push_back(ms);
+                r.cpu.push_back(lastCpu);
+                state.SetIterationTime(ms / 1000);
+            }
+        })->UseManualTime()->Iterations(n)->Unit(benchmark::kMillisecond);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::ClearRegisteredBenchmarks();
+        results.push_back(r);
+    }
+
+    // One keystroke case: `prepare` brings the window to the state before the key (not timed), `stroke`
+    // types it.
+    void keystrokeCase(const QString& name, const std::function<void()>& prepare, const std::function<void()>& stroke)
+    {
+        Result r{name};
+        r.keystroke = true;
+        r.goalMs = size == QLatin1String("large") ? 50 : 16;
+        std::vector<Trace> traces;
+        Trace current;
+        const auto once = [&](bool keep) {
+            prepare();
+            settle();
+            current.clear();
+            Query::trace = [&current](const QString& sql, const QVariantList& values) {
+                current.push_back({sql.toUtf8(), values});
+            };
+            const auto t0 = Clock::now();
+            const double c0 = cpuMs();
+            stroke();
+            const double handler = msSince(t0);
+            QCoreApplication::processEvents();
+            const double ms = msSince(t0);
+            const double cpu = cpuMs() - c0;
+            Query::trace = nullptr;
+            if (keep) {
+                r.ms.push_back(ms);
+                r.cpu.push_back(cpu);
+                r.handlerMs.push_back(handler);
+                traces.push_back(current);
+            }
+            return ms;
+        };
+        const double warm = once(false);
+        const int n = iterationsFor(warm, 2500, 7, 61);
+        benchmark::RegisterBenchmark(qPrintable(size + QLatin1Char('/') + name), [&](benchmark::State& state) {
+            for (auto _ : state) state.SetIterationTime(once(true) / 1000);
+        })->UseManualTime()->Iterations(n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(qPrintable(size + QLatin1Char('/') + name + QStringLiteral(" floor")),
+                                     [&](benchmark::State& state) {
+                                         size_t i = 0;
+                                         for (auto _ : state) {
+                                             const auto t0 = Clock::now();
+                                             const double c0 = cpuMs();
+                                             runFloor(traces[i++ % traces.size()]);
+                                             const double ms = msSince(t0);
+                                             r.floorMs.push_back(ms);
+                                             r.floorCpu.push_back(cpuMs() - c0);
+                                             state.SetIterationTime(ms / 1000);
+                                         }
+                                     })
+            ->UseManualTime()->Iterations(n)->Unit(benchmark::kMillisecond);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::ClearRegisteredBenchmarks();
+        results.push_back(r);
+    }
+
+    void typeInto(const char* edit, char key) { QTest::keyClick(control<QLineEdit>(edit), key); }
+
+    void setText(const char* edit, const QString& text)
+    {
+        QLineEdit* e = control<QLineEdit>(edit);
+        if (e->text() != text) e->setText(text);
+        e->end(false);
+    }
+
+    // All customers listed, the one with this key current.
+    void customer(int id)
+    {
+        setText("Edit1", QString());
+        if (window->Query1.integer(QStringLiteral("ID_Osoby")) != id &&
+            !window->Query1.locate(QStringLiteral("ID_Osoby"), id))
+            throw std::runtime_error("no such customer");
+    }
+
+    void run()
+    {
+        startCase();
+
+        window = new TFHlavni;
+        window->show();
+        settle();
+        QApplication::setActiveWindow(window);
+
+        // The first customer owes money and has overdue loans out; the second owes nothing.
+        const int debtor = 1;
+        const int payer = 2;
+        keystrokeCase(QStringLiteral("customer search 'a'"), [&] { setText("Edit1", QString()); },
+                      [&] { typeInto("Edit1", 'a'); });
+        keystrokeCase(QStringLiteral("customer search 'nov'"), [&] { setText("Edit1", QStringLiteral("no")); },
+                      [&] { typeInto("Edit1", 'v'); });
+        keystrokeCase(QStringLiteral("customer search no match"), [&] { setText("Edit1", QStringLiteral("nová")); },
+                      [&] { typeInto("Edit1", 'x'); });
+        keystrokeCase(QStringLiteral("lending search 'a'"),
+                      [&] {
+                          customer(payer);
+                          setText("Edit3", QString());
+                      },
+                      [&] { typeInto("Edit3", 'a'); });
+        keystrokeCase(QStringLiteral("lending search '150'"),
+                      [&] {
+                          customer(payer);
+                          setText("Edit3", QStringLiteral("15"));
+                      },
+                      [&] { typeInto("Edit3", '0'); });
+        keystrokeCase(QStringLiteral("returning search 'a'"),
+                      [&] {
+                          customer(debtor);
+                          setText("Edit4", QString());
+                      },
+                      [&] { typeInto("Edit4", 'a'); });
+        auto* grid = control<QTableView>("DBGrid1");
+        keystrokeCase(QStringLiteral("next customer in the grid"),
+                      [&] {
+                          setText("Edit1", QString());
+                          if (window->Query1.recNo() >= 500) window->Query1.first();
+                          grid->setFocus();
+                      },
+                      [&] { QTest::keyClick(grid, Qt::Key_Down); });
+
+        delete window;
+        window = nullptr;
+    }
+};
+
+// The peak resident memory of the process so far, in MB.
+double peakMemoryMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+QString fmt(double v) { return QString::number(v, 'f', v < 10 ? 2 : 1); }
+
+// The table: wall-clock medians decide the goals; the CPU-time medians beside them show the cost when other
+// programs share the cores.
+int report(const QStringList& files)
+{
+    QTextStream out(stdout);
+    const auto row = [&](const QStringList& c) {
+        const int widths[] = {-32, -7, 10, 9, 9, 6, 8, 9, 6, -20, 0};
+        QString text;
+        for (int i = 0; i < c.size(); ++i) text += QStringLiteral("%1 ").arg(c[i], widths[i]);
+        out << text.trimmed() << "\n";
+    };
+    const QString line = QString(124, QLatin1Char('-'));
+    out << "\n";
+    row({QStringLiteral("case"), QStringLiteral("size"), QStringLiteral("median ms"), QStringLiteral("handler"),
+         QStringLiteral("floor ms"), QStringLiteral("ratio"), QStringLiteral("cpu ms"), QStringLiteral("floor cpu"),
+         QStringLiteral("ratio"), QStringLiteral("goal"), QStringLiteral("met?")});
+    out << line << "\n";
+    bool allMet = true;
+    for (const QString& path : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+            return 2;
+        }
+        while (!f.atEnd()) {
+            const QStringList c = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char('\t'));
+            if (c.size() < 9) continue;
+            const QString kind = c[0], name = c[1], size = c[2];
+            const double med = c[3].toDouble(), handler = c[4].toDouble(), floor = c[5].toDouble(), goal = c[6].toDouble();
+            const double cpu = c[7].toDouble(), floorCpu = c[8].toDouble();
+            const bool keystroke = kind == QLatin1String("keystroke");
+            QString goalText, met;
+            bool ok = true;
+            if (keystroke) {
+                goalText = QStringLiteral("<= %1 ms, <= 2x").arg(goal);
+                const bool timeOk = med <= goal, ratioOk = floor > 0 && med / floor <= 2;
+                ok = timeOk && ratioOk;
+                met = ok ? QStringLiteral("yes") : !timeOk && !ratioOk ? QStringLiteral("NO (time, ratio)")
+                                                   : !timeOk           ? QStringLiteral("NO (time)")
+                                                                       : QStringLiteral("NO (ratio)");
+            } else if (kind == QLatin1String("memory")) {
+                goalText = goal > 0 ? QStringLiteral("<= %1 MB").arg(goal) : QStringLiteral("-");
+                ok = goal <= 0 || med <= goal;
+                met = goal > 0 ? (ok ? QStringLiteral("yes") : QStringLiteral("NO")) : QStringLiteral("-");
+            } else {
+                goalText = QStringLiteral("<= %1 ms").arg(goal);
+                ok = med <= goal;
+                met = ok ? QStringLiteral("yes") : QStringLiteral("NO");
+            }
+            allMet = allMet && ok;
+            const QString none = QStringLiteral("-");
+            row({name, size, kind == QLatin1String("memory") ? fmt(med) + QStringLiteral(" MB") : fmt(med),
+                 keystroke ? fmt(handler) : none, keystroke ? fmt(floor) : none,
+                 keystroke && floor > 0 ? QString::number(med / floor, 'f', 1) : none, cpu > 0 ? fmt(cpu) : none,
+                 keystroke ? fmt(floorCpu) : none,
+                 keystroke && floorCpu > 0 ? QString::number(cpu / floorCpu, 'f', 1) : none, goalText, met});
+        }
+    }
+    out << line << "\n" << (allMet ? "every goal met\n" : "some goals are not met\n");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Our own options first; what remains goes to Google Benchmark.
+    QString size, library, out;
+    QStringList reports;
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--size") && i + 1 < argc)
+            size = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--library") && i + 1 < argc)
+            library = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--out") && i + 1 < argc)
+            out = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--report")) {
+            while (i + 1 < argc) reports << QString::fromLocal8Bit(argv[++i]);
+        } else
+            rest.push_back(argv[i]);
+    }
+    if (!reports.isEmpty()) return report(reports);
+    if (!out.isEmpty()) out = QFileInfo(out).absoluteFilePath();
+    if (size.isEmpty() || library.isEmpty()) {
+        std::fprintf(stderr, "usage: lendora_bench --size school|large --library FOLDER [--out FILE.tsv]\n"
+                             "       lendora_bench --report FILE.tsv...\n");
+        return 2;
+    }
+    int benchArgc = static_cast<int>(rest.size());
+    benchmark::Initialize(&benchArgc, rest.data());
+
+    QApplication app(argc, argv);
+    initProgramLocale();
+    Bench bench;
+    bench.size = size;
+    msg::setSeam([&bench](msg::Kind kind, const QString& text) {
+        bench.boxes << msg::kindName(kind) + QStringLiteral(": ") + text;
+        return false;
+    });
+    try {
+        const QString folder = QDir(library).absolutePath();
+        if (!QDir::setCurrent(folder)) throw std::runtime_error("no library folder " + folder.toStdString());
+        // The library's day is the day it was made: its loans are open and overdue as generated.
+        setToday(parseDate(readLines(kLastRunFile, 1).value(0)));
+        openDatabase();
+        bench.run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    if (!bench.boxes.isEmpty()) {
+        std::fprintf(stderr, "message boxes were shown, the run is spoilt:\n%s\n", qPrintable(bench.boxes.join('\n')));
+        return 1;
+    }
+
+    QString tsv;
+    for (const Result& r : bench.results)
+        tsv += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\n")
+                   .arg(r.keystroke ? QStringLiteral("keystroke") : QStringLiteral("start"), r.name, size)
+                   .arg(median(r.ms))
+                   .arg(median(r.handlerMs))
+                   .arg(median(r.floorMs))
+                   .arg(r.goalMs)
+                   .arg(median(r.cpu))
+                   .arg(median(r.floorCpu));
+    tsv += QStringLiteral("memory\tpeak memory\t%1\t%2\t0\t0\t%3\t0\t0\n")
+               .arg(size)
+               .arg(peakMemoryMb())
+               .arg(size == QLatin1String("large") ? 200 : 0);
+    if (!out.isEmpty()) {
+        QFile f(out);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(tsv.toUtf8()) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
+            return 1;
+        }
+        f.close();
+        return report({out});
+    }
+    QFile tmp(QDir::temp().filePath(QStringLiteral("lendora_bench_%1.tsv").arg(QCoreApplication::applicationPid())));
+    if (!tmp.open(QIODevice::WriteOnly)) return 1;
+    tmp.write(tsv.toUtf8());
+    tmp.close();
+    const int rc = report({tmp.fileName()});
+    tmp.remove();
+    return rc;
+}
