@@ -1,6 +1,6 @@
 // How fast the desk answers on a library of a given size, through the real main window offscreen.
 //
-//   lendora_bench --size school|large --library FOLDER [--out FILE.tsv] [--benchmark_... flags]
+//   lendora_bench --size school|large --library FOLDER [--out FILE.tsv] [--case TEXT] [--benchmark_... flags]
 //   lendora_bench --report FILE.tsv...      prints the table of one or more runs
 //
 // Each keystroke case types one key into the real window and waits until the window has handled it and
@@ -129,8 +129,13 @@ struct Bench {
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
 
+    QString only; // run only the cases whose name contains this
+
+    bool wanted(const QString& name) const { return only.isEmpty() || name.contains(only); }
+
     void startCase()
     {
+        if (!wanted(QStringLiteral("start"))) return;
         Result r{QStringLiteral("start (window created .. activated)")};
         r.goalMs = size == QLatin1String("large") ? 1000 : 300;
         const auto once = [&] {
@@ -165,6 +170,7 @@ struct Bench {
     // types it.
     void keystrokeCase(const QString& name, const std::function<void()>& prepare, const std::function<void()>& stroke)
     {
+        if (!wanted(name)) return;
         Result r{name};
         r.keystroke = true;
         r.goalMs = size == QLatin1String("large") ? 50 : 16;
@@ -363,7 +369,7 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Our own options first; what remains goes to Google Benchmark.
-    QString size, library, out;
+    QString size, library, out, only;
     QStringList reports;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -372,6 +378,8 @@ int main(int argc, char* argv[])
             size = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--library") && i + 1 < argc)
             library = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--case") && i + 1 < argc)
+            only = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--out") && i + 1 < argc)
             out = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--report")) {
@@ -393,6 +401,7 @@ int main(int argc, char* argv[])
     initProgramLocale();
     Bench bench;
     bench.size = size;
+    bench.only = only;
     msg::setSeam([&bench](msg::Kind kind, const QString& text) {
         bench.boxes << msg::kindName(kind) + QStringLiteral(": ") + text;
         return false;

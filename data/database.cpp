@@ -8,7 +8,10 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <array>
+#include <cstring>
 #include <sqlite3.h>
+#include <string>
 
 namespace {
 
@@ -26,32 +29,80 @@ const char* const kSchema[] = {
     "CREATE INDEX IF NOT EXISTS historie_stav ON historie (Stav)",
 };
 
+// Upper() works on the engine's UTF-8 text. Characters of one and two bytes (ASCII, Latin, Greek,
+// Cyrillic: all of Czech) are looked up in a table made with the locale's own rules when the database is
+// opened; anything else takes the locale's rules on the whole text. The result is built in a buffer that
+// lives on, and the engine copies it into a register that it reuses row after row, so a call allocates
+// nothing.
+struct UpperTable {
+    struct Entry {
+        uint8_t size = 0; // 0: not in the table, the whole text takes the slow path
+        char bytes[7] = {};
+    };
+    std::array<Entry, 0x800> entries;
+};
+
+UpperTable& upperTable()
+{
+    static UpperTable table;
+    return table;
+}
+
+void buildUpperTable()
+{
+    UpperTable& table = upperTable();
+    const QLocale locale;
+    // Lithuanian and Greek upper-case some letters by what surrounds them: no table for them.
+    const bool contextFree = locale.language() != QLocale::Lithuanian && locale.language() != QLocale::Greek;
+    for (char32_t c = 0; c < table.entries.size(); ++c) {
+        UpperTable::Entry& e = table.entries[c];
+        e = {};
+        if (!contextFree || (c >= 0xD800 && c < 0xE000)) continue;
+        const QByteArray upper = locale.toUpper(QString::fromUcs4(&c, 1)).toUtf8();
+        if (upper.size() > static_cast<qsizetype>(sizeof(e.bytes)) || (upper.isEmpty() && c != 0)) continue;
+        e.size = static_cast<uint8_t>(upper.size());
+        std::memcpy(e.bytes, upper.constData(), upper.size());
+        if (c == 0) e.size = 1; // NUL stays NUL
+    }
+}
+
 void sqlUpper(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto* text = reinterpret_cast<const unsigned char*>(sqlite3_value_text(argv[0]));
     const int size = sqlite3_value_bytes(argv[0]);
-    bool ascii = true;
-    for (int i = 0; i < size && ascii; ++i) ascii = static_cast<unsigned char>(text[i]) < 0x80;
-    if (ascii) {
-        // The common case needs no locale and no QString.
-        char* out = static_cast<char*>(sqlite3_malloc(size + 1));
-        if (!out) {
-            sqlite3_result_error_nomem(context);
-            return;
-        }
-        for (int i = 0; i < size; ++i) {
-            const char c = text[i];
-            out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-        }
-        sqlite3_result_text(context, out, size, sqlite3_free);
+    if (!text) {
+        sqlite3_result_error_nomem(context);
         return;
     }
-    const QByteArray upper = localeUpper(QString::fromUtf8(text, size)).toUtf8();
-    sqlite3_result_text(context, upper.constData(), static_cast<int>(upper.size()), SQLITE_TRANSIENT);
+    const UpperTable& table = *static_cast<const UpperTable*>(sqlite3_user_data(context));
+    thread_local std::string out;
+    out.clear();
+    bool fast = true;
+    for (int i = 0; i < size && fast;) {
+        const unsigned char b = text[i];
+        char32_t c;
+        if (b < 0x80) {
+            c = b;
+            i += 1;
+        } else if (b >= 0xC2 && b < 0xE0 && i + 1 < size && (text[i + 1] & 0xC0) == 0x80) {
+            c = (char32_t(b & 0x1F) << 6) | (text[i + 1] & 0x3F);
+            i += 2;
+        } else {
+            fast = false;
+            break;
+        }
+        const UpperTable::Entry& e = table.entries[c];
+        if (e.size == 0) fast = false;
+        else out.append(e.bytes, e.size);
+    }
+    if (!fast) {
+        out = localeUpper(QString::fromUtf8(reinterpret_cast<const char*>(text), size)).toStdString();
+    }
+    sqlite3_result_text(context, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
 DbError openError(const QString& path, const QString& why)
@@ -83,8 +134,9 @@ void openDatabase(const QString& path)
     }
     check.finish(); // the engine refuses to redefine a function while a statement is active
     auto* handle = *static_cast<sqlite3**>(db.driver()->handle().data());
-    if (sqlite3_create_function(handle, "Upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlUpper, nullptr,
-                                nullptr) != SQLITE_OK) {
+    buildUpperTable();
+    if (sqlite3_create_function(handle, "Upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &upperTable(), sqlUpper,
+                                nullptr, nullptr) != SQLITE_OK) {
         const QString why = QString::fromUtf8(sqlite3_errmsg(handle));
         check = QSqlQuery();
         closeDatabase();

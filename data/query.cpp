@@ -6,10 +6,10 @@
 
 #include <QLocale>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace {
 
@@ -44,14 +44,110 @@ QString positional(const QString& sql, QStringList& names)
     return out;
 }
 
-DbError engineError(const QSqlQuery& q, const QString& sql)
-{
-    const QSqlError e = q.lastError();
-    QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    if (text.isEmpty()) text = QStringLiteral("chyba databáze");
-    Q_UNUSED(sql);
-    return DbError(text);
-}
+// A statement of the open database, finalized when it goes out of scope.
+class Statement {
+public:
+    Statement(const QByteArray& sql, const QVariantList& values)
+    {
+        QSqlDatabase database = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+        const QVariant handle = database.isOpen() ? database.driver()->handle() : QVariant();
+        if (!handle.isValid() || !*static_cast<sqlite3* const*>(handle.constData()))
+            throw DbError(QStringLiteral("Driver not loaded"));
+        db_ = *static_cast<sqlite3* const*>(handle.constData());
+        if (sqlite3_prepare_v2(db_, sql.constData(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) fail();
+        if (!stmt_) return; // nothing but a comment or white space
+        for (int i = 0; i < values.size(); ++i) bind(i + 1, values[i]);
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // True for a row, false at the end; raises DbError with the engine's text.
+    bool step()
+    {
+        if (!stmt_) return false;
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) fail();
+        return false;
+    }
+    int columns() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+    QString name(int column) const
+    {
+        // As the engine names the column, without double quotes.
+        return QString::fromUtf8(sqlite3_column_name(stmt_, column)).remove(QLatin1Char('"'));
+    }
+    // The value as the rest of the program knows it: integers as qlonglong, reals as double, texts as
+    // QString, an empty value as a null text.
+    QVariant value(int column) const
+    {
+        switch (sqlite3_column_type(stmt_, column)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong{sqlite3_column_int64(stmt_, column)});
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt_, column));
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, column)),
+                                       sqlite3_column_bytes(stmt_, column)));
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt_, column)));
+        }
+        }
+    }
+
+private:
+    void bind(int i, const QVariant& v)
+    {
+        int rc;
+        if (v.isNull())
+            rc = sqlite3_bind_null(stmt_, i);
+        else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                rc = sqlite3_bind_int64(stmt_, i, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt_, i, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_blob(stmt_, i, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt_, i, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (rc != SQLITE_OK) fail();
+    }
+    [[noreturn]] void fail() const
+    {
+        QString text = QString::fromUtf8(sqlite3_errmsg(db_));
+        if (text.isEmpty()) text = QStringLiteral("chyba databáze");
+        throw DbError(text);
+    }
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The first page is read at the open; a result of up to this many rows is counted while it is stepped
+// through, a bigger one by the engine, which need not build the rows to count them.
+constexpr int kPageRows = 64;
+constexpr int kCountedByStepping = 20000;
+// Runs of moves to the next row read pages that double up to this size.
+constexpr int kLongestFetch = 4096;
 
 } // namespace
 
@@ -85,49 +181,70 @@ void Query::setDate(const QString& param, const QDate& value)
 }
 void Query::setNull(const QString& param) { params_[param.toLower()] = QVariant(); }
 
-static void prepareAndBind(QSqlQuery& q, const QStringList& lines, const std::map<QString, QVariant>& params)
+// The text with positional parameters, and their values in that order.
+static std::pair<QByteArray, QVariantList> statementOf(const QStringList& lines, const std::map<QString, QVariant>& params)
 {
     QStringList names;
     const QString text = positional(lines.join(QLatin1Char('\n')), names);
-    if (!q.prepare(text)) throw engineError(q, text);
     QVariantList values;
     for (const QString& name : names) {
         const auto it = params.find(name.toLower());
         if (it == params.end()) throw DbError(QStringLiteral("Parametr '%1' nemá hodnotu").arg(name));
-        q.addBindValue(it->second);
         values << it->second;
     }
     if (Query::trace) Query::trace(text, values);
+    return {text.toUtf8(), values};
 }
 
 void Query::open()
 {
     if (active_) return;
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    prepareAndBind(q, lines_, params_);
-    if (!q.exec()) throw engineError(q, lines_.join(QLatin1Char(' ')));
-    const QSqlRecord record = q.record();
-    fields_.clear();
-    dateField_.clear();
-    for (int i = 0; i < record.count(); ++i) {
-        fields_ << record.fieldName(i);
-        dateField_.push_back(isDateColumn(record.fieldName(i)));
+    auto [sql, values] = statementOf(lines_, params_);
+    std::vector<Row> first;
+    int count = 0;
+    bool counted = false;
+    QStringList fields;
+    std::vector<bool> dateField;
+    {
+        Statement statement(sql, values);
+        const int columns = statement.columns();
+        for (int i = 0; i < columns; ++i) {
+            fields << statement.name(i);
+            dateField.push_back(isDateColumn(fields.last()));
+        }
+        while (count < kCountedByStepping && statement.step()) {
+            if (count < kPageRows) {
+                Row row;
+                row.reserve(columns);
+                for (int i = 0; i < columns; ++i) row.push_back(statement.value(i));
+                first.push_back(std::move(row));
+            }
+            ++count;
+        }
+        counted = count < kCountedByStepping || !statement.step();
     }
-    rows_.clear();
-    const int columns = record.count();
-    while (q.next()) {
-        std::vector<QVariant> row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i) row.push_back(q.value(i));
-        rows_.push_back(std::move(row));
+    if (!counted) {
+        // Trailing semicolons and white space would end the inner statement early.
+        QByteArray inner = sql;
+        while (!inner.isEmpty() && (inner.endsWith(';') || QChar::isSpace(inner.back()))) inner.chop(1);
+        Statement total("SELECT COUNT(*) FROM (\n" + inner + "\n)", values);
+        total.step();
+        count = static_cast<int>(total.value(0).toLongLong());
     }
-    if (q.lastError().isValid()) throw engineError(q, lines_.join(QLatin1Char(' ')));
-    current_ = rows_.empty() ? -1 : 0;
+    fields_ = fields;
+    dateField_ = std::move(dateField);
+    statement_ = std::move(sql);
+    values_ = std::move(values);
+    count_ = count;
+    runs_.clear();
+    if (!first.empty()) runs_.emplace(0, std::move(first));
+    lastFetchEnd_ = static_cast<int>(std::min(count_, kPageRows));
+    nextFetchSize_ = kPageRows;
+    current_ = count_ > 0 ? 0 : -1;
     active_ = true;
     notify(Change::Opened);
     if (afterOpen) afterOpen();
-    if (!rows_.empty() && afterScroll) afterScroll();
+    if (count_ > 0 && afterScroll) afterScroll();
 }
 
 void Query::close()
@@ -135,23 +252,73 @@ void Query::close()
     if (!active_) return;
     if (beforeClose) beforeClose();
     active_ = false;
-    rows_.clear();
+    runs_.clear();
+    statement_.clear();
+    values_.clear();
+    count_ = 0;
     current_ = -1;
     notify(Change::Closed);
 }
 
 void Query::exec()
 {
-    QSqlQuery q;
-    prepareAndBind(q, lines_, params_);
-    if (!q.exec()) throw engineError(q, lines_.join(QLatin1Char(' ')));
+    const auto [sql, values] = statementOf(lines_, params_);
+    Statement statement(sql, values);
+    while (statement.step()) {
+    }
+}
+
+const Query::Row* Query::row(int index) const
+{
+    if (!active_ || index < 0 || index >= count_) return nullptr;
+    auto it = runs_.upper_bound(index);
+    if (it != runs_.begin()) {
+        const auto& [start, rows] = *std::prev(it);
+        if (index < start + static_cast<int>(rows.size())) return &rows[index - start];
+    }
+    fetch(index);
+    it = runs_.upper_bound(index);
+    if (it == runs_.begin()) return nullptr;
+    const auto& [start, rows] = *std::prev(it);
+    return index < start + static_cast<int>(rows.size()) ? &rows[index - start] : nullptr;
+}
+
+// Reads the rows from the page of `index` on, up to the next rows already read: runs the statement again
+// and steps over the rows before them.
+void Query::fetch(int index) const
+{
+    const auto next = runs_.upper_bound(index);
+    int from = index / kPageRows * kPageRows;
+    if (next != runs_.begin()) {
+        const auto& [start, rows] = *std::prev(next);
+        from = std::max(from, start + static_cast<int>(rows.size()));
+    }
+    // Moving on row by row reads ever longer pages, so that going through a whole result stays linear.
+    nextFetchSize_ = from == lastFetchEnd_ ? std::min(nextFetchSize_ * 2, kLongestFetch) : kPageRows;
+    int to = std::min(count_, from + std::max(nextFetchSize_, index - from + 1));
+    if (next != runs_.end()) to = std::min(to, next->first);
+    Statement statement(statement_, values_);
+    const int columns = static_cast<int>(fields_.size());
+    std::vector<Row> rows;
+    rows.reserve(to - from);
+    for (int i = 0; i < to && statement.step(); ++i) {
+        if (i < from) continue;
+        Row row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) row.push_back(statement.value(c));
+        rows.push_back(std::move(row));
+    }
+    lastFetchEnd_ = to;
+    // Fewer rows than counted: the tables changed since the open; the missing rows stay empty.
+    if (!rows.empty()) runs_.emplace(from, std::move(rows));
 }
 
 void Query::moveToIndex(int index)
 {
-    if (!active_ || rows_.empty()) return;
-    index = std::clamp(index, 0, recordCount() - 1);
+    if (!active_ || count_ == 0) return;
+    index = std::clamp(index, 0, count_ - 1);
     if (index == current_) return;
+    row(index); // read now, so that the row stays as it is while it is current
     current_ = index;
     notify(Change::Scrolled);
     if (afterScroll) afterScroll();
@@ -168,14 +335,28 @@ bool Query::locate(const QString& field, const QVariant& value)
     const int column = fieldIndex(field);
     if (column < 0 || !active_) return false;
     const QString wanted = value.toString();
-    for (int i = 0; i < recordCount(); ++i) {
-        const QVariant& v = rows_[i][column];
-        if (!v.isNull() && v.toString() == wanted) {
-            moveToIndex(i);
-            return true;
-        }
+    const auto matches = [&](const QVariant& v) { return !v.isNull() && v.toString() == wanted; };
+    // The rows at hand first, then the whole result in the engine, reading only the one field.
+    int found = -1;
+    int covered = 0; // the rows before this index are all at hand
+    for (const auto& [start, rows] : runs_) {
+        if (start != covered) break;
+        for (size_t i = 0; i < rows.size() && found < 0; ++i)
+            if (matches(rows[i][column])) found = start + static_cast<int>(i);
+        if (found >= 0) break;
+        covered = start + static_cast<int>(rows.size());
     }
-    return false;
+    if (found < 0 && covered < count_) {
+        Statement statement(statement_, values_);
+        for (int i = 0; i < count_ && statement.step(); ++i)
+            if (i >= covered && matches(statement.value(column))) {
+                found = i;
+                break;
+            }
+    }
+    if (found < 0) return false;
+    moveToIndex(found);
+    return true;
 }
 
 int Query::fieldIndex(const QString& field) const
@@ -196,24 +377,27 @@ QString Query::textOf(const QVariant& value, int column) const
     return value.toString();
 }
 
-QString Query::textAt(int row, int column) const
+QString Query::textAt(int index, int column) const
 {
-    if (row < 0 || row >= recordCount() || column < 0 || column >= fields_.size()) return {};
-    return textOf(rows_[row][column], column);
+    if (index < 0 || index >= count_ || column < 0 || column >= fields_.size()) return {};
+    const Row* r = row(index);
+    return r ? textOf((*r)[column], column) : QString();
 }
 
 QVariant Query::value(const QString& field) const
 {
     const int column = fieldIndex(field);
     if (current_ < 0 || column < 0) return {};
-    return rows_[current_][column];
+    const Row* r = row(current_);
+    return r ? (*r)[column] : QVariant();
 }
 
 QString Query::text(const QString& field) const
 {
     const int column = fieldIndex(field);
     if (current_ < 0 || column < 0) return {};
-    return textOf(rows_[current_][column], column);
+    const Row* r = row(current_);
+    return r ? textOf((*r)[column], column) : QString();
 }
 
 int32_t Query::integer(const QString& field) const

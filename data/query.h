@@ -1,8 +1,13 @@
 #pragma once
 // The query object: the one way any window reaches the tables.
 //
-// SQL is held as lines with named parameters (:ParNazev). Opening reads the result; the current row is
-// 1-based. Events are plain callbacks, so an exception thrown by a handler travels back through the code
+// SQL is held as lines with named parameters (:ParNazev). Opening runs the statement and counts its rows;
+// the rows themselves are read from the engine as they are needed (a page at a time, runs of moves to the
+// next row in growing pages), so a list of a million loans costs no more than the rows that are shown.
+// No statement stays pending between calls: a page is read by running the statement again and stepping to
+// it, which gives the same rows as long as the tables have not changed. Rows already read keep the values
+// they were read with; the record count is that of the open; a row first read after a write to the tables
+// comes from the tables as they are then. The current row is 1-based. Events are plain callbacks, so an exception thrown by a handler travels back through the code
 // that opened or moved the query. Data-bound views watch the query through observers, which are told
 // before the events run and never throw.
 #include <QDate>
@@ -45,8 +50,8 @@ public:
     // INSERT, UPDATE, DELETE: no result is read.
     void exec();
 
-    int recordCount() const { return static_cast<int>(rows_.size()); }
-    bool isEmpty() const { return rows_.empty(); }
+    int recordCount() const { return count_; }
+    bool isEmpty() const { return count_ == 0; }
     // 1-based number of the current row; 0 with no current row.
     int recNo() const { return current_ + 1; }
     void first();
@@ -80,9 +85,13 @@ public:
     void removeObserver(int id);
 
 private:
+    using Row = std::vector<QVariant>;
     void moveToIndex(int index);
     void notify(Change change);
     QString textOf(const QVariant& value, int fieldIndex) const;
+    // The row at 0-based index, read from the engine when it is not at hand; null when there is none.
+    const Row* row(int index) const;
+    void fetch(int index) const;
 
     QString name_;
     QStringList lines_;
@@ -90,7 +99,14 @@ private:
     bool active_ = false;
     QStringList fields_;
     std::vector<bool> dateField_;
-    std::vector<std::vector<QVariant>> rows_;
+    // The open result: the statement as run, its values, the number of rows, and the rows read so far in
+    // runs of consecutive rows keyed by the index of their first row.
+    QByteArray statement_;
+    QVariantList values_;
+    int count_ = 0;
+    mutable std::map<int, std::vector<Row>> runs_;
+    mutable int lastFetchEnd_ = -1;
+    mutable int nextFetchSize_ = 0;
     int current_ = -1;
     std::vector<std::pair<int, Observer>> observers_;
     int nextObserverId_ = 1;

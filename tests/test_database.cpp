@@ -95,6 +95,26 @@ private slots:
         QCOMPARE(q.text("Prijmeni"), QString("Malý"));
     }
 
+    // Upper() in SQL gives exactly what the locale's rules give, whichever way it takes inside.
+    void upperInSqlIsTheLocalesUpper_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii") << QString("Novák 3.a; o'brien_%");
+        QTest::newRow("czech") << QString("příliš žluťoučký kůň úpěl ďábelské ódy ĚŠČŘŽÝÁÍÉŮÚŇŤĎ");
+        QTest::newRow("grows") << QString("Straße ŉ ǰ ΐ"); // one letter becomes two or three
+        QTest::newRow("three-byte") << QString("„citace“ € ẞ ꜳ ﬀ");
+        QTest::newRow("greek and cyrillic") << QString("αβγ ωσς жёлтый");
+        QTest::newRow("empty") << QString("");
+    }
+    void upperInSqlIsTheLocalesUpper()
+    {
+        QFETCH(QString, text);
+        LibraryFixture f;
+        QCOMPARE(LibraryFixture::scalar("SELECT Upper(?)", {text}).toString(), localeUpper(text));
+        QCOMPARE(LibraryFixture::scalar("SELECT Upper(?) || '|' || Upper(?)", {text, "ž"}).toString(),
+                 localeUpper(text) + "|Ž");
+    }
+
     void datesAreStoredAsDatesAndReadInShortFormat()
     {
         LibraryFixture f;

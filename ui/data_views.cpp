@@ -65,8 +65,15 @@ int QueryTableModel::columnCount(const QModelIndex& parent) const { return paren
 QVariant QueryTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || !query_ || !query_->active()) return {};
-    if (role == Qt::DisplayRole)
-        return query_->textAt(index.row(), fieldIndex_.value(index.column(), -1));
+    if (role == Qt::DisplayRole) {
+        // A row is read from the engine when it is first shown; a failure there shows an empty cell, as
+        // painting is no place for an error box.
+        try {
+            return query_->textAt(index.row(), fieldIndex_.value(index.column(), -1));
+        } catch (const std::exception&) {
+            return QString();
+        }
+    }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(columns_[index.column()].alignment | Qt::AlignVCenter);
     return {};
