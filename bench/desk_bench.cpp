@@ -1,6 +1,7 @@
 // How fast the desk answers on a library of a given size, through the real main window offscreen.
 //
-//   lendora_bench --size school|large --library FOLDER [--out FILE.tsv] [--case TEXT] [--benchmark_... flags]
+//   lendora_bench --size school|large --library FOLDER [--out FILE.tsv] [--case TEXT] [--iterations N]
+//                [--benchmark_... flags]
 //   lendora_bench --report FILE.tsv...      prints the table of one or more runs
 //
 // Each keystroke case types one key into the real window and waits until the window has handled it and
@@ -119,8 +120,11 @@ struct Bench {
     }
 
     // The number of measured iterations: about `budgetMs` of work, within bounds.
-    static int iterationsFor(double onceMs, double budgetMs, int least, int most)
+    int fixedIterations = 0; // when set, every case runs this many times (for profiling)
+
+    int iterationsFor(double onceMs, double budgetMs, int least, int most) const
     {
+        if (fixedIterations > 0) return fixedIterations;
         return std::clamp(static_cast<int>(budgetMs / std::max(onceMs, 0.01)), least, most);
     }
 
@@ -370,6 +374,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Our own options first; what remains goes to Google Benchmark.
     QString size, library, out, only;
+    int iterations = 0;
     QStringList reports;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -378,6 +383,8 @@ int main(int argc, char* argv[])
             size = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--library") && i + 1 < argc)
             library = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--iterations") && i + 1 < argc)
+            iterations = QString::fromLocal8Bit(argv[++i]).toInt();
         else if (a == QLatin1String("--case") && i + 1 < argc)
             only = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--out") && i + 1 < argc)
@@ -402,6 +409,7 @@ int main(int argc, char* argv[])
     Bench bench;
     bench.size = size;
     bench.only = only;
+    bench.fixedIterations = iterations;
     msg::setSeam([&bench](msg::Kind kind, const QString& text) {
         bench.boxes << msg::kindName(kind) + QStringLiteral(": ") + text;
         return false;

@@ -11,7 +11,7 @@
 #include <array>
 #include <cstring>
 #include <sqlite3.h>
-#include <string>
+#include <vector>
 
 namespace {
 
@@ -62,7 +62,6 @@ void buildUpperTable()
         if (upper.size() > static_cast<qsizetype>(sizeof(e.bytes)) || (upper.isEmpty() && c != 0)) continue;
         e.size = static_cast<uint8_t>(upper.size());
         std::memcpy(e.bytes, upper.constData(), upper.size());
-        if (c == 0) e.size = 1; // NUL stays NUL
     }
 }
 
@@ -79,10 +78,12 @@ void sqlUpper(sqlite3_context* context, int argc, sqlite3_value** argv)
         return;
     }
     const UpperTable& table = *static_cast<const UpperTable*>(sqlite3_user_data(context));
-    thread_local std::string out;
-    out.clear();
+    thread_local std::vector<char> buffer;
+    const size_t longest = static_cast<size_t>(size) * sizeof(UpperTable::Entry::bytes) + 1;
+    if (buffer.size() < longest) buffer.resize(longest);
+    char* out = buffer.data();
     bool fast = true;
-    for (int i = 0; i < size && fast;) {
+    for (int i = 0; i < size;) {
         const unsigned char b = text[i];
         char32_t c;
         if (b < 0x80) {
@@ -96,13 +97,25 @@ void sqlUpper(sqlite3_context* context, int argc, sqlite3_value** argv)
             break;
         }
         const UpperTable::Entry& e = table.entries[c];
-        if (e.size == 0) fast = false;
-        else out.append(e.bytes, e.size);
+        if (e.size == 1) {
+            *out++ = e.bytes[0];
+        } else if (e.size == 0 || c == 0) {
+            fast = false;
+            break;
+        } else {
+            std::memcpy(out, e.bytes, e.size);
+            out += e.size;
+        }
     }
     if (!fast) {
-        out = localeUpper(QString::fromUtf8(reinterpret_cast<const char*>(text), size)).toStdString();
+        const QByteArray upper = localeUpper(QString::fromUtf8(reinterpret_cast<const char*>(text), size)).toUtf8();
+        sqlite3_result_text(context, upper.constData(), static_cast<int>(upper.size()), SQLITE_TRANSIENT);
+        return;
     }
-    sqlite3_result_text(context, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+    *out = 0;
+    // Handed over with its terminating NUL (length -1), the copy needs no second pass to add one when LIKE
+    // reads it.
+    sqlite3_result_text(context, buffer.data(), -1, SQLITE_TRANSIENT);
 }
 
 DbError openError(const QString& path, const QString& why)

@@ -72,6 +72,8 @@ public:
         return false;
     }
     int columns() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+    // The engine sorted the result before its first row: all rows are made, stepping through them is cheap.
+    bool sorted() const { return stmt_ && sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_SORT, 0) > 0; }
     QString name(int column) const
     {
         // As the engine names the column, without double quotes.
@@ -143,7 +145,8 @@ private:
 };
 
 // The first page is read at the open; a result of up to this many rows is counted while it is stepped
-// through, a bigger one by the engine, which need not build the rows to count them.
+// through, a bigger one by the engine, which need not build the rows to count them (unless the engine has
+// sorted the result, when all its rows are made before the first one and the rest are counted in passing).
 constexpr int kPageRows = 64;
 constexpr int kCountedByStepping = 20000;
 // Runs of moves to the next row read pages that double up to this size.
@@ -212,7 +215,7 @@ void Query::open()
             fields << statement.name(i);
             dateField.push_back(isDateColumn(fields.last()));
         }
-        while (count < kCountedByStepping && statement.step()) {
+        while ((count < kCountedByStepping || statement.sorted()) && statement.step()) {
             if (count < kPageRows) {
                 Row row;
                 row.reserve(columns);
@@ -221,7 +224,7 @@ void Query::open()
             }
             ++count;
         }
-        counted = count < kCountedByStepping || !statement.step();
+        counted = count < kCountedByStepping || statement.sorted() || !statement.step();
     }
     if (!counted) {
         // Trailing semicolons and white space would end the inner statement early.

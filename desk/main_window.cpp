@@ -62,10 +62,13 @@ void TFHlavni::openInitialLists()
 {
     Query2.setSql({QStringLiteral("SELECT * FROM media WHERE Stav = 'Nepůjčeno' ORDER BY Nazev")});
     Query2.open();
-    Query3.setSql({QStringLiteral("SELECT historie.ID_Vypujcky, historie.ID_Osoby, media.Nazev, historie.Datum_Pujc,"
-                                  " historie.Ma_Vratit, historie.Datum_Vrac, historie.Stav, historie.ID_Media,"
-                                  " historie.Pokuta"),
-                   QStringLiteral("FROM historie LEFT JOIN media ON historie.ID_Media = media.ID_Media")});
+    // Every loan with its title, as the left join of the loan list gives it; the title is looked up as a
+    // column of its own, so that counting a million loans does not look up a million titles.
+    Query3.setSql({QStringLiteral("SELECT historie.ID_Vypujcky, historie.ID_Osoby,"
+                                  " (SELECT media.Nazev FROM media WHERE media.ID_Media = historie.ID_Media) AS Nazev,"
+                                  " historie.Datum_Pujc, historie.Ma_Vratit, historie.Datum_Vrac, historie.Stav,"
+                                  " historie.ID_Media, historie.Pokuta"),
+                   QStringLiteral("FROM historie")});
     Query3.open();
     Query1.setSql({QStringLiteral("SELECT * FROM zakaznici ORDER BY Prijmeni")});
     Query1.open();
