@@ -3,8 +3,13 @@
 #include "data/query.h"
 #include "ui/guard.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStaticText>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 QList<GridColumn> parseGridColumns(const QString& spec)
@@ -86,8 +91,88 @@ QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, i
     return query_ && query_->active() && query_->recNo() == section + 1 ? QStringLiteral("▶") : QString();
 }
 
+namespace {
+
+// The row indicator column: its width is fixed, so its size needs no look at the rows' headers, which
+// the stock header would measure for a hundred rows at every reopening of the list.
+class RowIndicator : public QHeaderView {
+public:
+    explicit RowIndicator(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+    QSize sizeHint() const override { return {width(), defaultSectionSize()}; }
+};
+
+// Draws a cell as the style does, but keeps each text laid out for the next paint: a list reopened on
+// every keystroke repaints the same names and titles over and over, and laying out text is most of the
+// cost of painting a cell.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = opt.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        // A cell with neither icon nor check box is all text; the style would measure the text to say so.
+        QRect textRect = opt.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator)
+                             ? style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
+                             : opt.rect;
+        const QString text = opt.text;
+        opt.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget); // background, selection, focus
+        if (text.isEmpty()) return;
+
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        textRect.adjust(margin, 0, -margin, 0);
+        QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) group = QPalette::Inactive;
+        const QStaticText& laidOut = layout(text, opt.font, textRect.width(), opt.textElideMode);
+        // Placed as the style places a text line: centred or right-aligned to the fraction of a pixel.
+        const QSizeF size = laidOut.size();
+        const Qt::Alignment horizontal = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+        qreal x = textRect.left();
+        if (horizontal & Qt::AlignHCenter) x += (textRect.width() - size.width()) / 2;
+        else if (horizontal & Qt::AlignRight) x += textRect.width() - size.width();
+        const QRect line = QStyle::alignedRect(opt.direction, (opt.displayAlignment & Qt::AlignVertical_Mask) | Qt::AlignLeft,
+                                               QSize(textRect.width(), int(size.height())), textRect);
+        painter->save();
+        painter->setClipRect(opt.rect);
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                     : QPalette::Text));
+        painter->drawStaticText(QPointF(x, line.top()), laidOut);
+        painter->restore();
+    }
+
+private:
+    const QStaticText& layout(const QString& text, const QFont& font, int width, Qt::TextElideMode elide) const
+    {
+        if (!(font == font_)) {
+            cache_.clear();
+            font_ = font;
+        }
+        const QString key = text + QChar(0) + QString::number(width) + QChar(0) + QString::number(elide);
+        auto it = cache_.find(key);
+        if (it != cache_.end()) return *it;
+        if (cache_.size() > 4000) cache_.clear();
+        const QFontMetrics metrics(font);
+        QStaticText laidOut(metrics.horizontalAdvance(text) > width ? metrics.elidedText(text, elide, width) : text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), font);
+        return *cache_.insert(key, laidOut);
+    }
+
+    mutable QFont font_;
+    mutable QHash<QString, QStaticText> cache_; // by text, width and elision, all in font_
+};
+
+} // namespace
+
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new QueryTableModel(this))
 {
+    setVerticalHeader(new RowIndicator(this));
+    setItemDelegate(new CellDelegate(this));
     setModel(model_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
