@@ -3,6 +3,7 @@
 #include "data/conversions.h"
 #include "data/dates.h"
 #include "data/settings_files.h"
+#include "ui/accelerators.h"
 #include "ui/guard.h"
 #include "ui/window_size.h"
 #include "ui_main_window.h"
@@ -50,6 +51,7 @@ TFHlavni::TFHlavni(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
 
     guarded([this] { openInitialLists(); });
 
+    clickFirstOnSharedAccelerator(this);
     fixWindowSize(this, 771, 398);
 }
 
