@@ -60,13 +60,10 @@ size_t readUpload(char* buffer, size_t size, size_t count, void* userdata)
     return static_cast<size_t>(chunk);
 }
 
-bool isConnectFailure(CURLcode code, CURL* curl)
+// A server that cannot be reached, or that keeps the sender waiting, would do the same to the next message.
+bool isUnreachable(CURLcode code)
 {
-    if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST) return true;
-    if (code != CURLE_OPERATION_TIMEDOUT) return false;
-    curl_off_t connected = 0;
-    curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
-    return connected == 0;
+    return code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_OPERATION_TIMEDOUT;
 }
 
 } // namespace
@@ -191,7 +188,7 @@ QByteArray composeMessage(const MailMessage& message, const QDateTime& date, con
     return out;
 }
 
-MailSender::MailSender()
+MailSender::MailSender(long transferTimeout) : transferTimeout_(transferTimeout)
 {
     initCurlOnce();
     curl_ = curl_easy_init();
@@ -236,7 +233,7 @@ void MailSender::send(const QString& server, const MailMessage& message)
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.data.size()));
     curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeout);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTransferTimeout);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, transferTimeout_);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     const CURLcode code = curl_easy_perform(curl);
@@ -247,6 +244,6 @@ void MailSender::send(const QString& server, const MailMessage& message)
 
     const QString why = QStringLiteral("SMTP server %1: %2")
                             .arg(server.trimmed(), QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code)));
-    if (isConnectFailure(code, curl)) unreachable_.insert(key, why);
+    if (isUnreachable(code)) unreachable_.insert(key, why);
     throw MailError(why);
 }

@@ -44,11 +44,11 @@ QByteArray quotedPrintable(const QByteArray& bytes);
 QByteArray composeMessage(const MailMessage& message, const QDateTime& date, const QByteArray& messageId);
 
 // Sends messages through SMTP servers, keeping the connection to a server open between messages.
-// STARTTLS is used when the server offers it. A server that could not be reached is not tried again
-// by the same sender, so a pass over many reminders does not wait for it each time.
+// STARTTLS is used when the server offers it. A server that could not be reached or did not answer in
+// time is not tried again by the same sender, so a pass over many reminders does not wait for it each time.
 class MailSender {
 public:
-    MailSender();
+    explicit MailSender(long transferTimeout = kTransferTimeout);
     ~MailSender();
     MailSender(const MailSender&) = delete;
     MailSender& operator=(const MailSender&) = delete;
@@ -63,6 +63,7 @@ public:
     static constexpr long kTransferTimeout = 30;
 
 private:
+    long transferTimeout_;
     void* curl_ = nullptr;
     QHash<QString, QString> unreachable_; // server text -> why
 };

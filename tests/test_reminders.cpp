@@ -8,6 +8,10 @@
 #include "support/fixture.h"
 
 #include <QtTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(ReminderKind)
 
@@ -239,6 +243,33 @@ private slots:
         QCOMPARE(reason({"", "jan@skola.cz", "S", "B"}), QStringLiteral("Adresa odesílatele není nastavena."));
         QCOMPARE(reason({"knihovna@skola.cz", "   ", "S", "B"}), QStringLiteral("Adresa příjemce je prázdná."));
         QCOMPARE(reason({"knihovna@skola.cz", "jan@skola.cz", "S", "B"}).left(23), QStringLiteral("SMTP server 127.0.0.1:1"));
+    }
+
+    // A server that takes the connection and never answers: the first message gives up after the time
+    // allowed, the next one through the same sender at once.
+    void silentServerDoesNotHang()
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+        QVERIFY(::listen(fd, 8) == 0);
+        QVERIFY(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+        const QString server = QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port));
+        const MailMessage message{"knihovna@skola.cz", "jan@skola.cz", "S", "B"};
+
+        MailSender sender(1);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY_THROWS_EXCEPTION(MailError, sender.send(server, message));
+        const qint64 first = clock.restart();
+        QVERIFY2(first >= 900 && first < 5000, qPrintable(QString::number(first)));
+        QVERIFY_THROWS_EXCEPTION(MailError, sender.send(server, message));
+        QVERIFY(clock.elapsed() < 200);
+        ::close(fd);
     }
 
     void subjectEncoding()
