@@ -1,13 +1,16 @@
 // The reminder pass of "&Konec": the overdue loans for which a reminder falls due today, each sent by e-mail
 // through the SMTP server of the settings, or shown to the operator when no server is set or sending fails.
+#include "data/reminders.h"
 #include "data/dates.h"
 #include "data/mail.h"
-#include "data/reminders.h"
 #include "desk/main_window.h"
 #include "ui/message_boxes.h"
 #include "ui_main_window.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QWindow>
 #include <vector>
 
 namespace {
@@ -20,18 +23,17 @@ struct DueReminder {
 
 // Disables a button for a while, so that a click waiting in the queue cannot start the pass twice.
 class ButtonHold {
-public:
+  public:
     explicit ButtonHold(QWidget* button) : button_(button) { button_->setEnabled(false); }
     ~ButtonHold() { button_->setEnabled(true); }
 
-private:
+  private:
     QWidget* button_;
 };
 
 } // namespace
 
-void TFHlavni::ZpracujUpominky()
-{
+void TFHlavni::ZpracujUpominky() {
     const ButtonHold hold(ui->Button1);
     const QDate day = today();
 
@@ -47,9 +49,9 @@ void TFHlavni::ZpracujUpominky()
     std::vector<DueReminder> due;
     for (int row = 1; row <= qrUpravy.recordCount(); ++row) {
         qrUpravy.moveTo(row);
-        std::optional<Reminder> reminder =
-            rules.forLoan(qrUpravy.text(QStringLiteral("email")), qrUpravy.text(QStringLiteral("Nazev")),
-                          qrUpravy.date(QStringLiteral("Ma_Vratit")), qrUpravy.date(QStringLiteral("Datum_Pujc")));
+        std::optional<Reminder> reminder = rules.forLoan(
+            qrUpravy.text(QStringLiteral("email")), qrUpravy.text(QStringLiteral("Nazev")),
+            qrUpravy.date(QStringLiteral("Ma_Vratit")), qrUpravy.date(QStringLiteral("Datum_Pujc")));
         if (!reminder) continue;
         const QString own = qrUpravy.text(QStringLiteral("SMTP")).trimmed();
         due.push_back({*reminder, qrUpravy.integer(QStringLiteral("ID_Vypujcky")),
@@ -58,7 +60,8 @@ void TFHlavni::ZpracujUpominky()
     qrUpravy.close();
     if (due.empty()) return;
 
-    // A loan whose reminder went out today already, in a run that ended without recording the date, gets none.
+    // A loan whose reminder went out today already, in a run that ended without recording the date, gets
+    // none.
     forgetRemindersExcept(day);
     const QSet<int32_t> delivered = remindersDeliveredOn(day);
     std::erase_if(due, [&](const DueReminder& d) { return delivered.contains(d.idVypujcky); });
@@ -82,6 +85,11 @@ void TFHlavni::ZpracujUpominky()
     progress.setAutoReset(false);
     progress.setMinimumWidth(360);
     progress.show();
+    // The dialog is to be seen before the first message keeps the desk busy.
+    QElapsedTimer shown;
+    shown.start();
+    while (!(progress.windowHandle() && progress.windowHandle()->isExposed()) && shown.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
 
     MailSender sender;
     int sent = 0;
@@ -89,8 +97,10 @@ void TFHlavni::ZpracujUpominky()
         const DueReminder& d = due[static_cast<size_t>(i)];
         progress.setLabelText(QStringLiteral("Odesílání upomínek: %1 z %2").arg(i + 1).arg(count));
         progress.setValue(i);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         try {
-            sender.send(d.server, {EmailOdesilatele, d.reminder.address, d.reminder.subject, d.reminder.body});
+            sender.send(d.server,
+                        {EmailOdesilatele, d.reminder.address, d.reminder.subject, d.reminder.body});
             ++sent;
         } catch (const MailError& e) {
             // Nothing is lost: the operator gets the reminder that did not go out.
@@ -104,8 +114,7 @@ void TFHlavni::ZpracujUpominky()
     msg::information(QStringLiteral("Odesláno upomínek: %1 z %2").arg(sent).arg(count));
 }
 
-void TFHlavni::Odesilani(const QString& adresa, const QString& predmet, const QString& telo)
-{
+void TFHlavni::Odesilani(const QString& adresa, const QString& predmet, const QString& telo) {
     try {
         MailSender sender;
         sender.send(SmtpServer, {EmailOdesilatele, adresa, predmet, telo});

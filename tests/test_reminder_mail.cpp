@@ -15,31 +15,41 @@ namespace {
 
 const QDate kToday(2026, 12, 16);
 const QString kSender = QStringLiteral("knihovna@skola.cz");
-const QString kFollowUpTail = QStringLiteral(".  Jiz vam zacal vzrustat dluh za prodleni navraceni media. Prosime vratte "
-                                             "medium co nejdrive. Knihovna Lendora");
+const QString kFollowUpTail =
+    QStringLiteral(".  Jiz vam zacal vzrustat dluh za prodleni navraceni media. Prosime vratte "
+                   "medium co nejdrive. Knihovna Lendora");
 
-QStringList settings(bool reminders, const QString& server, bool specific = false)
-{
-    return {QStringLiteral("14"), QStringLiteral("2"), reminders ? QStringLiteral("T") : QStringLiteral("F"),
-            QStringLiteral("7"), kSender, server, specific ? QStringLiteral("T") : QStringLiteral("F")};
+QStringList settings(bool reminders, const QString& server, bool specific = false) {
+    return {QStringLiteral("14"),
+            QStringLiteral("2"),
+            reminders ? QStringLiteral("T") : QStringLiteral("F"),
+            QStringLiteral("7"),
+            kSender,
+            server,
+            specific ? QStringLiteral("T") : QStringLiteral("F")};
 }
 
 // Shows the desk and waits until its activation has run.
-bool activate(TFHlavni& w)
-{
+bool activate(TFHlavni& w) {
     w.show();
     return QTest::qWaitFor(
-        [&] { return w.findChild<QLabel*>(QStringLiteral("lblDatum"))->text() == QStringLiteral("Dnešní datum: 16.12.2026"); },
+        [&] {
+            return w.findChild<QLabel*>(QStringLiteral("lblDatum"))->text() ==
+                   QStringLiteral("Dnešní datum: 16.12.2026");
+        },
         5000);
 }
 
-void pressKonec(TFHlavni& w) { w.findChild<QPushButton*>(QStringLiteral("Button1"))->click(); }
+void pressKonec(TFHlavni& w) {
+    w.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+}
 
-QString lastRun() { return readLines(kLastRunFile, 1).value(0); }
+QString lastRun() {
+    return readLines(kLastRunFile, 1).value(0);
+}
 
-int overdueLoan(LibraryFixture& f, const QString& prijmeni, const QString& email, const QString& nazev, const QDate& lent,
-                const QDate& due)
-{
+int overdueLoan(LibraryFixture& f, const QString& prijmeni, const QString& email, const QString& nazev,
+                const QDate& lent, const QDate& due) {
     const int who = f.addCustomer(QStringLiteral("5.A"), prijmeni, QStringLiteral("Žák"), 0, 0, email);
     return f.addLoan(who, f.addMedium(nazev), lent, due, QStringLiteral("Nevráceno"));
 }
@@ -52,39 +62,43 @@ struct Expected {
 
 // Last close six days ago, N = 7: three reminders fall due (a first reminder, the due day, the 14th day),
 // and four loans yield none.
-QList<Expected> dueDay(LibraryFixture& f)
-{
+QList<Expected> dueDay(LibraryFixture& f) {
     f.writeLastRun(QDate(2026, 12, 10));
-    overdueLoan(f, QStringLiteral("Novák"), QStringLiteral("jan@skola.cz"), QStringLiteral("Malý princ"), QDate(2026, 12, 2),
-                QDate(2026, 12, 16));
-    overdueLoan(f, QStringLiteral("Dvořáková"), QStringLiteral("eva@skola.cz"), QStringLiteral("Řeka"), QDate(2026, 11, 28),
-                QDate(2026, 12, 12));
-    overdueLoan(f, QStringLiteral("Černý"), QStringLiteral("petr@skola.cz"), QStringLiteral("Ostrov"), QDate(2026, 11, 18),
-                QDate(2026, 12, 2));
-    overdueLoan(f, QStringLiteral("Malá"), QStringLiteral("adam@skola.cz"), QStringLiteral("Hobit"), QDate(2026, 11, 22),
-                QDate(2026, 12, 6)); // 10 days overdue: nothing
+    overdueLoan(f, QStringLiteral("Novák"), QStringLiteral("jan@skola.cz"), QStringLiteral("Malý princ"),
+                QDate(2026, 12, 2), QDate(2026, 12, 16));
+    overdueLoan(f, QStringLiteral("Dvořáková"), QStringLiteral("eva@skola.cz"), QStringLiteral("Řeka"),
+                QDate(2026, 11, 28), QDate(2026, 12, 12));
+    overdueLoan(f, QStringLiteral("Černý"), QStringLiteral("petr@skola.cz"), QStringLiteral("Ostrov"),
+                QDate(2026, 11, 18), QDate(2026, 12, 2));
+    overdueLoan(f, QStringLiteral("Malá"), QStringLiteral("adam@skola.cz"), QStringLiteral("Hobit"),
+                QDate(2026, 11, 22), QDate(2026, 12, 6)); // 10 days overdue: nothing
     overdueLoan(f, QStringLiteral("Bez adresy"), QString(), QStringLiteral("Bez adresy"), QDate(2026, 12, 2),
                 QDate(2026, 12, 16)); // no address: nothing
-    const int returned = f.addCustomer(QStringLiteral("5.A"), QStringLiteral("Vrácený"), QStringLiteral("Jiří"), 0, 0,
-                                       QStringLiteral("jiri@skola.cz"));
-    f.addLoan(returned, f.addMedium(QStringLiteral("Vráceno")), QDate(2026, 11, 18), QDate(2026, 12, 2), QStringLiteral("OK"),
-              QDate(2026, 12, 9));
+    const int returned = f.addCustomer(QStringLiteral("5.A"), QStringLiteral("Vrácený"),
+                                       QStringLiteral("Jiří"), 0, 0, QStringLiteral("jiri@skola.cz"));
+    f.addLoan(returned, f.addMedium(QStringLiteral("Vráceno")), QDate(2026, 11, 18), QDate(2026, 12, 2),
+              QStringLiteral("OK"), QDate(2026, 12, 9));
     return {
         {QStringLiteral("eva@skola.cz"), QStringLiteral("Upominka nevraceneho media Řeka"),
-         QStringLiteral("Dobry den! Dnem 12.12.2026 vam vyprsela vypujcni lhuta media Řeka, zapujceneho dne 28.11.2026.  "
-                        "Pocinaje timto dnem, vam zacal vzrustat dluh za prodleni navraceni média. Prosime vratte medium "
+         QStringLiteral("Dobry den! Dnem 12.12.2026 vam vyprsela vypujcni lhuta media Řeka, zapujceneho dne "
+                        "28.11.2026.  "
+                        "Pocinaje timto dnem, vam zacal vzrustat dluh za prodleni navraceni média. Prosime "
+                        "vratte medium "
                         "co nejdrive. Knihovna Lendora")},
         {QStringLiteral("jan@skola.cz"), QStringLiteral("Upominka nevraceneho media Malý princ"),
-         QStringLiteral("Dobry den! Dnem 16.12.2026 vam vyprsela vypujcni lhuta media Malý princ, zapujceneho dne "
-                        "02.12.2026") + kFollowUpTail},
+         QStringLiteral(
+             "Dobry den! Dnem 16.12.2026 vam vyprsela vypujcni lhuta media Malý princ, zapujceneho dne "
+             "02.12.2026") +
+             kFollowUpTail},
         {QStringLiteral("petr@skola.cz"), QStringLiteral("Upominka nevraceneho media Ostrov"),
-         QStringLiteral("Dobry den! Dnem 02.12.2026 vam vyprsela vypujcni lhuta media Ostrov, zapujceneho dne "
-                        "18.11.2026") + kFollowUpTail},
+         QStringLiteral(
+             "Dobry den! Dnem 02.12.2026 vam vyprsela vypujcni lhuta media Ostrov, zapujceneho dne "
+             "18.11.2026") +
+             kFollowUpTail},
     };
 }
 
-QStringList texts(const QList<MessageBoxes::Shown>& shown, msg::Kind kind)
-{
+QStringList texts(const QList<MessageBoxes::Shown>& shown, msg::Kind kind) {
     QStringList out;
     for (const auto& s : shown)
         if (s.kind == kind) out << s.text;
@@ -98,9 +112,8 @@ QStringList texts(const QList<MessageBoxes::Shown>& shown, msg::Kind kind)
 
 class TestReminderMail : public QObject {
     Q_OBJECT
-private slots:
-    void deliversTheDueRemindersOnceADay()
-    {
+  private slots:
+    void deliversTheDueRemindersOnceADay() {
         MessageBoxes boxes;
         MailServer server;
         REQUIRE_SERVER(server);
@@ -134,10 +147,12 @@ private slots:
             QCOMPARE(m.charset, QStringLiteral("utf-8"));
             QCOMPARE(m.body, expected[i].body.toUtf8());
             QVERIFY2(m.date.startsWith(QStringLiteral("Wed, 16 Dec 2026 ")), qPrintable(m.date));
-            QVERIFY(m.messageId.startsWith(QLatin1Char('<')) && m.messageId.endsWith(QStringLiteral("@skola.cz>")));
+            QVERIFY(m.messageId.startsWith(QLatin1Char('<')) &&
+                    m.messageId.endsWith(QStringLiteral("@skola.cz>")));
             ids.insert(m.messageId);
             // Headers and body travel as 7-bit text; the Czech letters are encoded, never sent raw.
-            QVERIFY(std::all_of(m.raw.begin(), m.raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+            QVERIFY(std::all_of(m.raw.begin(), m.raw.end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
         }
         QCOMPARE(ids.size(), mail.size());
         QVERIFY(mail[0].raw.contains("Subject: =?UTF-8?B?"));
@@ -166,8 +181,7 @@ private slots:
     }
 
     // A refused address and a refusing server: reported, shown in the plain box, and the rest still goes.
-    void failuresAreShownSoNoneIsLost()
-    {
+    void failuresAreShownSoNoneIsLost() {
         MessageBoxes boxes;
         MailServer server;
         REQUIRE_SERVER(server);
@@ -176,10 +190,12 @@ private slots:
         f.writeLastRun(kToday.addDays(-1));
         const QString injected = QStringLiteral("jan@skola.cz\r\nBcc: tajny@skola.cz");
         const QString malformed = QStringLiteral("eva>x@skola.cz");
-        overdueLoan(f, QStringLiteral("Novák"), injected, QStringLiteral("Kniha A"), QDate(2026, 12, 2), kToday);
-        overdueLoan(f, QStringLiteral("Dvořáková"), malformed, QStringLiteral("Kniha B"), QDate(2026, 12, 2), kToday);
-        overdueLoan(f, QStringLiteral("Černý"), QStringLiteral("petr@skola.cz"), QStringLiteral("Kniha C"), QDate(2026, 12, 2),
+        overdueLoan(f, QStringLiteral("Novák"), injected, QStringLiteral("Kniha A"), QDate(2026, 12, 2),
                     kToday);
+        overdueLoan(f, QStringLiteral("Dvořáková"), malformed, QStringLiteral("Kniha B"), QDate(2026, 12, 2),
+                    kToday);
+        overdueLoan(f, QStringLiteral("Černý"), QStringLiteral("petr@skola.cz"), QStringLiteral("Kniha C"),
+                    QDate(2026, 12, 2), kToday);
         const auto plainText = [](const QString& address, const QString& title) {
             return address + QStringLiteral("Upominka nevraceneho media ") + title +
                    QStringLiteral("Dobry den! Dnem 16.12.2026 vam vyprsela vypujcni lhuta media ") + title +
@@ -188,16 +204,21 @@ private slots:
 
         TFHlavni w;
         QVERIFY(activate(w));
-        for (int i = 0; i < 5; ++i) boxes.answer(true);
+        for (int i = 0; i < 5; ++i)
+            boxes.answer(true);
         pressKonec(w);
         const auto shown = boxes.take();
         QCOMPARE(shown.size(), 5);
         const QStringList errors = texts(shown, msg::Kind::Error);
         QCOMPARE(errors.size(), 2);
-        QCOMPARE(errors[0], QStringLiteral("Odeslání selhalo: Adresa příjemce obsahuje konec řádku nebo jiný řídicí znak."));
-        QVERIFY2(errors[1].startsWith(QStringLiteral("Odeslání selhalo: SMTP server ") + server.address()), qPrintable(errors[1]));
-        QCOMPARE(texts(shown, msg::Kind::Plain), (QStringList{plainText(malformed, QStringLiteral("Kniha B")),
-                                                              plainText(injected, QStringLiteral("Kniha A"))}));
+        QCOMPARE(
+            errors[0],
+            QStringLiteral("Odeslání selhalo: Adresa příjemce obsahuje konec řádku nebo jiný řídicí znak."));
+        QVERIFY2(errors[1].startsWith(QStringLiteral("Odeslání selhalo: SMTP server ") + server.address()),
+                 qPrintable(errors[1]));
+        QCOMPARE(texts(shown, msg::Kind::Plain),
+                 (QStringList{plainText(malformed, QStringLiteral("Kniha B")),
+                              plainText(injected, QStringLiteral("Kniha A"))}));
         for (int i = 0; i < 4; i += 2) { // each failure is followed by its reminder
             QCOMPARE(shown[i].kind, msg::Kind::Error);
             QCOMPARE(shown[i + 1].kind, msg::Kind::Plain);
@@ -214,16 +235,16 @@ private slots:
 
     // No server at the address: each reminder is reported and shown, the progress dialog tells how far the
     // pass has got, and the desk still closes and records the day.
-    void unreachableServer()
-    {
+    void unreachableServer() {
         MessageBoxes boxes;
         LibraryFixture f(kToday);
         const QString dead = QStringLiteral("127.0.0.1:%1").arg(MailServer::freePort());
         f.writeSettings(settings(true, dead));
         f.writeLastRun(kToday.addDays(-1));
-        overdueLoan(f, QStringLiteral("Novák"), QStringLiteral("jan@skola.cz"), QStringLiteral("Kniha A"), QDate(2026, 12, 2), kToday);
-        overdueLoan(f, QStringLiteral("Černý"), QStringLiteral("petr@skola.cz"), QStringLiteral("Kniha B"), QDate(2026, 12, 2),
-                    kToday);
+        overdueLoan(f, QStringLiteral("Novák"), QStringLiteral("jan@skola.cz"), QStringLiteral("Kniha A"),
+                    QDate(2026, 12, 2), kToday);
+        overdueLoan(f, QStringLiteral("Černý"), QStringLiteral("petr@skola.cz"), QStringLiteral("Kniha B"),
+                    QDate(2026, 12, 2), kToday);
 
         TFHlavni w;
         QVERIFY(activate(w));
@@ -231,37 +252,41 @@ private slots:
         boxes.onShow = [&](const MessageBoxes::Shown& s) {
             auto* progress = w.findChild<QProgressDialog*>(QStringLiteral("ProgressUpominky"));
             progressSeen << (progress && progress->isVisible()
-                                 ? QStringLiteral("%1 %2/%3 %4").arg(msg::kindName(s.kind)).arg(progress->value()).arg(progress->maximum())
+                                 ? QStringLiteral("%1 %2/%3 %4")
+                                       .arg(msg::kindName(s.kind))
+                                       .arg(progress->value())
+                                       .arg(progress->maximum())
                                        .arg(progress->labelText())
                                  : msg::kindName(s.kind) + QStringLiteral(" none"));
         };
-        for (int i = 0; i < 5; ++i) boxes.answer(true);
+        for (int i = 0; i < 5; ++i)
+            boxes.answer(true);
         QElapsedTimer clock;
         clock.start();
         pressKonec(w);
         QVERIFY(clock.elapsed() < 15000);
         const auto shown = boxes.take();
         QCOMPARE(texts(shown, msg::Kind::Error).size(), 2);
-        for (const QString& e : texts(shown, msg::Kind::Error)) QVERIFY2(e.startsWith(QStringLiteral("Odeslání selhalo: SMTP server ") + dead), qPrintable(e));
+        for (const QString& e : texts(shown, msg::Kind::Error))
+            QVERIFY2(e.startsWith(QStringLiteral("Odeslání selhalo: SMTP server ") + dead), qPrintable(e));
         QCOMPARE(texts(shown, msg::Kind::Plain).size(), 2);
         QCOMPARE(shown.last().text, QStringLiteral("Odesláno upomínek: 0 z 2"));
-        QCOMPARE(progressSeen, (QStringList{"error 0/2 Odesílání upomínek: 1 z 2", "plain 0/2 Odesílání upomínek: 1 z 2",
-                                            "error 1/2 Odesílání upomínek: 2 z 2", "plain 1/2 Odesílání upomínek: 2 z 2",
-                                            "information none"}));
+        QCOMPARE(progressSeen,
+                 (QStringList{"error 0/2 Odesílání upomínek: 1 z 2", "plain 0/2 Odesílání upomínek: 1 z 2",
+                              "error 1/2 Odesílání upomínek: 2 z 2", "plain 1/2 Odesílání upomínek: 2 z 2",
+                              "information none"}));
         QVERIFY(!w.isVisible());
         QCOMPARE(lastRun(), QStringLiteral("16.12.2026"));
     }
 
-    void customersOwnServer_data()
-    {
+    void customersOwnServer_data() {
         QTest::addColumn<bool>("specific");
         QTest::addColumn<QStringList>("delivered");
         QTest::newRow("ticked: his own server") << true << QStringList{"jan@skola.cz"};
         QTest::newRow("not ticked: the general server") << false << QStringList{};
     }
 
-    void customersOwnServer()
-    {
+    void customersOwnServer() {
         QFETCH(bool, specific);
         QFETCH(QStringList, delivered);
         MessageBoxes boxes;
@@ -271,27 +296,31 @@ private slots:
         const QString dead = QStringLiteral("127.0.0.1:%1").arg(MailServer::freePort());
         f.writeSettings(settings(true, dead, specific));
         f.writeLastRun(kToday.addDays(-1));
-        overdueLoan(f, QStringLiteral("Novák"), QStringLiteral("jan@skola.cz"), QStringLiteral("Kniha A"), QDate(2026, 12, 2), kToday);
-        LibraryFixture::exec(QStringLiteral("UPDATE zakaznici SET SMTP = ? WHERE Prijmeni = 'Novák'"), {server.address()});
-        overdueLoan(f, QStringLiteral("Černý"), QStringLiteral("petr@skola.cz"), QStringLiteral("Kniha B"), QDate(2026, 12, 2),
-                    kToday);
-        LibraryFixture::exec(QStringLiteral("UPDATE zakaznici SET SMTP = '  ' WHERE Prijmeni = 'Černý'")); // blank: general
+        overdueLoan(f, QStringLiteral("Novák"), QStringLiteral("jan@skola.cz"), QStringLiteral("Kniha A"),
+                    QDate(2026, 12, 2), kToday);
+        LibraryFixture::exec(QStringLiteral("UPDATE zakaznici SET SMTP = ? WHERE Prijmeni = 'Novák'"),
+                             {server.address()});
+        overdueLoan(f, QStringLiteral("Černý"), QStringLiteral("petr@skola.cz"), QStringLiteral("Kniha B"),
+                    QDate(2026, 12, 2), kToday);
+        LibraryFixture::exec(
+            QStringLiteral("UPDATE zakaznici SET SMTP = '  ' WHERE Prijmeni = 'Černý'")); // blank: general
 
         TFHlavni w;
         QVERIFY(activate(w));
         const int failed = 2 - static_cast<int>(delivered.size());
-        for (int i = 0; i < 2 * failed + 1; ++i) boxes.answer(true);
+        for (int i = 0; i < 2 * failed + 1; ++i)
+            boxes.answer(true);
         pressKonec(w);
         const auto shown = boxes.take();
         QCOMPARE(texts(shown, msg::Kind::Error).size(), failed);
         QCOMPARE(shown.last().text, QStringLiteral("Odesláno upomínek: %1 z 2").arg(delivered.size()));
         QStringList got;
-        for (const auto& m : server.messages()) got << m.rcptTo;
+        for (const auto& m : server.messages())
+            got << m.rcptTo;
         QCOMPARE(got, delivered);
     }
 
-    void remindersOffSendNothing()
-    {
+    void remindersOffSendNothing() {
         MessageBoxes boxes;
         MailServer server;
         REQUIRE_SERVER(server);
@@ -309,20 +338,21 @@ private slots:
     }
 
     // Without a server each reminder is shown: address, subject and body run together.
-    void withoutServerEachReminderIsShown()
-    {
+    void withoutServerEachReminderIsShown() {
         MessageBoxes boxes;
         LibraryFixture f(kToday);
         f.writeSettings(settings(true, QString()));
         const QList<Expected> expected = dueDay(f);
         TFHlavni w;
         QVERIFY(activate(w));
-        for (int i = 0; i < 3; ++i) boxes.answer(true);
+        for (int i = 0; i < 3; ++i)
+            boxes.answer(true);
         pressKonec(w);
         const auto shown = boxes.take();
         QCOMPARE(shown.size(), 3);
         QStringList want;
-        for (const Expected& e : expected) want << e.address + e.subject + e.body;
+        for (const Expected& e : expected)
+            want << e.address + e.subject + e.body;
         want.sort();
         QCOMPARE(texts(shown, msg::Kind::Plain), want);
         QVERIFY(!w.isVisible());
@@ -331,8 +361,7 @@ private slots:
 
     // A last-run date that does not convert stops the pass: the error is shown, nothing is sent, the desk
     // stays open and the date is not written.
-    void badLastRunStopsThePass()
-    {
+    void badLastRunStopsThePass() {
         MessageBoxes boxes;
         MailServer server;
         REQUIRE_SERVER(server);
@@ -355,8 +384,7 @@ private slots:
         w.hide();
     }
 
-    void odesilaniReports()
-    {
+    void odesilaniReports() {
         MessageBoxes boxes;
         MailServer server;
         REQUIRE_SERVER(server);
@@ -365,7 +393,8 @@ private slots:
         w.EmailOdesilatele = kSender;
         w.SmtpServer = server.address();
         boxes.answer(true);
-        w.Odesilani(QStringLiteral("jan@skola.cz"), QStringLiteral("Upominka nevraceneho media Žabka"), QStringLiteral("média"));
+        w.Odesilani(QStringLiteral("jan@skola.cz"), QStringLiteral("Upominka nevraceneho media Žabka"),
+                    QStringLiteral("média"));
         boxes.answer(true);
         w.Odesilani(QStringLiteral("jan@skola.cz\nBcc: x@y.cz"), QStringLiteral("S"), QStringLiteral("B"));
         w.SmtpServer = QStringLiteral("127.0.0.1:%1").arg(MailServer::freePort());

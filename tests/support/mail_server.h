@@ -9,19 +9,19 @@
 #include <QTemporaryDir>
 
 class MailServer {
-public:
+  public:
     struct Message {
-        QByteArray raw;     // the message as stored
-        QString mailFrom;   // envelope sender, as the server saw it
-        QString rcptTo;     // envelope recipients, as the server saw them
-        QString from;       // headers
+        QByteArray raw;   // the message as stored
+        QString mailFrom; // envelope sender, as the server saw it
+        QString rcptTo;   // envelope recipients, as the server saw them
+        QString from;     // headers
         QString to;
-        QString subject;    // decoded
+        QString subject; // decoded
         QString contentType;
         QString charset;
         QString date;
         QString messageId;
-        QByteArray body;    // decoded from its transfer encoding, the final line end removed
+        QByteArray body; // decoded from its transfer encoding, the final line end removed
     };
 
     // Starts the server on a free port and waits (at most 10 s) until it accepts connections.
@@ -40,7 +40,7 @@ public:
     // A loopback port on which nothing listens.
     static int freePort();
 
-private:
+  private:
     QTemporaryDir dir_;
     QProcess process_;
     int port_ = 0;
