@@ -10,7 +10,8 @@
 
 namespace {
 
-void initCurlOnce() {
+void initCurlOnce()
+{
     static const bool done = [] {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         return true;
@@ -18,14 +19,16 @@ void initCurlOnce() {
     Q_UNUSED(done);
 }
 
-bool isPrintableAscii(const QString& text) {
+bool isPrintableAscii(const QString& text)
+{
     for (const QChar c : text)
         if (c.unicode() < 0x20 || c.unicode() > 0x7e) return false;
     return true;
 }
 
 // RFC 5322 date, English names whatever the program's locale: "Wed, 16 Dec 2026 10:15:00 +0100".
-QByteArray rfc5322Date(const QDateTime& date) {
+QByteArray rfc5322Date(const QDateTime& date)
+{
     const int offset = date.offsetFromUtc() / 60;
     const int absolute = offset < 0 ? -offset : offset;
     return (QLocale::c().toString(date, QStringLiteral("ddd, d MMM yyyy HH:mm:ss ")) +
@@ -37,7 +40,8 @@ QByteArray rfc5322Date(const QDateTime& date) {
 }
 
 // The domain of an address when it is a plain host name, for the message's identifier.
-QByteArray idDomain(const QString& address) {
+QByteArray idDomain(const QString& address)
+{
     static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$"));
     const QString domain = address.section(QLatin1Char('@'), -1).trimmed();
     if (address.contains(QLatin1Char('@')) && hostName.match(domain).hasMatch()) return domain.toLatin1();
@@ -49,7 +53,8 @@ struct Upload {
     qsizetype offset = 0;
 };
 
-size_t readUpload(char* buffer, size_t size, size_t count, void* userdata) {
+size_t readUpload(char* buffer, size_t size, size_t count, void* userdata)
+{
     auto* upload = static_cast<Upload*>(userdata);
     const qsizetype left = upload->data.size() - upload->offset;
     const qsizetype chunk = std::min<qsizetype>(left, static_cast<qsizetype>(size * count));
@@ -59,20 +64,21 @@ size_t readUpload(char* buffer, size_t size, size_t count, void* userdata) {
 }
 
 // A server that cannot be reached, or that keeps the sender waiting, would do the same to the next message.
-bool isUnreachable(CURLcode code) {
-    return code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
-           code == CURLE_OPERATION_TIMEDOUT;
+bool isUnreachable(CURLcode code)
+{
+    return code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_OPERATION_TIMEDOUT;
 }
 
 } // namespace
 
-QByteArray SmtpServerAddress::url() const {
-    const QString shownHost =
-        host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+QByteArray SmtpServerAddress::url() const
+{
+    const QString shownHost = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
     return QByteArrayLiteral("smtp://") + shownHost.toLatin1() + ':' + QByteArray::number(port);
 }
 
-SmtpServerAddress parseSmtpServer(const QString& text) {
+SmtpServerAddress parseSmtpServer(const QString& text)
+{
     const QString server = text.trimmed();
     const MailError malformed(QStringLiteral("Neplatná adresa SMTP serveru: \"%1\"").arg(server));
     if (hasControlCharacter(text)) throw malformed;
@@ -107,19 +113,20 @@ SmtpServerAddress parseSmtpServer(const QString& text) {
     return address;
 }
 
-bool hasControlCharacter(const QString& text) {
+bool hasControlCharacter(const QString& text)
+{
     for (const QChar c : text) {
         const auto category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Other_Format ||
-            category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+        if (category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
             return true;
     }
     return false;
 }
 
-QByteArray encodeHeaderText(const QString& text) {
-    if (isPrintableAscii(text) && !text.contains(QLatin1String("=?")) && text.size() <= 900)
-        return text.toLatin1();
+QByteArray encodeHeaderText(const QString& text)
+{
+    if (isPrintableAscii(text) && !text.contains(QLatin1String("=?")) && text.size() <= 900) return text.toLatin1();
     // Each encoded word carries at most 45 bytes (60 base64 characters): 75 characters with its frame.
     // A word never splits a character.
     QList<QByteArray> words;
@@ -143,7 +150,8 @@ QByteArray encodeHeaderText(const QString& text) {
     return out;
 }
 
-QByteArray quotedPrintable(const QByteArray& bytes) {
+QByteArray quotedPrintable(const QByteArray& bytes)
+{
     static const char hex[] = "0123456789ABCDEF";
     QByteArray out;
     int lineLength = 0;
@@ -167,7 +175,8 @@ QByteArray quotedPrintable(const QByteArray& bytes) {
     return out;
 }
 
-QByteArray composeMessage(const MailMessage& message, const QDateTime& date, const QByteArray& messageId) {
+QByteArray composeMessage(const MailMessage& message, const QDateTime& date, const QByteArray& messageId)
+{
     QByteArray out;
     out += "Date: " + rfc5322Date(date) + "\r\n";
     out += "From: " + message.from.trimmed().toUtf8() + "\r\n";
@@ -182,16 +191,19 @@ QByteArray composeMessage(const MailMessage& message, const QDateTime& date, con
     return out;
 }
 
-MailSender::MailSender(long transferTimeout) : transferTimeout_(transferTimeout) {
+MailSender::MailSender(long transferTimeout) : transferTimeout_(transferTimeout)
+{
     initCurlOnce();
     curl_ = curl_easy_init();
 }
 
-MailSender::~MailSender() {
+MailSender::~MailSender()
+{
     if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_)); // says QUIT to the servers still connected
 }
 
-void MailSender::send(const QString& server, const MailMessage& message) {
+void MailSender::send(const QString& server, const MailMessage& message)
+{
     if (hasControlCharacter(message.from))
         throw MailError(QStringLiteral("Adresa odesílatele obsahuje konec řádku nebo jiný řídicí znak."));
     if (hasControlCharacter(message.to))

@@ -47,7 +47,7 @@ QByteArray composeMessage(const MailMessage& message, const QDateTime& date, con
 // STARTTLS is used when the server offers it. A server that could not be reached or did not answer in
 // time is not tried again by the same sender, so a pass over many reminders does not wait for it each time.
 class MailSender {
-  public:
+public:
     explicit MailSender(long transferTimeout = kTransferTimeout);
     ~MailSender();
     MailSender(const MailSender&) = delete;
@@ -62,7 +62,7 @@ class MailSender {
     static constexpr long kConnectTimeout = 5;
     static constexpr long kTransferTimeout = 30;
 
-  private:
+private:
     long transferTimeout_;
     void* curl_ = nullptr;
     QHash<QString, QString> unreachable_; // server text -> why

@@ -23,17 +23,18 @@ struct DueReminder {
 
 // Disables a button for a while, so that a click waiting in the queue cannot start the pass twice.
 class ButtonHold {
-  public:
+public:
     explicit ButtonHold(QWidget* button) : button_(button) { button_->setEnabled(false); }
     ~ButtonHold() { button_->setEnabled(true); }
 
-  private:
+private:
     QWidget* button_;
 };
 
 } // namespace
 
-void TFHlavni::ZpracujUpominky() {
+void TFHlavni::ZpracujUpominky()
+{
     const ButtonHold hold(ui->Button1);
     const QDate day = today();
 
@@ -49,9 +50,9 @@ void TFHlavni::ZpracujUpominky() {
     std::vector<DueReminder> due;
     for (int row = 1; row <= qrUpravy.recordCount(); ++row) {
         qrUpravy.moveTo(row);
-        std::optional<Reminder> reminder = rules.forLoan(
-            qrUpravy.text(QStringLiteral("email")), qrUpravy.text(QStringLiteral("Nazev")),
-            qrUpravy.date(QStringLiteral("Ma_Vratit")), qrUpravy.date(QStringLiteral("Datum_Pujc")));
+        std::optional<Reminder> reminder =
+            rules.forLoan(qrUpravy.text(QStringLiteral("email")), qrUpravy.text(QStringLiteral("Nazev")),
+                          qrUpravy.date(QStringLiteral("Ma_Vratit")), qrUpravy.date(QStringLiteral("Datum_Pujc")));
         if (!reminder) continue;
         const QString own = qrUpravy.text(QStringLiteral("SMTP")).trimmed();
         due.push_back({*reminder, qrUpravy.integer(QStringLiteral("ID_Vypujcky")),
@@ -99,8 +100,7 @@ void TFHlavni::ZpracujUpominky() {
         progress.setValue(i);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         try {
-            sender.send(d.server,
-                        {EmailOdesilatele, d.reminder.address, d.reminder.subject, d.reminder.body});
+            sender.send(d.server, {EmailOdesilatele, d.reminder.address, d.reminder.subject, d.reminder.body});
             ++sent;
         } catch (const MailError& e) {
             // Nothing is lost: the operator gets the reminder that did not go out.
@@ -114,7 +114,8 @@ void TFHlavni::ZpracujUpominky() {
     msg::information(QStringLiteral("Odesláno upomínek: %1 z %2").arg(sent).arg(count));
 }
 
-void TFHlavni::Odesilani(const QString& adresa, const QString& predmet, const QString& telo) {
+void TFHlavni::Odesilani(const QString& adresa, const QString& predmet, const QString& telo)
+{
     try {
         MailSender sender;
         sender.send(SmtpServer, {EmailOdesilatele, adresa, predmet, telo});

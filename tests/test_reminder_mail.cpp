@@ -19,7 +19,8 @@ const QString kFollowUpTail =
     QStringLiteral(".  Jiz vam zacal vzrustat dluh za prodleni navraceni media. Prosime vratte "
                    "medium co nejdrive. Knihovna Lendora");
 
-QStringList settings(bool reminders, const QString& server, bool specific = false) {
+QStringList settings(bool reminders, const QString& server, bool specific = false)
+{
     return {QStringLiteral("14"),
             QStringLiteral("2"),
             reminders ? QStringLiteral("T") : QStringLiteral("F"),
@@ -30,7 +31,8 @@ QStringList settings(bool reminders, const QString& server, bool specific = fals
 }
 
 // Shows the desk and waits until its activation has run.
-bool activate(TFHlavni& w) {
+bool activate(TFHlavni& w)
+{
     w.show();
     return QTest::qWaitFor(
         [&] {
@@ -40,16 +42,19 @@ bool activate(TFHlavni& w) {
         5000);
 }
 
-void pressKonec(TFHlavni& w) {
+void pressKonec(TFHlavni& w)
+{
     w.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
 }
 
-QString lastRun() {
+QString lastRun()
+{
     return readLines(kLastRunFile, 1).value(0);
 }
 
 int overdueLoan(LibraryFixture& f, const QString& prijmeni, const QString& email, const QString& nazev,
-                const QDate& lent, const QDate& due) {
+                const QDate& lent, const QDate& due)
+{
     const int who = f.addCustomer(QStringLiteral("5.A"), prijmeni, QStringLiteral("Žák"), 0, 0, email);
     return f.addLoan(who, f.addMedium(nazev), lent, due, QStringLiteral("Nevráceno"));
 }
@@ -62,7 +67,8 @@ struct Expected {
 
 // Last close six days ago, N = 7: three reminders fall due (a first reminder, the due day, the 14th day),
 // and four loans yield none.
-QList<Expected> dueDay(LibraryFixture& f) {
+QList<Expected> dueDay(LibraryFixture& f)
+{
     f.writeLastRun(QDate(2026, 12, 10));
     overdueLoan(f, QStringLiteral("Novák"), QStringLiteral("jan@skola.cz"), QStringLiteral("Malý princ"),
                 QDate(2026, 12, 2), QDate(2026, 12, 16));
@@ -74,8 +80,8 @@ QList<Expected> dueDay(LibraryFixture& f) {
                 QDate(2026, 11, 22), QDate(2026, 12, 6)); // 10 days overdue: nothing
     overdueLoan(f, QStringLiteral("Bez adresy"), QString(), QStringLiteral("Bez adresy"), QDate(2026, 12, 2),
                 QDate(2026, 12, 16)); // no address: nothing
-    const int returned = f.addCustomer(QStringLiteral("5.A"), QStringLiteral("Vrácený"),
-                                       QStringLiteral("Jiří"), 0, 0, QStringLiteral("jiri@skola.cz"));
+    const int returned = f.addCustomer(QStringLiteral("5.A"), QStringLiteral("Vrácený"), QStringLiteral("Jiří"), 0, 0,
+                                       QStringLiteral("jiri@skola.cz"));
     f.addLoan(returned, f.addMedium(QStringLiteral("Vráceno")), QDate(2026, 11, 18), QDate(2026, 12, 2),
               QStringLiteral("OK"), QDate(2026, 12, 9));
     return {
@@ -86,19 +92,18 @@ QList<Expected> dueDay(LibraryFixture& f) {
                         "vratte medium "
                         "co nejdrive. Knihovna Lendora")},
         {QStringLiteral("jan@skola.cz"), QStringLiteral("Upominka nevraceneho media Malý princ"),
-         QStringLiteral(
-             "Dobry den! Dnem 16.12.2026 vam vyprsela vypujcni lhuta media Malý princ, zapujceneho dne "
-             "02.12.2026") +
+         QStringLiteral("Dobry den! Dnem 16.12.2026 vam vyprsela vypujcni lhuta media Malý princ, zapujceneho dne "
+                        "02.12.2026") +
              kFollowUpTail},
         {QStringLiteral("petr@skola.cz"), QStringLiteral("Upominka nevraceneho media Ostrov"),
-         QStringLiteral(
-             "Dobry den! Dnem 02.12.2026 vam vyprsela vypujcni lhuta media Ostrov, zapujceneho dne "
-             "18.11.2026") +
+         QStringLiteral("Dobry den! Dnem 02.12.2026 vam vyprsela vypujcni lhuta media Ostrov, zapujceneho dne "
+                        "18.11.2026") +
              kFollowUpTail},
     };
 }
 
-QStringList texts(const QList<MessageBoxes::Shown>& shown, msg::Kind kind) {
+QStringList texts(const QList<MessageBoxes::Shown>& shown, msg::Kind kind)
+{
     QStringList out;
     for (const auto& s : shown)
         if (s.kind == kind) out << s.text;
@@ -112,8 +117,9 @@ QStringList texts(const QList<MessageBoxes::Shown>& shown, msg::Kind kind) {
 
 class TestReminderMail : public QObject {
     Q_OBJECT
-  private slots:
-    void deliversTheDueRemindersOnceADay() {
+private slots:
+    void deliversTheDueRemindersOnceADay()
+    {
         MessageBoxes boxes;
         MailServer server;
         REQUIRE_SERVER(server);
@@ -147,12 +153,11 @@ class TestReminderMail : public QObject {
             QCOMPARE(m.charset, QStringLiteral("utf-8"));
             QCOMPARE(m.body, expected[i].body.toUtf8());
             QVERIFY2(m.date.startsWith(QStringLiteral("Wed, 16 Dec 2026 ")), qPrintable(m.date));
-            QVERIFY(m.messageId.startsWith(QLatin1Char('<')) &&
-                    m.messageId.endsWith(QStringLiteral("@skola.cz>")));
+            QVERIFY(m.messageId.startsWith(QLatin1Char('<')) && m.messageId.endsWith(QStringLiteral("@skola.cz>")));
             ids.insert(m.messageId);
             // Headers and body travel as 7-bit text; the Czech letters are encoded, never sent raw.
-            QVERIFY(std::all_of(m.raw.begin(), m.raw.end(),
-                                [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+            QVERIFY(
+                std::all_of(m.raw.begin(), m.raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
         }
         QCOMPARE(ids.size(), mail.size());
         QVERIFY(mail[0].raw.contains("Subject: =?UTF-8?B?"));
@@ -181,7 +186,8 @@ class TestReminderMail : public QObject {
     }
 
     // A refused address and a refusing server: reported, shown in the plain box, and the rest still goes.
-    void failuresAreShownSoNoneIsLost() {
+    void failuresAreShownSoNoneIsLost()
+    {
         MessageBoxes boxes;
         MailServer server;
         REQUIRE_SERVER(server);
@@ -190,10 +196,8 @@ class TestReminderMail : public QObject {
         f.writeLastRun(kToday.addDays(-1));
         const QString injected = QStringLiteral("jan@skola.cz\r\nBcc: tajny@skola.cz");
         const QString malformed = QStringLiteral("eva>x@skola.cz");
-        overdueLoan(f, QStringLiteral("Novák"), injected, QStringLiteral("Kniha A"), QDate(2026, 12, 2),
-                    kToday);
-        overdueLoan(f, QStringLiteral("Dvořáková"), malformed, QStringLiteral("Kniha B"), QDate(2026, 12, 2),
-                    kToday);
+        overdueLoan(f, QStringLiteral("Novák"), injected, QStringLiteral("Kniha A"), QDate(2026, 12, 2), kToday);
+        overdueLoan(f, QStringLiteral("Dvořáková"), malformed, QStringLiteral("Kniha B"), QDate(2026, 12, 2), kToday);
         overdueLoan(f, QStringLiteral("Černý"), QStringLiteral("petr@skola.cz"), QStringLiteral("Kniha C"),
                     QDate(2026, 12, 2), kToday);
         const auto plainText = [](const QString& address, const QString& title) {
@@ -211,14 +215,12 @@ class TestReminderMail : public QObject {
         QCOMPARE(shown.size(), 5);
         const QStringList errors = texts(shown, msg::Kind::Error);
         QCOMPARE(errors.size(), 2);
-        QCOMPARE(
-            errors[0],
-            QStringLiteral("Odeslání selhalo: Adresa příjemce obsahuje konec řádku nebo jiný řídicí znak."));
+        QCOMPARE(errors[0],
+                 QStringLiteral("Odeslání selhalo: Adresa příjemce obsahuje konec řádku nebo jiný řídicí znak."));
         QVERIFY2(errors[1].startsWith(QStringLiteral("Odeslání selhalo: SMTP server ") + server.address()),
                  qPrintable(errors[1]));
-        QCOMPARE(texts(shown, msg::Kind::Plain),
-                 (QStringList{plainText(malformed, QStringLiteral("Kniha B")),
-                              plainText(injected, QStringLiteral("Kniha A"))}));
+        QCOMPARE(texts(shown, msg::Kind::Plain), (QStringList{plainText(malformed, QStringLiteral("Kniha B")),
+                                                              plainText(injected, QStringLiteral("Kniha A"))}));
         for (int i = 0; i < 4; i += 2) { // each failure is followed by its reminder
             QCOMPARE(shown[i].kind, msg::Kind::Error);
             QCOMPARE(shown[i + 1].kind, msg::Kind::Plain);
@@ -235,7 +237,8 @@ class TestReminderMail : public QObject {
 
     // No server at the address: each reminder is reported and shown, the progress dialog tells how far the
     // pass has got, and the desk still closes and records the day.
-    void unreachableServer() {
+    void unreachableServer()
+    {
         MessageBoxes boxes;
         LibraryFixture f(kToday);
         const QString dead = QStringLiteral("127.0.0.1:%1").arg(MailServer::freePort());
@@ -251,13 +254,12 @@ class TestReminderMail : public QObject {
         QStringList progressSeen;
         boxes.onShow = [&](const MessageBoxes::Shown& s) {
             auto* progress = w.findChild<QProgressDialog*>(QStringLiteral("ProgressUpominky"));
-            progressSeen << (progress && progress->isVisible()
-                                 ? QStringLiteral("%1 %2/%3 %4")
-                                       .arg(msg::kindName(s.kind))
-                                       .arg(progress->value())
-                                       .arg(progress->maximum())
-                                       .arg(progress->labelText())
-                                 : msg::kindName(s.kind) + QStringLiteral(" none"));
+            progressSeen << (progress && progress->isVisible() ? QStringLiteral("%1 %2/%3 %4")
+                                                                     .arg(msg::kindName(s.kind))
+                                                                     .arg(progress->value())
+                                                                     .arg(progress->maximum())
+                                                                     .arg(progress->labelText())
+                                                               : msg::kindName(s.kind) + QStringLiteral(" none"));
         };
         for (int i = 0; i < 5; ++i)
             boxes.answer(true);
@@ -279,14 +281,16 @@ class TestReminderMail : public QObject {
         QCOMPARE(lastRun(), QStringLiteral("16.12.2026"));
     }
 
-    void customersOwnServer_data() {
+    void customersOwnServer_data()
+    {
         QTest::addColumn<bool>("specific");
         QTest::addColumn<QStringList>("delivered");
         QTest::newRow("ticked: his own server") << true << QStringList{"jan@skola.cz"};
         QTest::newRow("not ticked: the general server") << false << QStringList{};
     }
 
-    void customersOwnServer() {
+    void customersOwnServer()
+    {
         QFETCH(bool, specific);
         QFETCH(QStringList, delivered);
         MessageBoxes boxes;
@@ -320,7 +324,8 @@ class TestReminderMail : public QObject {
         QCOMPARE(got, delivered);
     }
 
-    void remindersOffSendNothing() {
+    void remindersOffSendNothing()
+    {
         MessageBoxes boxes;
         MailServer server;
         REQUIRE_SERVER(server);
@@ -338,7 +343,8 @@ class TestReminderMail : public QObject {
     }
 
     // Without a server each reminder is shown: address, subject and body run together.
-    void withoutServerEachReminderIsShown() {
+    void withoutServerEachReminderIsShown()
+    {
         MessageBoxes boxes;
         LibraryFixture f(kToday);
         f.writeSettings(settings(true, QString()));
@@ -361,7 +367,8 @@ class TestReminderMail : public QObject {
 
     // A last-run date that does not convert stops the pass: the error is shown, nothing is sent, the desk
     // stays open and the date is not written.
-    void badLastRunStopsThePass() {
+    void badLastRunStopsThePass()
+    {
         MessageBoxes boxes;
         MailServer server;
         REQUIRE_SERVER(server);
@@ -384,7 +391,8 @@ class TestReminderMail : public QObject {
         w.hide();
     }
 
-    void odesilaniReports() {
+    void odesilaniReports()
+    {
         MessageBoxes boxes;
         MailServer server;
         REQUIRE_SERVER(server);

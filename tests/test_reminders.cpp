@@ -26,7 +26,8 @@ const QString kFollowUpTail =
                    "medium co nejdrive. Knihovna Lendora");
 
 // Decodes quoted-printable as a reader would: soft breaks joined, =XX turned into the byte.
-QByteArray fromQuotedPrintable(const QByteArray& text) {
+QByteArray fromQuotedPrintable(const QByteArray& text)
+{
     QByteArray out;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == '=' && text.mid(i + 1, 2) == "\r\n") {
@@ -44,10 +45,11 @@ QByteArray fromQuotedPrintable(const QByteArray& text) {
 
 class TestReminders : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia)); }
 
-    void decision_data() {
+    void decision_data()
+    {
         QTest::addColumn<int>("lastClose"); // days before today
         QTest::addColumn<int>("due");       // days before today
         QTest::addColumn<int>("interval");
@@ -79,7 +81,8 @@ class TestReminders : public QObject {
         QTest::newRow("huge interval") << 1 << 5 << 2147483647 << ReminderKind::None;
     }
 
-    void decision() {
+    void decision()
+    {
         QFETCH(int, lastClose);
         QFETCH(int, due);
         QFETCH(int, interval);
@@ -87,7 +90,8 @@ class TestReminders : public QObject {
         QCOMPARE(reminderKind(kToday, kToday.addDays(-due), kToday.addDays(-lastClose), interval), expected);
     }
 
-    void textsAsSent_data() {
+    void textsAsSent_data()
+    {
         QTest::addColumn<int>("lastClose");
         QTest::addColumn<int>("due");
         QTest::addColumn<QString>("tail");
@@ -96,63 +100,62 @@ class TestReminders : public QObject {
         QTest::newRow("periodic") << 1 << 14 << kFollowUpTail;
     }
 
-    void textsAsSent() {
+    void textsAsSent()
+    {
         QFETCH(int, lastClose);
         QFETCH(int, due);
         QFETCH(QString, tail);
         LibraryFixture f(kToday);
         ReminderRules rules(kToday, formatDate(kToday.addDays(-lastClose)), QStringLiteral("7"));
         const QDate lent(2026, 10, 5);
-        const auto r = rules.forLoan(QStringLiteral("jan@skola.cz"), QStringLiteral("Malý princ"),
-                                     kToday.addDays(-due), lent);
+        const auto r =
+            rules.forLoan(QStringLiteral("jan@skola.cz"), QStringLiteral("Malý princ"), kToday.addDays(-due), lent);
         QVERIFY(r);
         QCOMPARE(r->address, QStringLiteral("jan@skola.cz"));
         QCOMPARE(r->subject, QStringLiteral("Upominka nevraceneho media Malý princ"));
         const QString dueText = formatDate(kToday.addDays(-due));
-        QCOMPARE(
-            r->body,
-            QStringLiteral("Dobry den! Dnem ") + dueText +
-                QStringLiteral(" vam vyprsela vypujcni lhuta media Malý princ, zapujceneho dne 05.10.2026") +
-                tail);
+        QCOMPARE(r->body,
+                 QStringLiteral("Dobry den! Dnem ") + dueText +
+                     QStringLiteral(" vam vyprsela vypujcni lhuta media Malý princ, zapujceneho dne 05.10.2026") +
+                     tail);
         QCOMPARE(r->plainText(), r->address + r->subject + r->body);
     }
 
-    void datesInTheShortFormat() {
+    void datesInTheShortFormat()
+    {
         LibraryFixture f(kToday);
         ReminderRules rules(kToday, QStringLiteral("15.12.2026"), QStringLiteral("7"));
-        const auto r = rules.forLoan(QStringLiteral("a@b.cz"), QStringLiteral("X"), QDate(2026, 12, 2),
-                                     QDate(2026, 11, 18));
+        const auto r =
+            rules.forLoan(QStringLiteral("a@b.cz"), QStringLiteral("X"), QDate(2026, 12, 2), QDate(2026, 11, 18));
         QVERIFY(r);
-        QVERIFY2(r->body.startsWith(
-                     QStringLiteral("Dobry den! Dnem 02.12.2026 vam vyprsela vypujcni lhuta media X, "
-                                    "zapujceneho dne 18.11.2026.")),
+        QVERIFY2(r->body.startsWith(QStringLiteral("Dobry den! Dnem 02.12.2026 vam vyprsela vypujcni lhuta media X, "
+                                                   "zapujceneho dne 18.11.2026.")),
                  qPrintable(r->body));
         // A loan without a lending date still gets its reminder, with an empty date.
-        const auto noLent =
-            rules.forLoan(QStringLiteral("a@b.cz"), QStringLiteral("X"), QDate(2026, 12, 2), QDate());
+        const auto noLent = rules.forLoan(QStringLiteral("a@b.cz"), QStringLiteral("X"), QDate(2026, 12, 2), QDate());
         QVERIFY(noLent);
         QVERIFY(noLent->body.contains(QStringLiteral(", zapujceneho dne .  Jiz")));
     }
 
-    void addressDecides() {
+    void addressDecides()
+    {
         ReminderRules rules(kToday, formatDate(kToday.addDays(-1)), QStringLiteral("7"));
         QVERIFY(!rules.forLoan(QString(), QStringLiteral("X"), kToday, kToday.addDays(-20)));
-        const auto spaces =
-            rules.forLoan(QStringLiteral("  "), QStringLiteral("X"), kToday, kToday.addDays(-20));
+        const auto spaces = rules.forLoan(QStringLiteral("  "), QStringLiteral("X"), kToday, kToday.addDays(-20));
         QVERIFY(spaces); // any text counts as an address
         QCOMPARE(spaces->address, QStringLiteral("  "));
         QVERIFY(!rules.forLoan(QStringLiteral("a@b.cz"), QStringLiteral("X"), QDate(), kToday.addDays(-20)));
     }
 
     // The settings texts are converted only when a row needs them, and fail there.
-    void conversionsWhenFirstNeeded() {
+    void conversionsWhenFirstNeeded()
+    {
         {
             ReminderRules rules(kToday, QString(), QStringLiteral("abc"));
-            QVERIFY(
-                !rules.forLoan(QStringLiteral("a@b.cz"), QStringLiteral("X"), kToday.addDays(3), QDate()));
+            QVERIFY(!rules.forLoan(QStringLiteral("a@b.cz"), QStringLiteral("X"), kToday.addDays(3), QDate()));
             QVERIFY(!rules.forLoan(QString(), QStringLiteral("X"), kToday, QDate()));
-            QVERIFY_THROWS_EXCEPTION(ConversionError, rules.forLoan(QStringLiteral("a@b.cz"),
-                                                                    QStringLiteral("X"), kToday, QDate()));
+            QVERIFY_THROWS_EXCEPTION(ConversionError,
+                                     rules.forLoan(QStringLiteral("a@b.cz"), QStringLiteral("X"), kToday, QDate()));
         }
         {
             // Today <= Last stops every row before the interval is needed.
@@ -170,7 +173,8 @@ class TestReminders : public QObject {
         }
     }
 
-    void serverSetting_data() {
+    void serverSetting_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("url"); // empty: refused
         QTest::newRow("host") << "smtp.skola.cz"
@@ -203,7 +207,8 @@ class TestReminders : public QObject {
                                       << "";
     }
 
-    void serverSetting() {
+    void serverSetting()
+    {
         QFETCH(QString, text);
         QFETCH(QString, url);
         if (url.isEmpty()) {
@@ -213,7 +218,8 @@ class TestReminders : public QObject {
         }
     }
 
-    void controlCharacters_data() {
+    void controlCharacters_data()
+    {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("refused");
         QTest::newRow("plain") << "jan.novak@skola.cz" << false;
@@ -228,14 +234,16 @@ class TestReminders : public QObject {
         QTest::newRow("line separator") << QString(QStringLiteral("jan@skola.cz") + QChar(0x2028)) << true;
     }
 
-    void controlCharacters() {
+    void controlCharacters()
+    {
         QFETCH(QString, address);
         QFETCH(bool, refused);
         QCOMPARE(hasControlCharacter(address), refused);
     }
 
     // Refused before any connection: the server does not even exist.
-    void refusedAddressesNeverReachTheServer() {
+    void refusedAddressesNeverReachTheServer()
+    {
         MailSender sender;
         const QString server = QStringLiteral("127.0.0.1:1");
         const auto reason = [&](const MailMessage& m) {
@@ -250,17 +258,16 @@ class TestReminders : public QObject {
                  QStringLiteral("Adresa příjemce obsahuje konec řádku nebo jiný řídicí znak."));
         QCOMPARE(reason({"knihovna@skola.cz\r\n", "jan@skola.cz", "S", "B"}),
                  QStringLiteral("Adresa odesílatele obsahuje konec řádku nebo jiný řídicí znak."));
-        QCOMPARE(reason({"", "jan@skola.cz", "S", "B"}),
-                 QStringLiteral("Adresa odesílatele není nastavena."));
-        QCOMPARE(reason({"knihovna@skola.cz", "   ", "S", "B"}),
-                 QStringLiteral("Adresa příjemce je prázdná."));
+        QCOMPARE(reason({"", "jan@skola.cz", "S", "B"}), QStringLiteral("Adresa odesílatele není nastavena."));
+        QCOMPARE(reason({"knihovna@skola.cz", "   ", "S", "B"}), QStringLiteral("Adresa příjemce je prázdná."));
         QCOMPARE(reason({"knihovna@skola.cz", "jan@skola.cz", "S", "B"}).left(23),
                  QStringLiteral("SMTP server 127.0.0.1:1"));
     }
 
     // A server that takes the connection and never answers: the first message gives up after the time
     // allowed, the next one through the same sender at once.
-    void silentServerDoesNotHang() {
+    void silentServerDoesNotHang()
+    {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         QVERIFY(fd >= 0);
         sockaddr_in address{};
@@ -284,7 +291,8 @@ class TestReminders : public QObject {
         ::close(fd);
     }
 
-    void subjectEncoding() {
+    void subjectEncoding()
+    {
         QCOMPARE(encodeHeaderText(QStringLiteral("Upominka nevraceneho media Ostrov")),
                  QByteArray("Upominka nevraceneho media Ostrov"));
         // Czech letters, a long title and a line break in a title all become encoded words of at most 75
@@ -310,7 +318,8 @@ class TestReminders : public QObject {
         }
     }
 
-    void quotedPrintableBody() {
+    void quotedPrintableBody()
+    {
         const QByteArray body = QStringLiteral("Dobry den! ").toUtf8() + QByteArray(100, 'x') +
                                 QStringLiteral(" navraceni média. = konec ").toUtf8();
         const QByteArray encoded = quotedPrintable(body);
@@ -324,11 +333,12 @@ class TestReminders : public QObject {
         QCOMPARE(fromQuotedPrintable(encoded), body);
     }
 
-    void composedMessage() {
+    void composedMessage()
+    {
         const QDateTime when(QDate(2026, 12, 16), QTime(10, 5, 0), Qt::OffsetFromUTC, 3600);
         const QByteArray message = composeMessage(
-            {"knihovna@skola.cz", "jan@skola.cz", "Upominka nevraceneho media Ostrov", "Dobry den! média"},
-            when, "<1@skola.cz>");
+            {"knihovna@skola.cz", "jan@skola.cz", "Upominka nevraceneho media Ostrov", "Dobry den! média"}, when,
+            "<1@skola.cz>");
         QCOMPARE(message, QByteArray("Date: Wed, 16 Dec 2026 10:05:00 +0100\r\n"
                                      "From: knihovna@skola.cz\r\n"
                                      "To: jan@skola.cz\r\n"

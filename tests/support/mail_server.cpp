@@ -16,7 +16,8 @@ namespace {
 // Debian's Python modules belong to this interpreter, not to whatever python3 comes first on PATH.
 const QString kPython = QStringLiteral("/usr/bin/python3");
 
-bool acceptsConnections(int port) {
+bool acceptsConnections(int port)
+{
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return false;
     sockaddr_in address{};
@@ -54,7 +55,8 @@ json.dump(out, sys.stdout)
 
 } // namespace
 
-int MailServer::freePort() {
+int MailServer::freePort()
+{
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return 0;
     sockaddr_in address{};
@@ -70,17 +72,17 @@ int MailServer::freePort() {
     return port;
 }
 
-MailServer::MailServer() {
+MailServer::MailServer()
+{
     port_ = freePort();
     if (!dir_.isValid() || port_ == 0) {
         error_ = QStringLiteral("no folder or port for the mail server");
         return;
     }
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(kPython,
-                   {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
-                    QStringLiteral("-l"), address(), QStringLiteral("-c"),
-                    QStringLiteral("aiosmtpd.handlers.Mailbox"), dir_.filePath(QStringLiteral("mail"))});
+    process_.start(kPython, {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
+                             QStringLiteral("-l"), address(), QStringLiteral("-c"),
+                             QStringLiteral("aiosmtpd.handlers.Mailbox"), dir_.filePath(QStringLiteral("mail"))});
     if (!process_.waitForStarted(5000)) {
         error_ = QStringLiteral("aiosmtpd did not start: ") + process_.errorString();
         return;
@@ -100,26 +102,27 @@ MailServer::MailServer() {
     error_ = QStringLiteral("aiosmtpd did not accept connections within 10 s");
 }
 
-MailServer::~MailServer() {
+MailServer::~MailServer()
+{
     if (process_.state() == QProcess::NotRunning) return;
     process_.kill();
     process_.waitForFinished(5000);
 }
 
-QString MailServer::address() const {
+QString MailServer::address() const
+{
     return QStringLiteral("127.0.0.1:%1").arg(port_);
 }
 
-QList<MailServer::Message> MailServer::messages() const {
+QList<MailServer::Message> MailServer::messages() const
+{
     QProcess reader;
-    reader.start(kPython,
-                 {QStringLiteral("-c"), QString::fromLatin1(kReader), dir_.filePath(QStringLiteral("mail"))});
+    reader.start(kPython, {QStringLiteral("-c"), QString::fromLatin1(kReader), dir_.filePath(QStringLiteral("mail"))});
     if (!reader.waitForFinished(20000) || reader.exitCode() != 0) {
         reader.kill();
         reader.waitForFinished(2000);
         // An unread folder must never pass for an empty one.
-        throw std::runtime_error("reading the Maildir failed: " +
-                                 reader.readAllStandardError().toStdString());
+        throw std::runtime_error("reading the Maildir failed: " + reader.readAllStandardError().toStdString());
     }
     QList<Message> out;
     for (const QJsonValue& v : QJsonDocument::fromJson(reader.readAllStandardOutput()).array()) {

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 class MailServer {
-  public:
+public:
     struct Message {
         QByteArray raw;   // the message as stored
         QString mailFrom; // envelope sender, as the server saw it
@@ -40,7 +40,7 @@ class MailServer {
     // A loopback port on which nothing listens.
     static int freePort();
 
-  private:
+private:
     QTemporaryDir dir_;
     QProcess process_;
     int port_ = 0;
