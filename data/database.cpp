@@ -24,6 +24,9 @@ const char* const kSchema[] = {
     " Ma_Vratit DATE, Datum_Vrac DATE, Stav TEXT, Pokuta INTEGER)",
     "CREATE INDEX IF NOT EXISTS historie_osoba ON historie (ID_Osoby)",
     "CREATE INDEX IF NOT EXISTS historie_stav ON historie (Stav)",
+    // The reminders handed to delivery today: one loan gets at most one reminder a day.
+    "CREATE TABLE IF NOT EXISTS upominky (ID_Vypujcky INTEGER NOT NULL, Datum DATE NOT NULL,"
+    " PRIMARY KEY (ID_Vypujcky, Datum))",
 };
 
 void sqlUpper(sqlite3_context* context, int argc, sqlite3_value** argv)

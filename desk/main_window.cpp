@@ -141,7 +141,11 @@ void TFHlavni::closeEvent(QCloseEvent* event)
         event->ignore(); // the date could not be written: the desk stays open, the next close tries again
 }
 
-void TFHlavni::Button1Click() { close(); }
+void TFHlavni::Button1Click()
+{
+    if (PosilatUpominky) ZpracujUpominky();
+    close();
+}
 
 void TFHlavni::Button4Click()
 {

@@ -52,6 +52,9 @@ public:
 
     // Toolbar.
     void Button1Click();
+    // Reminders: the pass that "&Konec" runs before closing, and the sending of one reminder with its report.
+    void ZpracujUpominky();
+    void Odesilani(const QString& adresa, const QString& predmet, const QString& telo);
     void Button4Click();
 
     // Customer pane.
