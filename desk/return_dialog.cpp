@@ -126,7 +126,8 @@ void TFVratit::refreshDesk()
         d.Query3.open();
     }
     d.qr3ZadnyZaznam();
-    if (d.Query2.active() && !d.Query2.isEmpty()) {
+    // Re-opened also when it was empty: the returned medium may be the only one available now.
+    if (d.Query2.active()) {
         d.Query2.close();
         d.Query2.open();
     }

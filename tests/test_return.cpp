@@ -431,6 +431,62 @@ private slots:
         QCOMPARE(loanField(loan, "Stav").toString(), QString("Vypůjčeno"));
     }
 
+    // The only medium in the library comes back: the lending list, empty before, lists it for lending.
+    void returnedMediumShowsOnAnEmptyLendingList()
+    {
+        LibraryFixture f(kToday);
+        f.writeSettings(settings("1"));
+        f.writeLastRun(kToday);
+        const int who = f.addCustomer("4.B", "Malá", "Eva");
+        const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150, "Vypůjčeno");
+        f.addLoan(who, m, kToday.addDays(-10), kToday.addDays(4), "Vypůjčeno");
+        MessageBoxes boxes;
+        TFHlavni w;
+        start(w, boxes);
+        QCOMPARE(w.Query2.recordCount(), 0);
+        QVERIFY(!child<QLabel>(w, "Label11")->isHidden()); // "Záznam nenalezen"
+        QVERIFY(returnLoan(w, "OK", "").opened);
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QCOMPARE(w.Query2.recordCount(), 1);
+        QCOMPARE(w.Query2.integer("ID_Media"), m);
+        QVERIFY(child<QLabel>(w, "Label11")->isHidden());
+        QVERIFY(child<QPushButton>(w, "Button8")->isEnabled());
+    }
+
+    // A lend that fails in its second statement writes nothing and leaves the list and its medium current,
+    // so pressing "&Půjčit" again lends that medium, not a row of a closed list.
+    void failedLendKeepsTheList()
+    {
+        LibraryFixture f(kToday);
+        f.writeSettings(settings("1"));
+        f.writeLastRun(kToday);
+        const int who = f.addCustomer("4.B", "Malá", "Eva");
+        const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150);
+        LibraryFixture::exec("CREATE TRIGGER lock_media BEFORE UPDATE ON media BEGIN SELECT RAISE(ABORT, 'zamčeno'); END");
+        MessageBoxes boxes;
+        TFHlavni w;
+        start(w, boxes);
+        child<QTabWidget>(w, "PageControl1")->setCurrentIndex(0);
+        auto* lend = child<QPushButton>(w, "Button8");
+        QVERIFY(lend->isEnabled());
+        boxes.answer(true); // the question
+        boxes.answer(true); // the error
+        QTest::mouseClick(lend, Qt::LeftButton);
+        const auto shown = boxes.take();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[1].text, QString("zamčeno"));
+        QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM historie").toInt(), 0);
+        QCOMPARE(w.Query2.integer("ID_Media"), m);
+        QCOMPARE(w.Query2.recordCount(), 1);
+
+        LibraryFixture::exec("DROP TRIGGER lock_media");
+        boxes.answer(true);
+        QTest::mouseClick(lend, Qt::LeftButton);
+        QCOMPARE(boxes.take().size(), 1);
+        QCOMPARE(LibraryFixture::scalar("SELECT ID_Media FROM historie WHERE ID_Osoby = ?", {who}).toInt(), m);
+        QCOMPARE(mediumStatus(m), QString("Vypůjčeno"));
+    }
+
     // A loan made on "Půjčit" shows on "Vrátit"; three days late it comes back damaged with a fine of 50: the
     // loan records 53, the debt grows by 50, the medium can be lent again, and its borrower cannot lend.
     void lendThenReturnDamagedLate()
