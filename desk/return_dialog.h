@@ -15,7 +15,7 @@ class TFHlavni;
 
 class TFVratit : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFVratit(TFHlavni* desk);
     ~TFVratit() override;
 
@@ -32,7 +32,7 @@ public:
     void QrUpravy2NactiDluhy();
     void QrUpravy2PrepisDluhy();
 
-private:
+  private:
     void refreshDesk();
 
     std::unique_ptr<Ui::TFVratit> ui;

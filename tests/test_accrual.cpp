@@ -10,40 +10,46 @@
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
 
-QStringList settings(const QString& increment) { return {"14", increment, "F", "7", "knihovna@skola.cz", "", "F"}; }
-
-// Shows the desk and lets its first activation run (or fail with a box).
-void start(TFHlavni& w, const MessageBoxes& boxes)
-{
-    w.show();
-    auto* date = w.findChild<QLabel*>(QStringLiteral("lblDatum"));
-    (void)QTest::qWaitFor([&] { return date->text() != QStringLiteral("Dnešní datum: ") || !boxes.shown().isEmpty(); }, 5000);
+QStringList settings(const QString& increment) {
+    return {"14", increment, "F", "7", "knihovna@skola.cz", "", "F"};
 }
 
-int debtOf(int id) { return LibraryFixture::scalar("SELECT Dluhy FROM zakaznici WHERE ID_Osoby = ?", {id}).toInt(); }
+// Shows the desk and lets its first activation run (or fail with a box).
+void start(TFHlavni& w, const MessageBoxes& boxes) {
+    w.show();
+    auto* date = w.findChild<QLabel*>(QStringLiteral("lblDatum"));
+    (void)QTest::qWaitFor(
+        [&] { return date->text() != QStringLiteral("Dnešní datum: ") || !boxes.shown().isEmpty(); }, 5000);
+}
 
-QString loanStatus(int id) { return LibraryFixture::scalar("SELECT Stav FROM historie WHERE ID_Vypujcky = ?", {id}).toString(); }
+int debtOf(int id) {
+    return LibraryFixture::scalar("SELECT Dluhy FROM zakaznici WHERE ID_Osoby = ?", {id}).toInt();
+}
 
-QDate chargedThrough()
-{
+QString loanStatus(int id) {
+    return LibraryFixture::scalar("SELECT Stav FROM historie WHERE ID_Vypujcky = ?", {id}).toString();
+}
+
+QDate chargedThrough() {
     return fromIsoDate(LibraryFixture::scalar("SELECT MAX(Uctovano_Do) FROM uctovani").toString());
 }
 
-QDate day(int d) { return QDate(2026, 12, d); }
+QDate day(int d) {
+    return QDate(2026, 12, d);
+}
 
 } // namespace
 
 class TestAccrual : public QObject {
     Q_OBJECT
-private slots:
-    void daysToCharge_data()
-    {
+  private slots:
+    void daysToCharge_data() {
         QTest::addColumn<QDate>("due");
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QDate>("lastRun");
@@ -57,11 +63,11 @@ private slots:
         QTest::newRow("killed after its pass") << day(5) << day(12) << day(10) << day(12) << 0LL;
         QTest::newRow("killed, started a day later") << day(5) << day(13) << day(10) << day(12) << 1LL;
         QTest::newRow("clock set back below the last run") << day(5) << day(8) << day(10) << QDate() << 0LL;
-        QTest::newRow("clock set back below the recorded day") << day(5) << day(8) << day(6) << day(10) << 0LL;
+        QTest::newRow("clock set back below the recorded day")
+            << day(5) << day(8) << day(6) << day(10) << 0LL;
     }
 
-    void daysToCharge()
-    {
+    void daysToCharge() {
         QFETCH(QDate, due);
         QFETCH(QDate, today);
         QFETCH(QDate, lastRun);
@@ -69,8 +75,7 @@ private slots:
         QTEST(qint64{accrualDays(due, today, lastRun, charged)}, "days");
     }
 
-    void planAddsUpPerCustomerAndConvertsLazily()
-    {
+    void planAddsUpPerCustomerAndConvertsLazily() {
         QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
         // Two overdue loans of one customer add up from the debt read; a loan not yet due adds nothing.
         const std::vector<OpenLoan> loans = {{1, 10, "5", formatDate(day(5))},
@@ -83,33 +88,40 @@ private slots:
         QCOMPARE(plan.debts[0].debt, 5 + 2 * 2 + 2 * 2);
         QCOMPARE(plan.chargedThrough, day(12));
         // Nothing overdue: neither the increment nor the last-run date is read.
-        QCOMPARE(planAccrual({{2, 20, "0", formatDate(day(13))}}, day(12), "x", "y", QDate()).debts.size(), size_t{0});
+        QCOMPARE(planAccrual({{2, 20, "0", formatDate(day(13))}}, day(12), "x", "y", QDate()).debts.size(),
+                 size_t{0});
         // A clock set back keeps the later recorded day.
         QCOMPARE(planAccrual({}, day(8), "2", "", day(10)).chargedThrough, day(10));
     }
 
     // The pass as a start of the desk runs it, on the worked cases.
-    void passAtStart_data()
-    {
+    void passAtStart_data() {
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QDate>("due");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QDate>("lastRun");
         QTest::addColumn<QString>("increment");
-        QTest::addColumn<int>("debt");      // after the start; the customer starts at 10
+        QTest::addColumn<int>("debt"); // after the start; the customer starts at 10
         QTest::addColumn<QString>("statusAfter");
-        QTest::newRow("due 5th, last run 10th, 12th") << day(12) << day(5) << "Vypůjčeno" << day(10) << "2" << 14 << "Nevráceno";
-        QTest::newRow("due 5th, last run 1st, 12th") << day(12) << day(5) << "Vypůjčeno" << day(1) << "2" << 24 << "Nevráceno";
-        QTest::newRow("due today") << day(12) << day(12) << "Vypůjčeno" << day(11) << "2" << 10 << "Nevráceno";
-        QTest::newRow("due tomorrow") << day(12) << day(13) << "Vypůjčeno" << day(11) << "x" << 10 << "Vypůjčeno";
-        QTest::newRow("second start the same day") << day(12) << day(5) << "Nevráceno" << day(12) << "2" << 10 << "Nevráceno";
-        QTest::newRow("five days without a run") << day(15) << day(1) << "Nevráceno" << day(10) << "3" << 25 << "Nevráceno";
-        QTest::newRow("returned loans are not touched") << day(12) << day(5) << "Opožděně" << day(1) << "2" << 10 << "Opožděně";
-        QTest::newRow("last run after today") << day(12) << day(5) << "Nevráceno" << day(14) << "2" << 10 << "Nevráceno";
+        QTest::newRow("due 5th, last run 10th, 12th")
+            << day(12) << day(5) << "Vypůjčeno" << day(10) << "2" << 14 << "Nevráceno";
+        QTest::newRow("due 5th, last run 1st, 12th")
+            << day(12) << day(5) << "Vypůjčeno" << day(1) << "2" << 24 << "Nevráceno";
+        QTest::newRow("due today") << day(12) << day(12) << "Vypůjčeno" << day(11) << "2" << 10
+                                   << "Nevráceno";
+        QTest::newRow("due tomorrow")
+            << day(12) << day(13) << "Vypůjčeno" << day(11) << "x" << 10 << "Vypůjčeno";
+        QTest::newRow("second start the same day")
+            << day(12) << day(5) << "Nevráceno" << day(12) << "2" << 10 << "Nevráceno";
+        QTest::newRow("five days without a run")
+            << day(15) << day(1) << "Nevráceno" << day(10) << "3" << 25 << "Nevráceno";
+        QTest::newRow("returned loans are not touched")
+            << day(12) << day(5) << "Opožděně" << day(1) << "2" << 10 << "Opožděně";
+        QTest::newRow("last run after today")
+            << day(12) << day(5) << "Nevráceno" << day(14) << "2" << 10 << "Nevráceno";
     }
 
-    void passAtStart()
-    {
+    void passAtStart() {
         QFETCH(QDate, today);
         QFETCH(QDate, due);
         QFETCH(QString, status);
@@ -130,30 +142,29 @@ private slots:
         QCOMPARE(w.findChild<QLabel*>("Label17")->text(), QString::number(debtOf(who))); // the pane shows it
     }
 
-    void customerWithTwoOverdueLoansGetsBoth()
-    {
+    void customerWithTwoOverdueLoansGetsBoth() {
         LibraryFixture f(day(12));
         f.writeSettings(settings("2"));
         f.writeLastRun(day(10));
         const int who = f.addCustomer("2.A", "Malá", "Eva", 1);
         const int other = f.addCustomer("2.A", "Novák", "Jan", 0);
-        const int a = f.addLoan(who, f.addMedium("A"), day(1), day(5), "Vypůjčeno");   // 2 days
+        const int a = f.addLoan(who, f.addMedium("A"), day(1), day(5), "Vypůjčeno");    // 2 days
         const int b = f.addLoan(other, f.addMedium("B"), day(1), day(11), "Vypůjčeno"); // 1 day
-        const int c = f.addLoan(who, f.addMedium("C"), day(1), day(3), "Nevráceno");   // 2 days
+        const int c = f.addLoan(who, f.addMedium("C"), day(1), day(3), "Nevráceno");    // 2 days
         MessageBoxes boxes;
         TFHlavni w;
         start(w, boxes);
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
         QCOMPARE(debtOf(who), 1 + 4 + 4);
         QCOMPARE(debtOf(other), 2);
-        for (int loan : {a, b, c}) QCOMPARE(loanStatus(loan), QString("Nevráceno"));
+        for (int loan : {a, b, c})
+            QCOMPARE(loanStatus(loan), QString("Nevráceno"));
         QCOMPARE(chargedThrough(), day(12));
     }
 
     // Start on the 12th, loan due the 5th, last run the 10th, increment 2: +4 and marked. Starting again the
     // same day raises nothing, whether the first desk was closed or ended without its close (killed).
-    void startingAgainChargesNothingMore()
-    {
+    void startingAgainChargesNothingMore() {
         LibraryFixture f(day(12));
         f.writeSettings(settings("2"));
         f.writeLastRun(day(10));
@@ -192,23 +203,26 @@ private slots:
 
     // A value that does not convert, or a store error halfway, keeps nothing of the pass; the error box says
     // why and the rest of the activation does not run.
-    void failedPassKeepsNothing_data()
-    {
+    void failedPassKeepsNothing_data() {
         QTest::addColumn<QString>("increment");
         QTest::addColumn<QString>("lastRun");
         QTest::addColumn<int>("debt"); // of the second customer
         QTest::addColumn<bool>("lockSecond");
         QTest::addColumn<QString>("error");
-        QTest::newRow("increment") << "dva" << "10.12.2026" << 0 << false << "'dva' is not a valid integer value";
-        QTest::newRow("last-run date") << "2" << "včera" << 0 << false << "'včera' is not a valid date";
-        QTest::newRow("empty last-run date") << "2" << "" << 0 << false << "'' is not a valid date";
-        QTest::newRow("debt leaves 32 bits") << "2" << "10.12.2026" << 2147483646 << false
-                                             << "'2147483650' is not a valid integer value";
-        QTest::newRow("store error at the second customer") << "2" << "10.12.2026" << 0 << true << "zakázáno";
+        QTest::newRow("increment") << "dva"
+                                   << "10.12.2026" << 0 << false << "'dva' is not a valid integer value";
+        QTest::newRow("last-run date") << "2"
+                                       << "včera" << 0 << false << "'včera' is not a valid date";
+        QTest::newRow("empty last-run date") << "2"
+                                             << "" << 0 << false << "'' is not a valid date";
+        QTest::newRow("debt leaves 32 bits")
+            << "2"
+            << "10.12.2026" << 2147483646 << false << "'2147483650' is not a valid integer value";
+        QTest::newRow("store error at the second customer") << "2"
+                                                            << "10.12.2026" << 0 << true << "zakázáno";
     }
 
-    void failedPassKeepsNothing()
-    {
+    void failedPassKeepsNothing() {
         QFETCH(QString, increment);
         QFETCH(QString, lastRun);
         QFETCH(int, debt);
@@ -221,8 +235,9 @@ private slots:
         const int a = f.addLoan(first, f.addMedium("A"), day(1), day(5), "Vypůjčeno");
         const int b = f.addLoan(second, f.addMedium("B"), day(1), day(5), "Vypůjčeno");
         if (lockSecond)
-            LibraryFixture::exec("CREATE TRIGGER lock_debt BEFORE UPDATE OF Dluhy ON zakaznici WHEN OLD.Prijmeni = 'Novák'"
-                                 " BEGIN SELECT RAISE(ABORT, 'zakázáno'); END");
+            LibraryFixture::exec(
+                "CREATE TRIGGER lock_debt BEFORE UPDATE OF Dluhy ON zakaznici WHEN OLD.Prijmeni = 'Novák'"
+                " BEGIN SELECT RAISE(ABORT, 'zakázáno'); END");
         MessageBoxes boxes;
         boxes.answer(true);
         TFHlavni w;
@@ -241,8 +256,7 @@ private slots:
 
     // A real desk is killed once its pass is committed and started again: the days are not charged twice. The
     // killed desk's lock file is stale, and the second desk takes it over.
-    void killedDeskDoesNotChargeTwice()
-    {
+    void killedDeskDoesNotChargeTwice() {
         const QString binary = qEnvironmentVariable("LENDORA_BINARY_DIR") + QStringLiteral("/lendora");
         if (!QFileInfo::exists(binary)) QSKIP("the lendora program is not built");
         const QDate now = QDate::currentDate(); // the program asks the clock
@@ -250,7 +264,8 @@ private slots:
         f.writeSettings(settings("2"));
         f.writeLastRun(now.addDays(-2));
         const int who = f.addCustomer("2.A", "Malá", "Eva", 0);
-        const int loan = f.addLoan(who, f.addMedium("Ostrov"), now.addDays(-10), now.addDays(-7), "Vypůjčeno");
+        const int loan =
+            f.addLoan(who, f.addMedium("Ostrov"), now.addDays(-10), now.addDays(-7), "Vypůjčeno");
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -294,11 +309,13 @@ private slots:
         QVERIFY(run(secondDesk));
         const bool ran = waitFor([&] { return loanStatus(sign) == QStringLiteral("Nevráceno"); });
         stop(secondDesk);
-        QVERIFY2(ran, "the second desk did not run its pass (stale lock not taken over, or a box blocked it)");
+        QVERIFY2(ran,
+                 "the second desk did not run its pass (stale lock not taken over, or a box blocked it)");
         QCOMPARE(debtOf(who), 4);
         QCOMPARE(debtOf(other), 0);
         // The last-run file was never rewritten: only the recorded day kept the days from a second charge.
-        QCOMPARE(readLines(QStringLiteral("DatumPoslednihoSpusteni.cfg"), 1).value(0), formatDate(now.addDays(-2)));
+        QCOMPARE(readLines(QStringLiteral("DatumPoslednihoSpusteni.cfg"), 1).value(0),
+                 formatDate(now.addDays(-2)));
     }
 };
 

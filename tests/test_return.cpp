@@ -23,24 +23,22 @@ namespace {
 
 const QDate kToday(2026, 12, 16);
 
-QStringList settings(const QString& increment)
-{
+QStringList settings(const QString& increment) {
     return {"14", increment, "F", "7", "knihovna@skola.cz", "", "F"};
 }
 
-template <class T> T* child(const QWidget& w, const char* name)
-{
+template <class T> T* child(const QWidget& w, const char* name) {
     T* found = w.findChild<T*>(QString::fromLatin1(name));
     if (!found) qWarning("no control %s", name);
     return found;
 }
 
 // Shows the desk and lets its first activation run (or fail with a box).
-void start(TFHlavni& w, const MessageBoxes& boxes)
-{
+void start(TFHlavni& w, const MessageBoxes& boxes) {
     w.show();
     auto* date = child<QLabel>(w, "lblDatum");
-    (void)QTest::qWaitFor([&] { return date->text() != QStringLiteral("Dnešní datum: ") || !boxes.shown().isEmpty(); }, 5000);
+    (void)QTest::qWaitFor(
+        [&] { return date->text() != QStringLiteral("Dnešní datum: ") || !boxes.shown().isEmpty(); }, 5000);
 }
 
 // What happened in the return dialog.
@@ -52,8 +50,7 @@ struct DialogRun {
 
 // Presses "&Vrátit", picks the condition, types the fine (when the box takes it) and presses "&OK"; a dialog
 // that is still open afterwards is cancelled, so no test can hang on it.
-DialogRun returnLoan(TFHlavni& w, const QString& condition, const QString& fine)
-{
+DialogRun returnLoan(TFHlavni& w, const QString& condition, const QString& fine) {
     DialogRun run;
     whenModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<TFVratit*>(modal);
@@ -64,7 +61,8 @@ DialogRun returnLoan(TFHlavni& w, const QString& condition, const QString& fine)
         run.opened = true;
         auto* combo = child<QComboBox>(*dialog, "ComboBox1");
         auto* edit = child<QLineEdit>(*dialog, "Edit1");
-        run.initialStateRight = combo->currentText() == "OK" && !edit->isEnabled() && edit->text().isEmpty() &&
+        run.initialStateRight = combo->currentText() == "OK" && !edit->isEnabled() &&
+                                edit->text().isEmpty() &&
                                 !child<QGroupBox>(*dialog, "GroupBox1")->isEnabled();
         combo->setCurrentIndex(combo->findText(condition));
         if (edit->isEnabled()) QTest::keyClicks(edit, fine);
@@ -76,22 +74,25 @@ DialogRun returnLoan(TFHlavni& w, const QString& condition, const QString& fine)
     return run;
 }
 
-QVariant loanField(int id, const char* column)
-{
-    return LibraryFixture::scalar(QStringLiteral("SELECT %1 FROM historie WHERE ID_Vypujcky = ?").arg(column), {id});
+QVariant loanField(int id, const char* column) {
+    return LibraryFixture::scalar(QStringLiteral("SELECT %1 FROM historie WHERE ID_Vypujcky = ?").arg(column),
+                                  {id});
 }
 
-int debtOf(int id) { return LibraryFixture::scalar("SELECT Dluhy FROM zakaznici WHERE ID_Osoby = ?", {id}).toInt(); }
+int debtOf(int id) {
+    return LibraryFixture::scalar("SELECT Dluhy FROM zakaznici WHERE ID_Osoby = ?", {id}).toInt();
+}
 
-QString mediumStatus(int id) { return LibraryFixture::scalar("SELECT Stav FROM media WHERE ID_Media = ?", {id}).toString(); }
+QString mediumStatus(int id) {
+    return LibraryFixture::scalar("SELECT Stav FROM media WHERE ID_Media = ?", {id}).toString();
+}
 
 } // namespace
 
 class TestReturn : public QObject {
     Q_OBJECT
-private slots:
-    void outcomeTable_data()
-    {
+  private slots:
+    void outcomeTable_data() {
         QTest::addColumn<QString>("condition");
         QTest::addColumn<qint64>("daysLate");
         QTest::addColumn<QString>("increment");
@@ -101,25 +102,60 @@ private slots:
         QTest::addColumn<qint64>("fineWritten");
         QTest::addColumn<int>("debtIncrease");
         QTest::addColumn<bool>("destroyed");
-        // The increment is read only for a late loan, the fine only for "Poškozeno", the price only for "Zničeno".
-        QTest::newRow("OK on the due date") << "OK" << 0LL << "x" << "x" << "x" << "OK" << 0LL << 0 << false;
-        QTest::newRow("OK a day late, increment 2") << "OK" << 1LL << "2" << "x" << "x" << "Opožděně" << 2LL << 0 << false;
-        QTest::newRow("Poškozeno on time") << "Poškozeno" << 0LL << "x" << "30" << "x" << "Poškozeno" << 30LL << 30 << false;
-        QTest::newRow("Poškozeno 3 late, 1, 50") << "Poškozeno" << 3LL << "1" << "50" << "x" << "Poškozeno&Opožděně" << 53LL << 50 << false;
-        QTest::newRow("Poškozeno, fine 0") << "Poškozeno" << 0LL << "x" << "0" << "x" << "Poškozeno" << 0LL << 0 << false;
-        QTest::newRow("Poškozeno, negative fine") << "Poškozeno" << 0LL << "x" << "-20" << "x" << "Poškozeno" << -20LL << -20 << false;
-        QTest::newRow("Zničeno on time, 150") << "Zničeno" << 0LL << "x" << "x" << "150" << "Zničeno" << 150LL << 150 << true;
-        QTest::newRow("Zničeno 2 late, 5, 150") << "Zničeno" << 2LL << "5" << "x" << "150" << "Zničeno&Opožděně" << 160LL << 150 << true;
-        QTest::newRow("Zničeno, price 199,90") << "Zničeno" << 0LL << "x" << "x" << "199,90" << "Zničeno" << 200LL << 200 << true;
-        QTest::newRow("Zničeno, price 99,5 half up") << "Zničeno" << 0LL << "x" << "x" << "99,5" << "Zničeno" << 100LL << 100 << true;
-        QTest::newRow("Zničeno, price 99,49") << "Zničeno" << 0LL << "x" << "x" << "99,49" << "Zničeno" << 99LL << 99 << true;
+        // The increment is read only for a late loan, the fine only for "Poškozeno", the price only for
+        // "Zničeno".
+        QTest::newRow("OK on the due date") << "OK" << 0LL << "x"
+                                            << "x"
+                                            << "x"
+                                            << "OK" << 0LL << 0 << false;
+        QTest::newRow("OK a day late, increment 2") << "OK" << 1LL << "2"
+                                                    << "x"
+                                                    << "x"
+                                                    << "Opožděně" << 2LL << 0 << false;
+        QTest::newRow("Poškozeno on time") << "Poškozeno" << 0LL << "x"
+                                           << "30"
+                                           << "x"
+                                           << "Poškozeno" << 30LL << 30 << false;
+        QTest::newRow("Poškozeno 3 late, 1, 50") << "Poškozeno" << 3LL << "1"
+                                                 << "50"
+                                                 << "x"
+                                                 << "Poškozeno&Opožděně" << 53LL << 50 << false;
+        QTest::newRow("Poškozeno, fine 0") << "Poškozeno" << 0LL << "x"
+                                           << "0"
+                                           << "x"
+                                           << "Poškozeno" << 0LL << 0 << false;
+        QTest::newRow("Poškozeno, negative fine") << "Poškozeno" << 0LL << "x"
+                                                  << "-20"
+                                                  << "x"
+                                                  << "Poškozeno" << -20LL << -20 << false;
+        QTest::newRow("Zničeno on time, 150") << "Zničeno" << 0LL << "x"
+                                              << "x"
+                                              << "150"
+                                              << "Zničeno" << 150LL << 150 << true;
+        QTest::newRow("Zničeno 2 late, 5, 150") << "Zničeno" << 2LL << "5"
+                                                << "x"
+                                                << "150"
+                                                << "Zničeno&Opožděně" << 160LL << 150 << true;
+        QTest::newRow("Zničeno, price 199,90") << "Zničeno" << 0LL << "x"
+                                               << "x"
+                                               << "199,90"
+                                               << "Zničeno" << 200LL << 200 << true;
+        QTest::newRow("Zničeno, price 99,5 half up") << "Zničeno" << 0LL << "x"
+                                                     << "x"
+                                                     << "99,5"
+                                                     << "Zničeno" << 100LL << 100 << true;
+        QTest::newRow("Zničeno, price 99,49") << "Zničeno" << 0LL << "x"
+                                              << "x"
+                                              << "99,49"
+                                              << "Zničeno" << 99LL << 99 << true;
         // days x increment beyond 32 bits stays exact
-        QTest::newRow("lateness in 64 bits") << "Poškozeno" << 3000000LL << "2000000000" << "7" << "x"
+        QTest::newRow("lateness in 64 bits") << "Poškozeno" << 3000000LL << "2000000000"
+                                             << "7"
+                                             << "x"
                                              << "Poškozeno&Opožděně" << 6000000000000007LL << 7 << false;
     }
 
-    void outcomeTable()
-    {
+    void outcomeTable() {
         QFETCH(QString, condition);
         QFETCH(qint64, daysLate);
         QFETCH(QString, increment);
@@ -134,24 +170,40 @@ private slots:
         QCOMPARE(out.chargesDebt, condition != "OK");
     }
 
-    void outcomeRefusals_data()
-    {
+    void outcomeRefusals_data() {
         QTest::addColumn<QString>("condition");
         QTest::addColumn<qint64>("daysLate");
         QTest::addColumn<QString>("increment");
         QTest::addColumn<QString>("fine");
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("error");
-        QTest::newRow("empty fine") << "Poškozeno" << 0LL << "1" << "" << "" << "'' is not a valid integer value";
-        QTest::newRow("fine with a space") << "Poškozeno" << 0LL << "1" << "50 " << "" << "'50 ' is not a valid integer value";
-        QTest::newRow("increment, late") << "OK" << 1LL << "dva" << "" << "" << "'dva' is not a valid integer value";
-        QTest::newRow("empty price") << "Zničeno" << 0LL << "1" << "" << "" << "'' is not a valid integer value";
-        QTest::newRow("price before increment") << "Zničeno" << 2LL << "x" << "" << "abc" << "'abc' is not a valid integer value";
-        QTest::newRow("typed condition") << "ok" << 0LL << "1" << "" << "" << "Neznámý stav vráceného média: 'ok'";
+        QTest::newRow("empty fine") << "Poškozeno" << 0LL << "1"
+                                    << ""
+                                    << ""
+                                    << "'' is not a valid integer value";
+        QTest::newRow("fine with a space") << "Poškozeno" << 0LL << "1"
+                                           << "50 "
+                                           << ""
+                                           << "'50 ' is not a valid integer value";
+        QTest::newRow("increment, late") << "OK" << 1LL << "dva"
+                                         << ""
+                                         << ""
+                                         << "'dva' is not a valid integer value";
+        QTest::newRow("empty price") << "Zničeno" << 0LL << "1"
+                                     << ""
+                                     << ""
+                                     << "'' is not a valid integer value";
+        QTest::newRow("price before increment") << "Zničeno" << 2LL << "x"
+                                                << ""
+                                                << "abc"
+                                                << "'abc' is not a valid integer value";
+        QTest::newRow("typed condition") << "ok" << 0LL << "1"
+                                         << ""
+                                         << ""
+                                         << "Neznámý stav vráceného média: 'ok'";
     }
 
-    void outcomeRefusals()
-    {
+    void outcomeRefusals() {
         QFETCH(QString, condition);
         QFETCH(qint64, daysLate);
         QFETCH(QString, increment);
@@ -165,8 +217,7 @@ private slots:
         }
     }
 
-    void latenessAndDebt()
-    {
+    void latenessAndDebt() {
         QCOMPARE(lateDays(QDate(2026, 12, 16), QDate(2026, 12, 16)), 0);
         QCOMPARE(lateDays(QDate(2026, 12, 20), QDate(2026, 12, 16)), 0);
         QCOMPARE(lateDays(QDate(2026, 11, 30), QDate(2026, 12, 16)), 16);
@@ -176,8 +227,7 @@ private slots:
     }
 
     // The dialog's controls: its caption, its three fixed items, and the fine box only for "Poškozeno".
-    void dialogControls()
-    {
+    void dialogControls() {
         LibraryFixture f(kToday);
         f.writeSettings(settings("1"));
         f.writeLastRun(kToday);
@@ -198,7 +248,8 @@ private slots:
         whenModal([&](QWidget* modal) {
             seen.title = modal->windowTitle();
             auto* combo = child<QComboBox>(*modal, "ComboBox1");
-            for (int i = 0; i < combo->count(); ++i) seen.items << combo->itemText(i);
+            for (int i = 0; i < combo->count(); ++i)
+                seen.items << combo->itemText(i);
             seen.editable = combo->isEditable();
             seen.defaultOk = child<QPushButton>(*modal, "Button1")->isDefault();
             auto* edit = child<QLineEdit>(*modal, "Edit1");
@@ -228,8 +279,7 @@ private slots:
         QVERIFY(boxes.shown().isEmpty());
     }
 
-    void returnsThroughTheDialog_data()
-    {
+    void returnsThroughTheDialog_data() {
         QTest::addColumn<QString>("condition");
         QTest::addColumn<int>("daysLate");
         QTest::addColumn<QString>("increment");
@@ -239,25 +289,33 @@ private slots:
         QTest::addColumn<qlonglong>("fineWritten");
         QTest::addColumn<int>("debt"); // the customer starts at 7
         QTest::addColumn<QString>("medium");
-        QTest::newRow("OK on the due date") << "OK" << 0 << "2" << "" << QVariant(150) << "OK" << 0LL << 7 << "Nepůjčeno";
-        QTest::newRow("OK a day late") << "OK" << 1 << "2" << "" << QVariant(150) << "Opožděně" << 2LL << 7 << "Nepůjčeno";
-        QTest::newRow("Poškozeno 3 late") << "Poškozeno" << 3 << "1" << "50" << QVariant(150) << "Poškozeno&Opožděně" << 53LL
-                                          << 57 << "Nepůjčeno";
-        QTest::newRow("Poškozeno on time, -20") << "Poškozeno" << 0 << "1" << "-20" << QVariant(150) << "Poškozeno" << -20LL
-                                                << -13 << "Nepůjčeno";
-        QTest::newRow("Zničeno on time") << "Zničeno" << 0 << "5" << "" << QVariant(150) << "Zničeno" << 150LL << 157 << "Zničeno";
-        QTest::newRow("Zničeno 2 late") << "Zničeno" << 2 << "5" << "" << QVariant(150) << "Zničeno&Opožděně" << 160LL << 157
-                                        << "Zničeno";
-        QTest::newRow("Zničeno, price 199.9") << "Zničeno" << 0 << "5" << "" << QVariant(199.9) << "Zničeno" << 200LL << 207
-                                              << "Zničeno";
-        QTest::newRow("Zničeno, price text 120") << "Zničeno" << 0 << "5" << "" << QVariant("120") << "Zničeno" << 120LL << 127
-                                                 << "Zničeno";
+        QTest::newRow("OK on the due date") << "OK" << 0 << "2"
+                                            << "" << QVariant(150) << "OK" << 0LL << 7 << "Nepůjčeno";
+        QTest::newRow("OK a day late") << "OK" << 1 << "2"
+                                       << "" << QVariant(150) << "Opožděně" << 2LL << 7 << "Nepůjčeno";
+        QTest::newRow("Poškozeno 3 late")
+            << "Poškozeno" << 3 << "1"
+            << "50" << QVariant(150) << "Poškozeno&Opožděně" << 53LL << 57 << "Nepůjčeno";
+        QTest::newRow("Poškozeno on time, -20")
+            << "Poškozeno" << 0 << "1"
+            << "-20" << QVariant(150) << "Poškozeno" << -20LL << -13 << "Nepůjčeno";
+        QTest::newRow("Zničeno on time") << "Zničeno" << 0 << "5"
+                                         << "" << QVariant(150) << "Zničeno" << 150LL << 157 << "Zničeno";
+        QTest::newRow("Zničeno 2 late")
+            << "Zničeno" << 2 << "5"
+            << "" << QVariant(150) << "Zničeno&Opožděně" << 160LL << 157 << "Zničeno";
+        QTest::newRow("Zničeno, price 199.9")
+            << "Zničeno" << 0 << "5"
+            << "" << QVariant(199.9) << "Zničeno" << 200LL << 207 << "Zničeno";
+        QTest::newRow("Zničeno, price text 120")
+            << "Zničeno" << 0 << "5"
+            << "" << QVariant("120") << "Zničeno" << 120LL << 127 << "Zničeno";
         // A fine typed for "Poškozeno" and left behind when the condition goes back to "OK" is ignored.
-        QTest::newRow("fine typed, then OK") << "OK" << 0 << "1" << "30" << QVariant(150) << "OK" << 0LL << 7 << "Nepůjčeno";
+        QTest::newRow("fine typed, then OK") << "OK" << 0 << "1"
+                                             << "30" << QVariant(150) << "OK" << 0LL << 7 << "Nepůjčeno";
     }
 
-    void returnsThroughTheDialog()
-    {
+    void returnsThroughTheDialog() {
         QFETCH(QString, condition);
         QFETCH(int, daysLate);
         QFETCH(QString, increment);
@@ -318,38 +376,46 @@ private slots:
         QCOMPARE(child<QLabel>(w, "Label5")->isHidden(), debtOf(who) <= 0);
     }
 
-    void refusalsWriteNothing_data()
-    {
+    void refusalsWriteNothing_data() {
         QTest::addColumn<QString>("condition");
         QTest::addColumn<int>("daysLate");
         QTest::addColumn<QString>("increment");
         QTest::addColumn<QString>("fine");
         QTest::addColumn<QVariant>("price");
         QTest::addColumn<int>("debt");
-        QTest::addColumn<QString>("breakage"); // "", "medium gone", "medium update fails", "loan update fails"
+        QTest::addColumn<QString>(
+            "breakage"); // "", "medium gone", "medium update fails", "loan update fails"
         QTest::addColumn<QString>("error");
         const QString empty = "'' is not a valid integer value";
-        QTest::newRow("empty fine") << "Poškozeno" << 0 << "1" << "" << QVariant(150) << 0 << "" << empty;
-        QTest::newRow("fine not a number") << "Poškozeno" << 3 << "1" << "50.-" << QVariant(150) << 0 << ""
+        QTest::newRow("empty fine") << "Poškozeno" << 0 << "1"
+                                    << "" << QVariant(150) << 0 << "" << empty;
+        QTest::newRow("fine not a number") << "Poškozeno" << 3 << "1"
+                                           << "50.-" << QVariant(150) << 0 << ""
                                            << "'50.-' is not a valid integer value";
-        QTest::newRow("increment not a number") << "OK" << 2 << "1,5" << "" << QVariant(150) << 0 << ""
+        QTest::newRow("increment not a number") << "OK" << 2 << "1,5"
+                                                << "" << QVariant(150) << 0 << ""
                                                 << "'1,5' is not a valid integer value";
-        QTest::newRow("Zničeno, empty price") << "Zničeno" << 0 << "1" << "" << QVariant() << 0 << "" << empty;
-        QTest::newRow("Zničeno, medium gone") << "Zničeno" << 0 << "1" << "" << QVariant(150) << 0 << "medium gone" << empty;
+        QTest::newRow("Zničeno, empty price") << "Zničeno" << 0 << "1"
+                                              << "" << QVariant() << 0 << "" << empty;
+        QTest::newRow("Zničeno, medium gone") << "Zničeno" << 0 << "1"
+                                              << "" << QVariant(150) << 0 << "medium gone" << empty;
         // The debt must stay as it was, although the price is charged before the increment is read.
-        QTest::newRow("Zničeno late, bad increment") << "Zničeno" << 2 << "abc" << "" << QVariant(150) << 40 << ""
+        QTest::newRow("Zničeno late, bad increment") << "Zničeno" << 2 << "abc"
+                                                     << "" << QVariant(150) << 40 << ""
                                                      << "'abc' is not a valid integer value";
-        QTest::newRow("debt would overflow") << "Poškozeno" << 0 << "1" << "1" << QVariant(150) << 2147483647 << ""
+        QTest::newRow("debt would overflow") << "Poškozeno" << 0 << "1"
+                                             << "1" << QVariant(150) << 2147483647 << ""
                                              << "'2147483648' is not a valid integer value";
         // A store error in the last statement leaves the debt and the loan written before it undone.
-        QTest::newRow("medium update fails") << "Poškozeno" << 3 << "1" << "50" << QVariant(150) << 40
-                                             << "medium update fails" << "médium nelze změnit";
-        QTest::newRow("loan update fails") << "Zničeno" << 0 << "1" << "" << QVariant(150) << 40 << "loan update fails"
+        QTest::newRow("medium update fails") << "Poškozeno" << 3 << "1"
+                                             << "50" << QVariant(150) << 40 << "medium update fails"
+                                             << "médium nelze změnit";
+        QTest::newRow("loan update fails") << "Zničeno" << 0 << "1"
+                                           << "" << QVariant(150) << 40 << "loan update fails"
                                            << "výpůjčku nelze změnit";
     }
 
-    void refusalsWriteNothing()
-    {
+    void refusalsWriteNothing() {
         QFETCH(QString, condition);
         QFETCH(int, daysLate);
         QFETCH(QString, increment);
@@ -396,8 +462,7 @@ private slots:
         QVERIFY(child<QPushButton>(w, "btnVrat")->isEnabled());
     }
 
-    void returnDateMustBeToday()
-    {
+    void returnDateMustBeToday() {
         LibraryFixture f(kToday);
         f.writeSettings(settings("1"));
         f.writeLastRun(kToday);
@@ -432,8 +497,7 @@ private slots:
     }
 
     // The only medium in the library comes back: the lending list, empty before, lists it for lending.
-    void returnedMediumShowsOnAnEmptyLendingList()
-    {
+    void returnedMediumShowsOnAnEmptyLendingList() {
         LibraryFixture f(kToday);
         f.writeSettings(settings("1"));
         f.writeLastRun(kToday);
@@ -455,14 +519,14 @@ private slots:
 
     // A lend that fails in its second statement writes nothing and leaves the list and its medium current,
     // so pressing "&Půjčit" again lends that medium, not a row of a closed list.
-    void failedLendKeepsTheList()
-    {
+    void failedLendKeepsTheList() {
         LibraryFixture f(kToday);
         f.writeSettings(settings("1"));
         f.writeLastRun(kToday);
         const int who = f.addCustomer("4.B", "Malá", "Eva");
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150);
-        LibraryFixture::exec("CREATE TRIGGER lock_media BEFORE UPDATE ON media BEGIN SELECT RAISE(ABORT, 'zamčeno'); END");
+        LibraryFixture::exec(
+            "CREATE TRIGGER lock_media BEFORE UPDATE ON media BEGIN SELECT RAISE(ABORT, 'zamčeno'); END");
         MessageBoxes boxes;
         TFHlavni w;
         start(w, boxes);
@@ -483,14 +547,14 @@ private slots:
         boxes.answer(true);
         QTest::mouseClick(lend, Qt::LeftButton);
         QCOMPARE(boxes.take().size(), 1);
-        QCOMPARE(LibraryFixture::scalar("SELECT ID_Media FROM historie WHERE ID_Osoby = ?", {who}).toInt(), m);
+        QCOMPARE(LibraryFixture::scalar("SELECT ID_Media FROM historie WHERE ID_Osoby = ?", {who}).toInt(),
+                 m);
         QCOMPARE(mediumStatus(m), QString("Vypůjčeno"));
     }
 
     // A loan made on "Půjčit" shows on "Vrátit"; three days late it comes back damaged with a fine of 50: the
     // loan records 53, the debt grows by 50, the medium can be lent again, and its borrower cannot lend.
-    void lendThenReturnDamagedLate()
-    {
+    void lendThenReturnDamagedLate() {
         LibraryFixture f(kToday);
         f.writeSettings(settings("1"));
         f.writeLastRun(kToday.addDays(-1));
@@ -540,7 +604,8 @@ private slots:
         const DialogRun run = returnLoan(w, "Poškozeno", "50");
         QVERIFY(run.opened);
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
-        const int loan = LibraryFixture::scalar("SELECT ID_Vypujcky FROM historie WHERE ID_Media = ?", {m}).toInt();
+        const int loan =
+            LibraryFixture::scalar("SELECT ID_Vypujcky FROM historie WHERE ID_Media = ?", {m}).toInt();
         QCOMPARE(loanField(loan, "Stav").toString(), QString("Poškozeno&Opožděně"));
         QCOMPARE(loanField(loan, "Pokuta").toInt(), 53);
         QCOMPARE(debtOf(who), 50);
