@@ -296,15 +296,23 @@ class TestAccrual : public QObject {
         QProcess firstDesk;
         QVERIFY(run(firstDesk));
         const bool charged = waitFor([&] { return chargedThrough() == now; });
-        stop(firstDesk);
         QVERIFY2(charged, "the first desk did not commit its pass");
         QCOMPARE(debtOf(who), 4);
         QCOMPARE(loanStatus(loan), QString("Nevráceno"));
-        QVERIFY(QFileInfo::exists(f.path() + QStringLiteral("/lendora.lock"))); // left behind by the kill
 
-        // A loan that became due meanwhile shows when the second desk's pass has been committed.
+        // A loan that becomes due now shows when a desk's pass has been committed. A second copy started
+        // while the first one runs refuses to start (its box waits unanswered) and runs no pass.
         const int other = f.addCustomer("2.A", "Novák", "Jan", 0);
         const int sign = f.addLoan(other, f.addMedium("Babička"), now.addDays(-3), now, "Vypůjčeno");
+        QProcess refused;
+        QVERIFY(run(refused));
+        QTest::qWait(1500);
+        const QString signWhileLocked = loanStatus(sign);
+        stop(refused);
+        QCOMPARE(signWhileLocked, QString("Vypůjčeno"));
+
+        stop(firstDesk);
+        QVERIFY(QFileInfo::exists(f.path() + QStringLiteral("/lendora.lock"))); // left behind by the kill
         QProcess secondDesk;
         QVERIFY(run(secondDesk));
         const bool ran = waitFor([&] { return loanStatus(sign) == QStringLiteral("Nevráceno"); });
