@@ -8,11 +8,13 @@
 #include <optional>
 #include <unordered_map>
 
-bool isOverdue(const QDate& due, const QDate& today) {
+bool isOverdue(const QDate& due, const QDate& today)
+{
     return due <= today;
 }
 
-int64_t accrualDays(const QDate& due, const QDate& today, const QDate& lastRun, const QDate& chargedThrough) {
+int64_t accrualDays(const QDate& due, const QDate& today, const QDate& lastRun, const QDate& chargedThrough)
+{
     QDate from = due;
     if (lastRun.isValid() && lastRun > from) from = lastRun;
     if (chargedThrough.isValid() && chargedThrough > from) from = chargedThrough;
@@ -20,7 +22,8 @@ int64_t accrualDays(const QDate& due, const QDate& today, const QDate& lastRun, 
 }
 
 AccrualPlan planAccrual(const std::vector<OpenLoan>& loans, const QDate& today, const QString& increment,
-                        const QString& lastRun, const QDate& chargedThrough) {
+                        const QString& lastRun, const QDate& chargedThrough)
+{
     AccrualPlan plan;
     plan.chargedThrough = chargedThrough.isValid() && chargedThrough > today ? chargedThrough : today;
     std::optional<int32_t> rate;

@@ -6,13 +6,15 @@
 
 #include <limits>
 
-int64_t lateDays(const QDate& due, const QDate& returned) {
+int64_t lateDays(const QDate& due, const QDate& returned)
+{
     const int64_t days = due.daysTo(returned);
     return days > 0 ? days : 0;
 }
 
 ReturnOutcome returnOutcome(const QString& condition, int64_t daysLate, const QString& increment,
-                            const QString& damageFine, const QString& price) {
+                            const QString& damageFine, const QString& price)
+{
     const bool late = daysLate > 0;
     ReturnOutcome out;
     if (condition == stav::OK) {
@@ -40,7 +42,8 @@ ReturnOutcome returnOutcome(const QString& condition, int64_t daysLate, const QS
     return out;
 }
 
-int32_t raisedDebt(int32_t debt, int64_t amount) {
+int32_t raisedDebt(int32_t debt, int64_t amount)
+{
     const int64_t sum = static_cast<int64_t>(debt) + amount;
     if (sum < std::numeric_limits<int32_t>::min() || sum > std::numeric_limits<int32_t>::max())
         throw ConversionError(notAnInteger(QString::number(sum)));

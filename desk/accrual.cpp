@@ -4,17 +4,18 @@
 #include "data/dates.h"
 #include "desk/main_window.h"
 
-void TFHlavni::aktivujQrUpravy() {
+void TFHlavni::aktivujQrUpravy()
+{
     qrUpravy.close();
-    qrUpravy.setSql(
-        {QStringLiteral("SELECT zakaznici.dluhy, zakaznici.ID_Osoby, historie.Ma_Vratit,"
-                        " historie.DAtum_Vrac, historie.ID_Vypujcky, historie.stav"),
-         QStringLiteral("FROM historie LEFT JOIN zakaznici ON historie.Id_Osoby = zakaznici.Id_Osoby"),
-         QStringLiteral("WHERE historie.stav = 'Vypůjčeno' OR historie.stav = 'Nevráceno'")});
+    qrUpravy.setSql({QStringLiteral("SELECT zakaznici.dluhy, zakaznici.ID_Osoby, historie.Ma_Vratit,"
+                                    " historie.DAtum_Vrac, historie.ID_Vypujcky, historie.stav"),
+                     QStringLiteral("FROM historie LEFT JOIN zakaznici ON historie.Id_Osoby = zakaznici.Id_Osoby"),
+                     QStringLiteral("WHERE historie.stav = 'Vypůjčeno' OR historie.stav = 'Nevráceno'")});
     qrUpravy.open();
 }
 
-void TFHlavni::AktualizujDluhy() {
+void TFHlavni::AktualizujDluhy()
+{
     // The whole pass and the day through which it has charged are kept together or not at all, so neither
     // a failure nor a killed program can charge a day twice.
     Transaction transaction;
@@ -30,13 +31,11 @@ void TFHlavni::AktualizujDluhy() {
     loans.reserve(qrUpravy.recordCount());
     for (int row = 1; row <= qrUpravy.recordCount(); ++row) {
         qrUpravy.moveTo(row);
-        loans.push_back({qrUpravy.integer(QStringLiteral("ID_Vypujcky")),
-                         qrUpravy.integer(QStringLiteral("ID_Osoby")), qrUpravy.text(QStringLiteral("dluhy")),
-                         qrUpravy.text(QStringLiteral("Ma_Vratit"))});
+        loans.push_back({qrUpravy.integer(QStringLiteral("ID_Vypujcky")), qrUpravy.integer(QStringLiteral("ID_Osoby")),
+                         qrUpravy.text(QStringLiteral("dluhy")), qrUpravy.text(QStringLiteral("Ma_Vratit"))});
     }
     qrUpravy.close();
-    const AccrualPlan plan =
-        planAccrual(loans, today(), DenniPrirustekDluhu, DatumPoslednihoSpusteni, chargedThrough);
+    const AccrualPlan plan = planAccrual(loans, today(), DenniPrirustekDluhu, DatumPoslednihoSpusteni, chargedThrough);
 
     qrUpravy.setSql({QStringLiteral("UPDATE historie SET Stav = 'Nevráceno'"),
                      QStringLiteral("WHERE Id_Vypujcky = :ParIdVypujcky")});

@@ -10,10 +10,11 @@
 #include "ui_main_window.h"
 #include "ui_return_dialog.h"
 
-TFVratit::TFVratit(TFHlavni* desk) : QDialog(desk), ui(std::make_unique<Ui::TFVratit>()), desk_(desk) {
+TFVratit::TFVratit(TFHlavni* desk) : QDialog(desk), ui(std::make_unique<Ui::TFVratit>()), desk_(desk)
+{
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     onEvent(ui->Button1, &QPushButton::clicked, this, &TFVratit::Button1Click);
     onEvent(ui->Button2, &QPushButton::clicked, this, &TFVratit::Button2Click);
     onEvent(ui->ComboBox1, &QComboBox::currentTextChanged, this, &TFVratit::ComboBox1Change);
@@ -22,17 +23,20 @@ TFVratit::TFVratit(TFHlavni* desk) : QDialog(desk), ui(std::make_unique<Ui::TFVr
 
 TFVratit::~TFVratit() = default;
 
-void TFVratit::Button2Click() {
+void TFVratit::Button2Click()
+{
     reject();
 }
 
-void TFVratit::ComboBox1Change() {
+void TFVratit::ComboBox1Change()
+{
     const bool damaged = ui->ComboBox1->currentText() == stav::Poskozeno;
     ui->GroupBox1->setEnabled(damaged);
     ui->Edit1->setEnabled(damaged);
 }
 
-void TFVratit::QrUpravy2NactiDluhy() {
+void TFVratit::QrUpravy2NactiDluhy()
+{
     Query& q = desk_->qrUpravy2;
     q.close();
     q.setSql({QStringLiteral("SELECT dluhy FROM zakaznici"), QStringLiteral("WHERE Id_Osoby = :ParIdOsoby")});
@@ -42,17 +46,19 @@ void TFVratit::QrUpravy2NactiDluhy() {
     q.close();
 }
 
-void TFVratit::QrUpravy2PrepisDluhy() {
+void TFVratit::QrUpravy2PrepisDluhy()
+{
     Query& q = desk_->qrUpravy2;
     q.close();
-    q.setSql({QStringLiteral("UPDATE zakaznici SET dluhy = :ParDluhy"),
-              QStringLiteral("WHERE Id_Osoby = :ParIdOsoby")});
+    q.setSql(
+        {QStringLiteral("UPDATE zakaznici SET dluhy = :ParDluhy"), QStringLiteral("WHERE Id_Osoby = :ParIdOsoby")});
     q.setInt(QStringLiteral("ParDluhy"), AktualniDluh);
     q.setInt(QStringLiteral("ParIdOsoby"), idOsoby_);
     q.exec();
 }
 
-void TFVratit::Button1Click() {
+void TFVratit::Button1Click()
+{
     const int32_t idVypujcky = desk_->Query3.integer(QStringLiteral("ID_Vypujcky"));
     const QDate returned = desk_->form()->DTP2->date();
 
@@ -61,31 +67,28 @@ void TFVratit::Button1Click() {
     Transaction transaction;
 
     qrUpravit.close();
-    qrUpravit.setSql(
-        {QStringLiteral("SELECT historie.ID_Vypujcky, historie.Datum_Pujc, historie.Datum_Vrac,"
-                        " historie.Ma_Vratit, historie.ID_Media, historie.ID_Osoby, media.ID_media,"
-                        " media.cena, historie.Stav, historie.Pokuta"),
-         QStringLiteral("FROM historie LEFT JOIN media ON historie.ID_Media = media.ID_Media"),
-         QStringLiteral("WHERE historie.Id_vypujcky = :ParIdVypujcky")});
+    qrUpravit.setSql({QStringLiteral("SELECT historie.ID_Vypujcky, historie.Datum_Pujc, historie.Datum_Vrac,"
+                                     " historie.Ma_Vratit, historie.ID_Media, historie.ID_Osoby, media.ID_media,"
+                                     " media.cena, historie.Stav, historie.Pokuta"),
+                      QStringLiteral("FROM historie LEFT JOIN media ON historie.ID_Media = media.ID_Media"),
+                      QStringLiteral("WHERE historie.Id_vypujcky = :ParIdVypujcky")});
     qrUpravit.setInt(QStringLiteral("ParIdVypujcky"), idVypujcky);
     qrUpravit.open();
 
     Query& loan = desk_->qrUpravy;
     loan.close();
-    loan.setSql(
-        {QStringLiteral("SELECT historie.ID_Vypujcky, historie.Datum_Pujc, historie.Datum_Vrac,"
-                        " historie.Ma_Vratit, historie.ID_Media, historie.ID_Osoby, zakaznici.ID_Osoby,"
-                        " zakaznici.dluhy, historie.Stav, historie.Pokuta"),
-         QStringLiteral("FROM historie LEFT JOIN zakaznici ON historie.ID_osoby = zakaznici.ID_osoby"),
-         QStringLiteral("WHERE historie.Id_vypujcky = :ParIdVypujcky")});
+    loan.setSql({QStringLiteral("SELECT historie.ID_Vypujcky, historie.Datum_Pujc, historie.Datum_Vrac,"
+                                " historie.Ma_Vratit, historie.ID_Media, historie.ID_Osoby, zakaznici.ID_Osoby,"
+                                " zakaznici.dluhy, historie.Stav, historie.Pokuta"),
+                 QStringLiteral("FROM historie LEFT JOIN zakaznici ON historie.ID_osoby = zakaznici.ID_osoby"),
+                 QStringLiteral("WHERE historie.Id_vypujcky = :ParIdVypujcky")});
     loan.setInt(QStringLiteral("ParIdVypujcky"), idVypujcky);
     loan.open();
     idOsoby_ = loan.integer(QStringLiteral("ID_Osoby"));
 
     const int64_t late = lateDays(parseDate(loan.text(QStringLiteral("Ma_Vratit"))), today());
-    const ReturnOutcome outcome =
-        returnOutcome(ui->ComboBox1->currentText(), late, desk_->DenniPrirustekDluhu, ui->Edit1->text(),
-                      qrUpravit.text(QStringLiteral("cena")));
+    const ReturnOutcome outcome = returnOutcome(ui->ComboBox1->currentText(), late, desk_->DenniPrirustekDluhu,
+                                                ui->Edit1->text(), qrUpravit.text(QStringLiteral("cena")));
     if (outcome.chargesDebt) {
         QrUpravy2NactiDluhy();
         AktualniDluh = raisedDebt(AktualniDluh, outcome.debtIncrease);
@@ -95,8 +98,7 @@ void TFVratit::Button1Click() {
     Query& writes = desk_->qrUpravy2;
     writes.close();
     writes.setSql(
-        {QStringLiteral(
-             "UPDATE historie SET Datum_Vrac = :ParDatumVrac, Stav = :ParStav, Pokuta = :ParPokuta"),
+        {QStringLiteral("UPDATE historie SET Datum_Vrac = :ParDatumVrac, Stav = :ParStav, Pokuta = :ParPokuta"),
          QStringLiteral("WHERE ID_vypujcky = :ParIdVypujcky")});
     writes.setDate(QStringLiteral("ParDatumVrac"), returned);
     writes.setText(QStringLiteral("ParStav"), outcome.status);
@@ -120,7 +122,8 @@ void TFVratit::Button1Click() {
     refreshDesk();
 }
 
-void TFVratit::refreshDesk() {
+void TFVratit::refreshDesk()
+{
     TFHlavni& d = *desk_;
     if (d.Query3.active() && !d.Query3.isEmpty()) {
         d.Query3.close();
@@ -140,7 +143,8 @@ void TFVratit::refreshDesk() {
     d.Query1.locate(QStringLiteral("Id_osoby"), idOsoby);
 }
 
-void TFHlavni::openReturnDialog() {
+void TFHlavni::openReturnDialog()
+{
     FVratit = new TFVratit(this);
     FVratit->exec();
     // Nothing of a closed dialog is used again.

@@ -16,31 +16,37 @@
 
 namespace {
 
-QStringList settings(const QString& increment) {
+QStringList settings(const QString& increment)
+{
     return {"14", increment, "F", "7", "knihovna@skola.cz", "", "F"};
 }
 
 // Shows the desk and lets its first activation run (or fail with a box).
-void start(TFHlavni& w, const MessageBoxes& boxes) {
+void start(TFHlavni& w, const MessageBoxes& boxes)
+{
     w.show();
     auto* date = w.findChild<QLabel*>(QStringLiteral("lblDatum"));
-    (void)QTest::qWaitFor(
-        [&] { return date->text() != QStringLiteral("Dnešní datum: ") || !boxes.shown().isEmpty(); }, 5000);
+    (void)QTest::qWaitFor([&] { return date->text() != QStringLiteral("Dnešní datum: ") || !boxes.shown().isEmpty(); },
+                          5000);
 }
 
-int debtOf(int id) {
+int debtOf(int id)
+{
     return LibraryFixture::scalar("SELECT Dluhy FROM zakaznici WHERE ID_Osoby = ?", {id}).toInt();
 }
 
-QString loanStatus(int id) {
+QString loanStatus(int id)
+{
     return LibraryFixture::scalar("SELECT Stav FROM historie WHERE ID_Vypujcky = ?", {id}).toString();
 }
 
-QDate chargedThrough() {
+QDate chargedThrough()
+{
     return fromIsoDate(LibraryFixture::scalar("SELECT MAX(Uctovano_Do) FROM uctovani").toString());
 }
 
-QDate day(int d) {
+QDate day(int d)
+{
     return QDate(2026, 12, d);
 }
 
@@ -49,7 +55,8 @@ QDate day(int d) {
 class TestAccrual : public QObject {
     Q_OBJECT
   private slots:
-    void daysToCharge_data() {
+    void daysToCharge_data()
+    {
         QTest::addColumn<QDate>("due");
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QDate>("lastRun");
@@ -63,11 +70,11 @@ class TestAccrual : public QObject {
         QTest::newRow("killed after its pass") << day(5) << day(12) << day(10) << day(12) << 0LL;
         QTest::newRow("killed, started a day later") << day(5) << day(13) << day(10) << day(12) << 1LL;
         QTest::newRow("clock set back below the last run") << day(5) << day(8) << day(10) << QDate() << 0LL;
-        QTest::newRow("clock set back below the recorded day")
-            << day(5) << day(8) << day(6) << day(10) << 0LL;
+        QTest::newRow("clock set back below the recorded day") << day(5) << day(8) << day(6) << day(10) << 0LL;
     }
 
-    void daysToCharge() {
+    void daysToCharge()
+    {
         QFETCH(QDate, due);
         QFETCH(QDate, today);
         QFETCH(QDate, lastRun);
@@ -75,12 +82,12 @@ class TestAccrual : public QObject {
         QTEST(qint64{accrualDays(due, today, lastRun, charged)}, "days");
     }
 
-    void planAddsUpPerCustomerAndConvertsLazily() {
+    void planAddsUpPerCustomerAndConvertsLazily()
+    {
         QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
         // Two overdue loans of one customer add up from the debt read; a loan not yet due adds nothing.
-        const std::vector<OpenLoan> loans = {{1, 10, "5", formatDate(day(5))},
-                                             {2, 20, "0", formatDate(day(13))},
-                                             {3, 10, "5", formatDate(day(8))}};
+        const std::vector<OpenLoan> loans = {
+            {1, 10, "5", formatDate(day(5))}, {2, 20, "0", formatDate(day(13))}, {3, 10, "5", formatDate(day(8))}};
         const AccrualPlan plan = planAccrual(loans, day(12), "2", formatDate(day(10)), QDate());
         QCOMPARE(plan.overdueLoans, std::vector<int32_t>({1, 3}));
         QCOMPARE(plan.debts.size(), size_t{1});
@@ -88,14 +95,14 @@ class TestAccrual : public QObject {
         QCOMPARE(plan.debts[0].debt, 5 + 2 * 2 + 2 * 2);
         QCOMPARE(plan.chargedThrough, day(12));
         // Nothing overdue: neither the increment nor the last-run date is read.
-        QCOMPARE(planAccrual({{2, 20, "0", formatDate(day(13))}}, day(12), "x", "y", QDate()).debts.size(),
-                 size_t{0});
+        QCOMPARE(planAccrual({{2, 20, "0", formatDate(day(13))}}, day(12), "x", "y", QDate()).debts.size(), size_t{0});
         // A clock set back keeps the later recorded day.
         QCOMPARE(planAccrual({}, day(8), "2", "", day(10)).chargedThrough, day(10));
     }
 
     // The pass as a start of the desk runs it, on the worked cases.
-    void passAtStart_data() {
+    void passAtStart_data()
+    {
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QDate>("due");
         QTest::addColumn<QString>("status");
@@ -107,10 +114,8 @@ class TestAccrual : public QObject {
             << day(12) << day(5) << "Vypůjčeno" << day(10) << "2" << 14 << "Nevráceno";
         QTest::newRow("due 5th, last run 1st, 12th")
             << day(12) << day(5) << "Vypůjčeno" << day(1) << "2" << 24 << "Nevráceno";
-        QTest::newRow("due today") << day(12) << day(12) << "Vypůjčeno" << day(11) << "2" << 10
-                                   << "Nevráceno";
-        QTest::newRow("due tomorrow")
-            << day(12) << day(13) << "Vypůjčeno" << day(11) << "x" << 10 << "Vypůjčeno";
+        QTest::newRow("due today") << day(12) << day(12) << "Vypůjčeno" << day(11) << "2" << 10 << "Nevráceno";
+        QTest::newRow("due tomorrow") << day(12) << day(13) << "Vypůjčeno" << day(11) << "x" << 10 << "Vypůjčeno";
         QTest::newRow("second start the same day")
             << day(12) << day(5) << "Nevráceno" << day(12) << "2" << 10 << "Nevráceno";
         QTest::newRow("five days without a run")
@@ -121,7 +126,8 @@ class TestAccrual : public QObject {
             << day(12) << day(5) << "Nevráceno" << day(14) << "2" << 10 << "Nevráceno";
     }
 
-    void passAtStart() {
+    void passAtStart()
+    {
         QFETCH(QDate, today);
         QFETCH(QDate, due);
         QFETCH(QString, status);
@@ -142,7 +148,8 @@ class TestAccrual : public QObject {
         QCOMPARE(w.findChild<QLabel*>("Label17")->text(), QString::number(debtOf(who))); // the pane shows it
     }
 
-    void customerWithTwoOverdueLoansGetsBoth() {
+    void customerWithTwoOverdueLoansGetsBoth()
+    {
         LibraryFixture f(day(12));
         f.writeSettings(settings("2"));
         f.writeLastRun(day(10));
@@ -164,7 +171,8 @@ class TestAccrual : public QObject {
 
     // Start on the 12th, loan due the 5th, last run the 10th, increment 2: +4 and marked. Starting again the
     // same day raises nothing, whether the first desk was closed or ended without its close (killed).
-    void startingAgainChargesNothingMore() {
+    void startingAgainChargesNothingMore()
+    {
         LibraryFixture f(day(12));
         f.writeSettings(settings("2"));
         f.writeLastRun(day(10));
@@ -203,7 +211,8 @@ class TestAccrual : public QObject {
 
     // A value that does not convert, or a store error halfway, keeps nothing of the pass; the error box says
     // why and the rest of the activation does not run.
-    void failedPassKeepsNothing_data() {
+    void failedPassKeepsNothing_data()
+    {
         QTest::addColumn<QString>("increment");
         QTest::addColumn<QString>("lastRun");
         QTest::addColumn<int>("debt"); // of the second customer
@@ -222,7 +231,8 @@ class TestAccrual : public QObject {
                                                             << "10.12.2026" << 0 << true << "zakázáno";
     }
 
-    void failedPassKeepsNothing() {
+    void failedPassKeepsNothing()
+    {
         QFETCH(QString, increment);
         QFETCH(QString, lastRun);
         QFETCH(int, debt);
@@ -256,7 +266,8 @@ class TestAccrual : public QObject {
 
     // A real desk is killed once its pass is committed and started again: the days are not charged twice. The
     // killed desk's lock file is stale, and the second desk takes it over.
-    void killedDeskDoesNotChargeTwice() {
+    void killedDeskDoesNotChargeTwice()
+    {
         const QString binary = qEnvironmentVariable("LENDORA_BINARY_DIR") + QStringLiteral("/lendora");
         if (!QFileInfo::exists(binary)) QSKIP("the lendora program is not built");
         const QDate now = QDate::currentDate(); // the program asks the clock
@@ -264,8 +275,7 @@ class TestAccrual : public QObject {
         f.writeSettings(settings("2"));
         f.writeLastRun(now.addDays(-2));
         const int who = f.addCustomer("2.A", "Malá", "Eva", 0);
-        const int loan =
-            f.addLoan(who, f.addMedium("Ostrov"), now.addDays(-10), now.addDays(-7), "Vypůjčeno");
+        const int loan = f.addLoan(who, f.addMedium("Ostrov"), now.addDays(-10), now.addDays(-7), "Vypůjčeno");
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -317,13 +327,11 @@ class TestAccrual : public QObject {
         QVERIFY(run(secondDesk));
         const bool ran = waitFor([&] { return loanStatus(sign) == QStringLiteral("Nevráceno"); });
         stop(secondDesk);
-        QVERIFY2(ran,
-                 "the second desk did not run its pass (stale lock not taken over, or a box blocked it)");
+        QVERIFY2(ran, "the second desk did not run its pass (stale lock not taken over, or a box blocked it)");
         QCOMPARE(debtOf(who), 4);
         QCOMPARE(debtOf(other), 0);
         // The last-run file was never rewritten: only the recorded day kept the days from a second charge.
-        QCOMPARE(readLines(QStringLiteral("DatumPoslednihoSpusteni.cfg"), 1).value(0),
-                 formatDate(now.addDays(-2)));
+        QCOMPARE(readLines(QStringLiteral("DatumPoslednihoSpusteni.cfg"), 1).value(0), formatDate(now.addDays(-2)));
     }
 };
 

@@ -23,22 +23,25 @@ namespace {
 
 const QDate kToday(2026, 12, 16);
 
-QStringList settings(const QString& increment) {
+QStringList settings(const QString& increment)
+{
     return {"14", increment, "F", "7", "knihovna@skola.cz", "", "F"};
 }
 
-template <class T> T* child(const QWidget& w, const char* name) {
+template <class T> T* child(const QWidget& w, const char* name)
+{
     T* found = w.findChild<T*>(QString::fromLatin1(name));
     if (!found) qWarning("no control %s", name);
     return found;
 }
 
 // Shows the desk and lets its first activation run (or fail with a box).
-void start(TFHlavni& w, const MessageBoxes& boxes) {
+void start(TFHlavni& w, const MessageBoxes& boxes)
+{
     w.show();
     auto* date = child<QLabel>(w, "lblDatum");
-    (void)QTest::qWaitFor(
-        [&] { return date->text() != QStringLiteral("Dnešní datum: ") || !boxes.shown().isEmpty(); }, 5000);
+    (void)QTest::qWaitFor([&] { return date->text() != QStringLiteral("Dnešní datum: ") || !boxes.shown().isEmpty(); },
+                          5000);
 }
 
 // What happened in the return dialog.
@@ -50,7 +53,8 @@ struct DialogRun {
 
 // Presses "&Vrátit", picks the condition, types the fine (when the box takes it) and presses "&OK"; a dialog
 // that is still open afterwards is cancelled, so no test can hang on it.
-DialogRun returnLoan(TFHlavni& w, const QString& condition, const QString& fine) {
+DialogRun returnLoan(TFHlavni& w, const QString& condition, const QString& fine)
+{
     DialogRun run;
     whenModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<TFVratit*>(modal);
@@ -61,8 +65,7 @@ DialogRun returnLoan(TFHlavni& w, const QString& condition, const QString& fine)
         run.opened = true;
         auto* combo = child<QComboBox>(*dialog, "ComboBox1");
         auto* edit = child<QLineEdit>(*dialog, "Edit1");
-        run.initialStateRight = combo->currentText() == "OK" && !edit->isEnabled() &&
-                                edit->text().isEmpty() &&
+        run.initialStateRight = combo->currentText() == "OK" && !edit->isEnabled() && edit->text().isEmpty() &&
                                 !child<QGroupBox>(*dialog, "GroupBox1")->isEnabled();
         combo->setCurrentIndex(combo->findText(condition));
         if (edit->isEnabled()) QTest::keyClicks(edit, fine);
@@ -74,16 +77,18 @@ DialogRun returnLoan(TFHlavni& w, const QString& condition, const QString& fine)
     return run;
 }
 
-QVariant loanField(int id, const char* column) {
-    return LibraryFixture::scalar(QStringLiteral("SELECT %1 FROM historie WHERE ID_Vypujcky = ?").arg(column),
-                                  {id});
+QVariant loanField(int id, const char* column)
+{
+    return LibraryFixture::scalar(QStringLiteral("SELECT %1 FROM historie WHERE ID_Vypujcky = ?").arg(column), {id});
 }
 
-int debtOf(int id) {
+int debtOf(int id)
+{
     return LibraryFixture::scalar("SELECT Dluhy FROM zakaznici WHERE ID_Osoby = ?", {id}).toInt();
 }
 
-QString mediumStatus(int id) {
+QString mediumStatus(int id)
+{
     return LibraryFixture::scalar("SELECT Stav FROM media WHERE ID_Media = ?", {id}).toString();
 }
 
@@ -92,7 +97,8 @@ QString mediumStatus(int id) {
 class TestReturn : public QObject {
     Q_OBJECT
   private slots:
-    void outcomeTable_data() {
+    void outcomeTable_data()
+    {
         QTest::addColumn<QString>("condition");
         QTest::addColumn<qint64>("daysLate");
         QTest::addColumn<QString>("increment");
@@ -155,7 +161,8 @@ class TestReturn : public QObject {
                                              << "Poškozeno&Opožděně" << 6000000000000007LL << 7 << false;
     }
 
-    void outcomeTable() {
+    void outcomeTable()
+    {
         QFETCH(QString, condition);
         QFETCH(qint64, daysLate);
         QFETCH(QString, increment);
@@ -170,7 +177,8 @@ class TestReturn : public QObject {
         QCOMPARE(out.chargesDebt, condition != "OK");
     }
 
-    void outcomeRefusals_data() {
+    void outcomeRefusals_data()
+    {
         QTest::addColumn<QString>("condition");
         QTest::addColumn<qint64>("daysLate");
         QTest::addColumn<QString>("increment");
@@ -203,7 +211,8 @@ class TestReturn : public QObject {
                                          << "Neznámý stav vráceného média: 'ok'";
     }
 
-    void outcomeRefusals() {
+    void outcomeRefusals()
+    {
         QFETCH(QString, condition);
         QFETCH(qint64, daysLate);
         QFETCH(QString, increment);
@@ -217,7 +226,8 @@ class TestReturn : public QObject {
         }
     }
 
-    void latenessAndDebt() {
+    void latenessAndDebt()
+    {
         QCOMPARE(lateDays(QDate(2026, 12, 16), QDate(2026, 12, 16)), 0);
         QCOMPARE(lateDays(QDate(2026, 12, 20), QDate(2026, 12, 16)), 0);
         QCOMPARE(lateDays(QDate(2026, 11, 30), QDate(2026, 12, 16)), 16);
@@ -227,7 +237,8 @@ class TestReturn : public QObject {
     }
 
     // The dialog's controls: its caption, its three fixed items, and the fine box only for "Poškozeno".
-    void dialogControls() {
+    void dialogControls()
+    {
         LibraryFixture f(kToday);
         f.writeSettings(settings("1"));
         f.writeLastRun(kToday);
@@ -279,7 +290,8 @@ class TestReturn : public QObject {
         QVERIFY(boxes.shown().isEmpty());
     }
 
-    void returnsThroughTheDialog_data() {
+    void returnsThroughTheDialog_data()
+    {
         QTest::addColumn<QString>("condition");
         QTest::addColumn<int>("daysLate");
         QTest::addColumn<QString>("increment");
@@ -293,29 +305,25 @@ class TestReturn : public QObject {
                                             << "" << QVariant(150) << "OK" << 0LL << 7 << "Nepůjčeno";
         QTest::newRow("OK a day late") << "OK" << 1 << "2"
                                        << "" << QVariant(150) << "Opožděně" << 2LL << 7 << "Nepůjčeno";
-        QTest::newRow("Poškozeno 3 late")
-            << "Poškozeno" << 3 << "1"
-            << "50" << QVariant(150) << "Poškozeno&Opožděně" << 53LL << 57 << "Nepůjčeno";
-        QTest::newRow("Poškozeno on time, -20")
-            << "Poškozeno" << 0 << "1"
-            << "-20" << QVariant(150) << "Poškozeno" << -20LL << -13 << "Nepůjčeno";
+        QTest::newRow("Poškozeno 3 late") << "Poškozeno" << 3 << "1"
+                                          << "50" << QVariant(150) << "Poškozeno&Opožděně" << 53LL << 57 << "Nepůjčeno";
+        QTest::newRow("Poškozeno on time, -20") << "Poškozeno" << 0 << "1"
+                                                << "-20" << QVariant(150) << "Poškozeno" << -20LL << -13 << "Nepůjčeno";
         QTest::newRow("Zničeno on time") << "Zničeno" << 0 << "5"
                                          << "" << QVariant(150) << "Zničeno" << 150LL << 157 << "Zničeno";
-        QTest::newRow("Zničeno 2 late")
-            << "Zničeno" << 2 << "5"
-            << "" << QVariant(150) << "Zničeno&Opožděně" << 160LL << 157 << "Zničeno";
-        QTest::newRow("Zničeno, price 199.9")
-            << "Zničeno" << 0 << "5"
-            << "" << QVariant(199.9) << "Zničeno" << 200LL << 207 << "Zničeno";
-        QTest::newRow("Zničeno, price text 120")
-            << "Zničeno" << 0 << "5"
-            << "" << QVariant("120") << "Zničeno" << 120LL << 127 << "Zničeno";
+        QTest::newRow("Zničeno 2 late") << "Zničeno" << 2 << "5"
+                                        << "" << QVariant(150) << "Zničeno&Opožděně" << 160LL << 157 << "Zničeno";
+        QTest::newRow("Zničeno, price 199.9") << "Zničeno" << 0 << "5"
+                                              << "" << QVariant(199.9) << "Zničeno" << 200LL << 207 << "Zničeno";
+        QTest::newRow("Zničeno, price text 120") << "Zničeno" << 0 << "5"
+                                                 << "" << QVariant("120") << "Zničeno" << 120LL << 127 << "Zničeno";
         // A fine typed for "Poškozeno" and left behind when the condition goes back to "OK" is ignored.
         QTest::newRow("fine typed, then OK") << "OK" << 0 << "1"
                                              << "30" << QVariant(150) << "OK" << 0LL << 7 << "Nepůjčeno";
     }
 
-    void returnsThroughTheDialog() {
+    void returnsThroughTheDialog()
+    {
         QFETCH(QString, condition);
         QFETCH(int, daysLate);
         QFETCH(QString, increment);
@@ -376,15 +384,15 @@ class TestReturn : public QObject {
         QCOMPARE(child<QLabel>(w, "Label5")->isHidden(), debtOf(who) <= 0);
     }
 
-    void refusalsWriteNothing_data() {
+    void refusalsWriteNothing_data()
+    {
         QTest::addColumn<QString>("condition");
         QTest::addColumn<int>("daysLate");
         QTest::addColumn<QString>("increment");
         QTest::addColumn<QString>("fine");
         QTest::addColumn<QVariant>("price");
         QTest::addColumn<int>("debt");
-        QTest::addColumn<QString>(
-            "breakage"); // "", "medium gone", "medium update fails", "loan update fails"
+        QTest::addColumn<QString>("breakage"); // "", "medium gone", "medium update fails", "loan update fails"
         QTest::addColumn<QString>("error");
         const QString empty = "'' is not a valid integer value";
         QTest::newRow("empty fine") << "Poškozeno" << 0 << "1"
@@ -415,7 +423,8 @@ class TestReturn : public QObject {
                                            << "výpůjčku nelze změnit";
     }
 
-    void refusalsWriteNothing() {
+    void refusalsWriteNothing()
+    {
         QFETCH(QString, condition);
         QFETCH(int, daysLate);
         QFETCH(QString, increment);
@@ -462,7 +471,8 @@ class TestReturn : public QObject {
         QVERIFY(child<QPushButton>(w, "btnVrat")->isEnabled());
     }
 
-    void returnDateMustBeToday() {
+    void returnDateMustBeToday()
+    {
         LibraryFixture f(kToday);
         f.writeSettings(settings("1"));
         f.writeLastRun(kToday);
@@ -497,7 +507,8 @@ class TestReturn : public QObject {
     }
 
     // The only medium in the library comes back: the lending list, empty before, lists it for lending.
-    void returnedMediumShowsOnAnEmptyLendingList() {
+    void returnedMediumShowsOnAnEmptyLendingList()
+    {
         LibraryFixture f(kToday);
         f.writeSettings(settings("1"));
         f.writeLastRun(kToday);
@@ -519,7 +530,8 @@ class TestReturn : public QObject {
 
     // A lend that fails in its second statement writes nothing and leaves the list and its medium current,
     // so pressing "&Půjčit" again lends that medium, not a row of a closed list.
-    void failedLendKeepsTheList() {
+    void failedLendKeepsTheList()
+    {
         LibraryFixture f(kToday);
         f.writeSettings(settings("1"));
         f.writeLastRun(kToday);
@@ -547,14 +559,14 @@ class TestReturn : public QObject {
         boxes.answer(true);
         QTest::mouseClick(lend, Qt::LeftButton);
         QCOMPARE(boxes.take().size(), 1);
-        QCOMPARE(LibraryFixture::scalar("SELECT ID_Media FROM historie WHERE ID_Osoby = ?", {who}).toInt(),
-                 m);
+        QCOMPARE(LibraryFixture::scalar("SELECT ID_Media FROM historie WHERE ID_Osoby = ?", {who}).toInt(), m);
         QCOMPARE(mediumStatus(m), QString("Vypůjčeno"));
     }
 
     // A loan made on "Půjčit" shows on "Vrátit"; three days late it comes back damaged with a fine of 50: the
     // loan records 53, the debt grows by 50, the medium can be lent again, and its borrower cannot lend.
-    void lendThenReturnDamagedLate() {
+    void lendThenReturnDamagedLate()
+    {
         LibraryFixture f(kToday);
         f.writeSettings(settings("1"));
         f.writeLastRun(kToday.addDays(-1));
@@ -604,8 +616,7 @@ class TestReturn : public QObject {
         const DialogRun run = returnLoan(w, "Poškozeno", "50");
         QVERIFY(run.opened);
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
-        const int loan =
-            LibraryFixture::scalar("SELECT ID_Vypujcky FROM historie WHERE ID_Media = ?", {m}).toInt();
+        const int loan = LibraryFixture::scalar("SELECT ID_Vypujcky FROM historie WHERE ID_Media = ?", {m}).toInt();
         QCOMPARE(loanField(loan, "Stav").toString(), QString("Poškozeno&Opožděně"));
         QCOMPARE(loanField(loan, "Pokuta").toInt(), 53);
         QCOMPARE(debtOf(who), 50);
