@@ -22,6 +22,8 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS historie ("
     " ID_Vypujcky INTEGER PRIMARY KEY AUTOINCREMENT, ID_Osoby INTEGER, ID_Media INTEGER, Datum_Pujc DATE,"
     " Ma_Vratit DATE, Datum_Vrac DATE, Stav TEXT, Pokuta INTEGER)",
+    // The day through which the desk's start has charged the overdue loans (one row once it has run).
+    "CREATE TABLE IF NOT EXISTS uctovani (Uctovano_Do DATE)",
     "CREATE INDEX IF NOT EXISTS historie_osoba ON historie (ID_Osoby)",
     "CREATE INDEX IF NOT EXISTS historie_stav ON historie (Stav)",
     // The reminders handed to delivery today: one loan gets at most one reminder a day.

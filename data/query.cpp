@@ -76,6 +76,7 @@ void Query::setSql(const QStringList& lines) { lines_ = lines; }
 
 void Query::setText(const QString& param, const QString& value) { params_[param.toLower()] = value; }
 void Query::setInt(const QString& param, int32_t value) { params_[param.toLower()] = QVariant(value); }
+void Query::setInt64(const QString& param, int64_t value) { params_[param.toLower()] = QVariant(qint64{value}); }
 void Query::setDate(const QString& param, const QDate& value)
 {
     params_[param.toLower()] = value.isValid() ? QVariant(isoDate(value)) : QVariant();

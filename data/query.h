@@ -34,6 +34,7 @@ public:
 
     void setText(const QString& param, const QString& value);
     void setInt(const QString& param, int32_t value);
+    void setInt64(const QString& param, int64_t value);
     void setDate(const QString& param, const QDate& value);
     void setNull(const QString& param);
 

@@ -88,6 +88,7 @@ void TFHlavni::showEvent(QShowEvent* event)
 void TFHlavni::FormActivate()
 {
     NactiNastaveni();
+    AktualizujDluhy();
     ui->Edit1->setFocus();
     ui->PageControl1->setCurrentWidget(ui->TabSheet2);
     ui->DTP1->setDate(today().addDays(toInt(DobaVypujcky)));

@@ -10,6 +10,7 @@ namespace Ui {
 class TFHlavni;
 }
 class QLineEdit;
+class TFVratit;
 
 class TFHlavni : public QWidget {
     Q_OBJECT
@@ -43,6 +44,9 @@ public:
     void FormActivate();
     void FormClose();
     void NactiNastaveni();
+    // Marks the overdue loans and charges the days not yet charged; run once, at the first activation.
+    void AktualizujDluhy();
+    void aktivujQrUpravy();
     bool activated() const { return activated_; }
 
     // Pays the customer's whole current debt after the question prefix + debt + " Kč?"; true when paid.
@@ -89,6 +93,8 @@ public:
     void btnVratClick();
     // Opens the return dialog for the current loan.
     void openReturnDialog();
+    // The return dialog while it is open.
+    TFVratit* FVratit = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
