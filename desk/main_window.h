@@ -52,7 +52,13 @@ public:
 
     // Toolbar.
     void Button1Click();
+    void Button2Click();
     void Button4Click();
+
+    // Detail buttons of the customer pane and the two tabs: the records window at that record.
+    void Button12Click();
+    void Button13Click();
+    void Button14Click();
 
     // Customer pane.
     void Edit1Change();

@@ -77,7 +77,7 @@ private slots:
 
         Query q;
         q.setSql({"SELECT * FROM zakaznici WHERE Upper(Prijmeni) LIKE :ParPrijmeni OR Upper(Jmeno) LIKE :ParJmeno"});
-        for (const char* typed : {"čer", "ČER", "šim"}) {
+        for (const char* typed : {"čer", "ČER", "šim", "erný", "ERNÝ", "imo"}) {
             q.close();
             q.setText("ParPrijmeni", searchPattern(typed));
             q.setText("ParJmeno", searchPattern(typed));
