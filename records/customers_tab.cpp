@@ -29,8 +29,8 @@ std::optional<QDate> birthDate(const QString& text)
 // The quoted name of a customer in the questions: "Surname First name".
 QString quotedName(const Query& row)
 {
-    return QLatin1Char('"') + row.text(QStringLiteral("Prijmeni")) + QLatin1Char(' ') + row.text(QStringLiteral("Jmeno")) +
-           QLatin1Char('"');
+    return QLatin1Char('"') + row.text(QStringLiteral("Prijmeni")) + QLatin1Char(' ') +
+           row.text(QStringLiteral("Jmeno")) + QLatin1Char('"');
 }
 
 } // namespace
@@ -55,7 +55,7 @@ void TFParametry::Query1AfterOpen()
     const bool found = !Query1.isEmpty();
     ui->DBGrid1->setVisible(found);
     ui->Label7->setVisible(!found);
-    const std::initializer_list<QWidget*> edits = {ui->edPrijmeni, ui->edJmeno, ui->edBydliste, ui->edTrida,
+    const std::initializer_list<QWidget*> edits = {ui->edPrijmeni,      ui->edJmeno, ui->edBydliste, ui->edTrida,
                                                    ui->edDatumNarozeni, ui->edEmail, ui->Edit1};
     for (QWidget* w : edits) w->setEnabled(found);
     for (QWidget* w : {ui->Button1, ui->Button2, ui->Button7}) w->setEnabled(found);
@@ -74,23 +74,23 @@ void TFParametry::Query1AfterOpen()
 
 void TFParametry::Query1AfterScroll()
 {
-    ui->edPrijmeni->setText(Query1.text(QStringLiteral("Prijmeni")));
-    ui->edJmeno->setText(Query1.text(QStringLiteral("Jmeno")));
-    ui->edTrida->setText(Query1.text(QStringLiteral("Trida")));
-    ui->edBydliste->setText(Query1.text(QStringLiteral("Bydliste")));
-    ui->edDatumNarozeni->setText(Query1.text(QStringLiteral("Datum_Naroz")));
-    ui->edEmail->setText(Query1.text(QStringLiteral("Email")));
-    ui->Edit1->setText(Query1.text(QStringLiteral("SMTP")));
+    showValue(ui->edPrijmeni, Query1.text(QStringLiteral("Prijmeni")));
+    showValue(ui->edJmeno, Query1.text(QStringLiteral("Jmeno")));
+    showValue(ui->edTrida, Query1.text(QStringLiteral("Trida")));
+    showValue(ui->edBydliste, Query1.text(QStringLiteral("Bydliste")));
+    showValue(ui->edDatumNarozeni, Query1.text(QStringLiteral("Datum_Naroz")));
+    showValue(ui->edEmail, Query1.text(QStringLiteral("Email")));
+    showValue(ui->Edit1, Query1.text(QStringLiteral("SMTP")));
 }
 
 void TFParametry::fillCustomerEdits()
 {
-    ui->edPrijmeni->setText(Query1.text(QStringLiteral("Prijmeni")));
-    ui->edJmeno->setText(Query1.text(QStringLiteral("Jmeno")));
-    ui->edEmail->setText(Query1.text(QStringLiteral("Email")));
-    ui->edTrida->setText(Query1.text(QStringLiteral("Trida")));
-    ui->edBydliste->setText(Query1.text(QStringLiteral("Bydliste")));
-    ui->edDatumNarozeni->setText(Query1.text(QStringLiteral("Datum_Naroz")));
+    showValue(ui->edPrijmeni, Query1.text(QStringLiteral("Prijmeni")));
+    showValue(ui->edJmeno, Query1.text(QStringLiteral("Jmeno")));
+    showValue(ui->edEmail, Query1.text(QStringLiteral("Email")));
+    showValue(ui->edTrida, Query1.text(QStringLiteral("Trida")));
+    showValue(ui->edBydliste, Query1.text(QStringLiteral("Bydliste")));
+    showValue(ui->edDatumNarozeni, Query1.text(QStringLiteral("Datum_Naroz")));
 }
 
 void TFParametry::Button1Click()
@@ -152,7 +152,8 @@ void TFParametry::Button2Click()
         msg::error(QStringLiteral("Zákazník má vypůjčena média"));
         return;
     }
-    if (!msg::confirm(QStringLiteral("Opravdu chcete vyřadit zákazníka ") + name + QStringLiteral(" z databáze?"))) return;
+    if (!msg::confirm(QStringLiteral("Opravdu chcete vyřadit zákazníka ") + name + QStringLiteral(" z databáze?")))
+        return;
     q.setSql({QStringLiteral("DELETE FROM zakaznici WHERE ID_Osoby = :ParIdOsoby")});
     q.exec();
     reloadCustomers({QStringLiteral("SELECT * FROM zakaznici")});
@@ -169,8 +170,9 @@ void TFParametry::Button7Click()
     if (!msg::confirm(QStringLiteral("Opravdu chcete vložit tohoto zákazníka do databáze?"))) return;
     Query& q = FHlavni->qrUpravy;
     q.close();
-    q.setSql({QStringLiteral("INSERT INTO zakaznici (Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, Dluhy)"),
-              QStringLiteral("VALUES (:ParTrida, :ParPrijmeni, :ParJmeno, :ParBydliste, :ParDatumNaroz, :ParEmail, 0)")});
+    q.setSql(
+        {QStringLiteral("INSERT INTO zakaznici (Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, Dluhy)"),
+         QStringLiteral("VALUES (:ParTrida, :ParPrijmeni, :ParJmeno, :ParBydliste, :ParDatumNaroz, :ParEmail, 0)")});
     q.setText(QStringLiteral("ParTrida"), ui->edTrida->text());
     q.setText(QStringLiteral("ParPrijmeni"), ui->edPrijmeni->text());
     q.setText(QStringLiteral("ParJmeno"), ui->edJmeno->text());
@@ -185,9 +187,10 @@ void TFParametry::Edit7Change()
 {
     Query1.close();
     // The birth date is matched as it is shown, in the short date format.
-    Query1.setSql({QStringLiteral("SELECT * FROM zakaznici"),
-                   QStringLiteral("WHERE Upper(Prijmeni) LIKE :ParPrijmeni OR Upper(Jmeno) LIKE :ParJmeno"
-                                  " OR Upper(Trida) LIKE :ParTrida OR Upper(ShortDate(Datum_Naroz)) LIKE :ParDatumNaroz")});
+    Query1.setSql(
+        {QStringLiteral("SELECT * FROM zakaznici"),
+         QStringLiteral("WHERE Upper(Prijmeni) LIKE :ParPrijmeni OR Upper(Jmeno) LIKE :ParJmeno"
+                        " OR Upper(Trida) LIKE :ParTrida OR Upper(ShortDate(Datum_Naroz)) LIKE :ParDatumNaroz")});
     const QString pattern = searchPattern(ui->Edit7->text());
     for (const char* param : {"ParPrijmeni", "ParJmeno", "ParTrida", "ParDatumNaroz"})
         Query1.setText(QString::fromLatin1(param), pattern);

@@ -70,12 +70,12 @@ void TFParametry::Query2AfterScroll() { fillMediaEdits(); }
 
 void TFParametry::fillMediaEdits()
 {
-    ui->edNazev->setText(Query2.text(QStringLiteral("Nazev")));
-    ui->edAutor->setText(Query2.text(QStringLiteral("Autor")));
-    ui->edDruh->setText(Query2.text(QStringLiteral("Druh")));
-    ui->edZanr->setText(Query2.text(QStringLiteral("Zanr")));
-    ui->edVydal->setText(Query2.text(QStringLiteral("Vydal")));
-    ui->edCena->setText(Query2.text(QStringLiteral("Cena")));
+    showValue(ui->edNazev, Query2.text(QStringLiteral("Nazev")));
+    showValue(ui->edAutor, Query2.text(QStringLiteral("Autor")));
+    showValue(ui->edDruh, Query2.text(QStringLiteral("Druh")));
+    showValue(ui->edZanr, Query2.text(QStringLiteral("Zanr")));
+    showValue(ui->edVydal, Query2.text(QStringLiteral("Vydal")));
+    showValue(ui->edCena, Query2.text(QStringLiteral("Cena")));
 }
 
 void TFParametry::Button5Click()

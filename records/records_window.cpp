@@ -6,7 +6,28 @@
 #include "ui/window_size.h"
 #include "ui_records_window.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
+
+namespace {
+
+// A grid wide enough for all its columns, so that no column title is cut off.
+void fitColumns(DBGrid* grid)
+{
+    int width =
+        grid->verticalHeader()->width() + 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+    for (int i = 0; i < grid->model()->columnCount(); ++i) width += grid->columnWidth(i);
+    grid->setMinimumWidth(width);
+}
+
+} // namespace
+
+void showValue(QLineEdit* edit, const QString& value)
+{
+    edit->setText(value);
+    edit->setCursorPosition(0);
+}
 
 TFParametry::TFParametry(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFParametry>())
 {
@@ -16,6 +37,8 @@ TFParametry::TFParametry(QWidget* parent) : QDialog(parent), ui(std::make_unique
 
     ui->DBGrid1->setQuery(&Query1);
     ui->DBGrid2->setQuery(&Query2);
+    fitColumns(ui->DBGrid1);
+    fitColumns(ui->DBGrid2);
     // The field labels show a record's values: plain text, cut at the edge of their column when too long.
     for (DBText* field : ui->TabSheet1->findChildren<DBText*>()) field->setQuery(&Query1);
     for (DBText* field : ui->TabSheet2->findChildren<DBText*>()) field->setQuery(&Query2);
@@ -31,11 +54,14 @@ TFParametry::TFParametry(QWidget* parent) : QDialog(parent), ui(std::make_unique
     connectCustomersTab();
     connectMediaTab();
 
+    // The pages' layouts take in the grids' widths before the window's size is worked out.
+    for (QWidget* page : {ui->TabSheet1, ui->TabSheet2}) page->layout()->activate();
     fixWindowSize(this, 593, 430);
 
     guarded([this] {
-        Query1.setSql({QStringLiteral("SELECT ID_Osoby, Prijmeni, Jmeno, Trida, Bydliste, Datum_Naroz, Email, SMTP, Dluhy"),
-                       QStringLiteral("FROM zakaznici ORDER BY Prijmeni")});
+        Query1.setSql(
+            {QStringLiteral("SELECT ID_Osoby, Prijmeni, Jmeno, Trida, Bydliste, Datum_Naroz, Email, SMTP, Dluhy"),
+             QStringLiteral("FROM zakaznici ORDER BY Prijmeni")});
         Query1.open();
         Query2.setSql({QStringLiteral("SELECT * FROM media ORDER BY Nazev")});
         Query2.open();

@@ -9,10 +9,14 @@
 namespace Ui {
 class TFParametry;
 }
+class QLineEdit;
+
+// Puts a record's value into an edit of "Nové hodnoty", showing it from its beginning.
+void showValue(QLineEdit* edit, const QString& value);
 
 class TFParametry : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFParametry(QWidget* parent = nullptr);
     ~TFParametry() override;
 
@@ -44,14 +48,14 @@ public:
     void Button8Click();
     void Edit8Change();
 
-public slots:
+  public slots:
     void done(int result) override;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void connectCustomersTab();
     void connectMediaTab();
     void fillCustomerEdits();

@@ -29,7 +29,10 @@ void type(QWidget* window, const char* name, const QString& text) { edit(window,
 void press(QWidget* window, const char* name) { child<QPushButton>(window, name)->click(); }
 QString shown(QWidget* window, const char* name) { return child<QLabel>(window, name)->text(); }
 int gridRows(QWidget* window, const char* name) { return child<DBGrid>(window, name)->model()->rowCount(); }
-QString currentTab(TFParametry& records) { return child<QTabWidget>(&records, "Parametry")->currentWidget()->objectName(); }
+QString currentTab(TFParametry& records)
+{
+    return child<QTabWidget>(&records, "Parametry")->currentWidget()->objectName();
+}
 
 // Every row of a table, in key order, one text per row: what "unchanged data" is compared against.
 QStringList rows(const QString& table)
@@ -92,7 +95,7 @@ struct Desk {
 
 class TestRecords : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void textsAreStoredAndShownUnchanged_data()
     {
         QTest::addColumn<QString>("text");
@@ -129,7 +132,8 @@ private slots:
             type(&r, "edCena", "99");
             answers.answer(true);
             press(&r, "Button8");
-            // The new records are the last ones: the field labels, the edits and the grids show them as typed.
+            // The new records are the last ones: the field labels, the edits and the grids show them as
+            // typed.
             r.Query1.last();
             QCOMPARE(shown(&r, "dbtPrijmeni"), text);
             QCOMPARE(shown(&r, "dbtBydliste"), text + "B");
@@ -444,9 +448,11 @@ private slots:
         MessageBoxes answers;
         Desk desk(f);
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
-            for (const char* name : {"edPrijmeni", "edDatumNarozeni", "Edit1", "Button7", "edNazev", "edCena", "Button8"})
+            for (const char* name :
+                 {"edPrijmeni", "edDatumNarozeni", "Edit1", "Button7", "edNazev", "edCena", "Button8"})
                 QVERIFY2(child(&r, name)->isEnabled(), name);
-            for (const char* name : {"Button1", "Button2", "Button5", "Button6"}) QVERIFY2(!child(&r, name)->isEnabled(), name);
+            for (const char* name : {"Button1", "Button2", "Button5", "Button6"})
+                QVERIFY2(!child(&r, name)->isEnabled(), name);
             QVERIFY(child(&r, "Label7")->isVisible());
             type(&r, "edPrijmeni", "První");
             type(&r, "edDatumNarozeni", "01.01.2015");
@@ -510,7 +516,8 @@ private slots:
                               box(Kind::Error, "Cena: Formát čísla je chybný!"),
                               box(Kind::Confirmation, "Opravdu chcete provedené změny v položce \"Rozbitá\" uložit?")})
                      .join("\n"));
-        QSqlQuery q("SELECT Autor, Druh, Zanr, Vydal, Cena, typeof(Cena), Stav FROM media WHERE Nazev = 'Malý princ'");
+        QSqlQuery q("SELECT Autor, Druh, Zanr, Vydal, Cena, typeof(Cena), Stav FROM media WHERE Nazev = "
+                    "'Malý princ'");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString("Saint-Exupéry"));
         QCOMPARE(q.value(3).toString(), QString("Albatros"));
@@ -519,7 +526,8 @@ private slots:
         QCOMPARE(q.value(6).toString(), QString("Nepůjčeno"));
         QCOMPARE(column("media", "Nazev", "ID_Media", gone).toString(), QString("Opravená"));
         QCOMPARE(column("media", "Cena", "ID_Media", gone).toDouble(), 0.5);
-        QCOMPARE(column("media", "Stav", "ID_Media", gone).toString(), QString("Zničeno")); // never written by an edit
+        QCOMPARE(column("media", "Stav", "ID_Media", gone).toString(),
+                 QString("Zničeno")); // never written by an edit
 
         // The price is shown as the locale writes it, and a whole price stays a whole number.
         desk.open("Button2", [&](TFParametry& r) {
@@ -531,7 +539,8 @@ private slots:
             press(&r, "Button5");
         });
         answers.take();
-        QCOMPARE(LibraryFixture::scalar("SELECT typeof(Cena) || ':' || Cena FROM media WHERE Nazev = 'Malý princ'").toString(),
+        QCOMPARE(LibraryFixture::scalar("SELECT typeof(Cena) || ':' || Cena FROM media WHERE Nazev = 'Malý princ'")
+                     .toString(),
                  QString("integer:150"));
     }
 
@@ -540,9 +549,9 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("typed");
         for (const char* button : {"Button5", "Button8"})
-            for (const QString& typed : {QString(""), QString("abc"), QString("12 Kč"), QString("1.5"),
-                                         QString("1 000"), QString("1") + QChar(0xA0) + QString("000"), QString("inf"),
-                                         QString("1,2,3")})
+            for (const QString& typed :
+                 {QString(""), QString("abc"), QString("12 Kč"), QString("1.5"), QString("1 000"),
+                  QString("1") + QChar(0xA0) + QString("000"), QString("inf"), QString("1,2,3")})
                 QTest::addRow("%s '%s'", button, qPrintable(typed)) << QString(button) << typed;
     }
 
@@ -612,8 +621,10 @@ private slots:
             QCOMPARE(edit(&r, "Edit8")->text(), QString("o"));
         });
         QVERIFY(opened);
-        const QString question = box(Kind::Confirmation, "Opravdu chcete vyřadit položku \"Cesta \"domů\"\" z databáze medií?");
-        QCOMPARE(boxes(answers.take()), status == "Vypůjčeno" ? box(Kind::Error, "Medium je momentálně zapůjčeno") : question);
+        const QString question =
+            box(Kind::Confirmation, "Opravdu chcete vyřadit položku \"Cesta \"domů\"\" z databáze medií?");
+        QCOMPARE(boxes(answers.take()),
+                 status == "Vypůjčeno" ? box(Kind::Error, "Medium je momentálně zapůjčeno") : question);
         if (removed) {
             QVERIFY(!column("media", "ID_Media", "ID_Media", m).isValid());
             QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM historie WHERE ID_Media = ?", {m}).toInt(), 1);
@@ -660,7 +671,8 @@ private slots:
             const bool any = !found.isEmpty();
             QCOMPARE(grid->isVisible(), any);
             QCOMPARE(child(&r, "Label14")->isVisible(), !any);
-            for (const char* name : {"edNazev", "edAutor", "edDruh", "edZanr", "edVydal", "edCena", "Button5", "Button6", "Button8"})
+            for (const char* name :
+                 {"edNazev", "edAutor", "edDruh", "edZanr", "edVydal", "edCena", "Button5", "Button6", "Button8"})
                 QVERIFY2(child(&r, name)->isEnabled() == any, name);
             QVERIFY(child(&r, "Button10")->isEnabled());
             QVERIFY(child(&r, "Edit8")->isEnabled());
@@ -682,8 +694,9 @@ private slots:
         Desk desk(f);
         TFHlavni& w = *desk.window;
         const auto seen = [](TFParametry& r) {
-            return currentTab(r) + " " + (currentTab(r) == "TabSheet1" ? shown(&r, "DBText8") + " " + edit(&r, "edPrijmeni")->text()
-                                                                       : shown(&r, "DBText16") + " " + edit(&r, "edNazev")->text());
+            return currentTab(r) + " " +
+                   (currentTab(r) == "TabSheet1" ? shown(&r, "DBText8") + " " + edit(&r, "edPrijmeni")->text()
+                                                 : shown(&r, "DBText16") + " " + edit(&r, "edNazev")->text());
         };
         QString landed;
         const auto look = [&](TFParametry& r) { landed = seen(r); };
