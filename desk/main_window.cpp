@@ -45,6 +45,10 @@ TFHlavni::TFHlavni(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
 
     onEvent(ui->Button1, &QPushButton::clicked, this, &TFHlavni::Button1Click);
     onEvent(ui->Button4, &QPushButton::clicked, this, &TFHlavni::Button4Click);
+    onEvent(ui->Button2, &QPushButton::clicked, this, &TFHlavni::Button2Click);
+    onEvent(ui->Button12, &QPushButton::clicked, this, &TFHlavni::Button12Click);
+    onEvent(ui->Button13, &QPushButton::clicked, this, &TFHlavni::Button13Click);
+    onEvent(ui->Button14, &QPushButton::clicked, this, &TFHlavni::Button14Click);
     connectCustomerPane();
     connectLendingTab();
     connectReturningTab();

@@ -59,7 +59,13 @@ public:
     // Reminders: the pass that "&Konec" runs before closing, and the sending of one reminder with its report.
     void ZpracujUpominky();
     void Odesilani(const QString& adresa, const QString& predmet, const QString& telo);
+    void Button2Click();
     void Button4Click();
+
+    // Detail buttons of the customer pane and the two tabs: the records window at that record.
+    void Button12Click();
+    void Button13Click();
+    void Button14Click();
 
     // Customer pane.
     void Edit1Change();
