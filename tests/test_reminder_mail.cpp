@@ -365,8 +365,8 @@ private slots:
         QCOMPARE(lastRun(), QStringLiteral("16.12.2026"));
     }
 
-    // A last-run date that does not convert stops the pass: the error is shown, nothing is sent, the desk
-    // stays open and the date is not written.
+    // A last-run date that does not convert stops the start and the pass: the error is shown, nothing is
+    // sent, the desk stays open and the date is not written.
     void badLastRunStopsThePass()
     {
         MessageBoxes boxes;
@@ -377,7 +377,11 @@ private slots:
         dueDay(f);
         writeLines(kLastRunFile, {QStringLiteral("2026-12-10")});
         TFHlavni w;
-        QVERIFY(activate(w));
+        // The accrual at start needs the date first: the activation stops there with the same error.
+        boxes.answer(true);
+        w.show();
+        QTRY_COMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.take()[0].text, QStringLiteral("'2026-12-10' is not a valid date"));
         boxes.answer(true);
         pressKonec(w);
         const auto shown = boxes.take();
