@@ -53,6 +53,12 @@ public:
     // Toolbar.
     void Button1Click();
     void Button4Click();
+    // The history, debtors and settings windows; "Pod&robně" of the debt box opens the debtors on the
+    // current customer.
+    void Button6Click();
+    void Button3Click();
+    void btnNastavClick();
+    void Button11Click();
 
     // Customer pane.
     void Edit1Change();
@@ -96,6 +102,9 @@ private:
     void connectCustomerPane();
     void connectLendingTab();
     void connectReturningTab();
+    void connectReviewWindows();
+    // After a payment in another window the customer list shows the new debt of the same customer.
+    void refreshAfterPayment();
     void query3Sestav(bool withSearch);
     void lendingListRule(bool disableSearchWhenEmpty);
     bool hasCustomer() const { return Query1.active() && !Query1.isEmpty(); }
