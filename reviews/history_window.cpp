@@ -94,8 +94,9 @@ void TFHistorie::nactiHistorii(bool withText, const QDate& day, bool ordered)
 
     const QString text = ui->Edit4->text();
     if (withText && !text.isEmpty()) {
-        qrHistorieDluhu.addSql(QStringLiteral("AND (Upper(media.Nazev) LIKE :ParNazev OR Upper(historie.Stav) LIKE :ParStav"
-                                              " OR CAST(historie.Pokuta AS VARCHAR(30)) LIKE :ParPokuta)"));
+        qrHistorieDluhu.addSql(
+            QStringLiteral("AND (Upper(media.Nazev) LIKE :ParNazev OR Upper(historie.Stav) LIKE :ParStav"
+                           " OR CAST(historie.Pokuta AS VARCHAR(30)) LIKE :ParPokuta)"));
         qrHistorieDluhu.setText(QStringLiteral("ParNazev"), searchPattern(text));
         qrHistorieDluhu.setText(QStringLiteral("ParStav"), searchPattern(text));
         // A fine is matched by its digits as typed.
@@ -239,8 +240,9 @@ void TFHistorie::CheckBox2Click()
 
 void TFHistorie::Button2Click()
 {
-    if (!owner_->UhraditDluh(QStringLiteral("Opravdu chcete uhradit dluh "),
-                             qrZakaznici.integer(QStringLiteral("ID_osoby")), qrZakaznici.text(QStringLiteral("Dluhy"))))
+    const int32_t idOsoby = qrZakaznici.integer(QStringLiteral("ID_osoby"));
+    if (!owner_->UhraditDluh(QStringLiteral("Opravdu chcete uhradit dluh "), idOsoby,
+                             qrZakaznici.text(QStringLiteral("Dluhy"))))
         return;
     paid_ = true;
     allCustomers();

@@ -40,7 +40,10 @@ QStringList surnames(TFDluznici* w)
 
 QString amount(TFDluznici* w) { return control<QLabel>(w, "Label2")->text(); }
 bool payable(TFDluznici* w) { return control<QPushButton>(w, "Button7")->isEnabled(); }
-bool listShown(TFDluznici* w) { return control<QWidget>(w, "DBGrid2")->isVisible() && !control<QWidget>(w, "Label1")->isVisible(); }
+bool listShown(TFDluznici* w)
+{
+    return control<QWidget>(w, "DBGrid2")->isVisible() && !control<QWidget>(w, "Label1")->isVisible();
+}
 
 int debt(int id) { return LibraryFixture::scalar("SELECT Dluhy FROM zakaznici WHERE ID_Osoby = ?", {id}).toInt(); }
 int paid(int id) { return LibraryFixture::scalar("SELECT Dluhy_zapl FROM zakaznici WHERE ID_Osoby = ?", {id}).toInt(); }

@@ -79,8 +79,15 @@ bool disabled(TFHistorie* w, std::initializer_list<const char*> names)
     return true;
 }
 
-bool historyShown(TFHistorie* w) { return control<QWidget>(w, "DBGrid2")->isVisible() && !control<QWidget>(w, "Label7")->isVisible(); }
-bool historyNotFound(TFHistorie* w) { return !control<QWidget>(w, "DBGrid2")->isVisible() && control<QWidget>(w, "Label7")->isVisible(); }
+// The history grid, or the overlay "Záznam nenalezen" in its place.
+bool historyShown(TFHistorie* w)
+{
+    return control<QWidget>(w, "DBGrid2")->isVisible() && !control<QWidget>(w, "Label7")->isVisible();
+}
+bool historyNotFound(TFHistorie* w)
+{
+    return !control<QWidget>(w, "DBGrid2")->isVisible() && control<QWidget>(w, "Label7")->isVisible();
+}
 
 void selectCustomer(TFHistorie* w, int row)
 {
