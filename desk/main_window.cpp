@@ -52,6 +52,7 @@ TFHlavni::TFHlavni(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     connectCustomerPane();
     connectLendingTab();
     connectReturningTab();
+    connectReviewWindows();
 
     guarded([this] { openInitialLists(); });
 

@@ -61,6 +61,12 @@ public:
     void Odesilani(const QString& adresa, const QString& predmet, const QString& telo);
     void Button2Click();
     void Button4Click();
+    // The history, debtors and settings windows; "Pod&robně" of the debt box opens the debtors on the
+    // current customer.
+    void Button6Click();
+    void Button3Click();
+    void btnNastavClick();
+    void Button11Click();
 
     // Detail buttons of the customer pane and the two tabs: the records window at that record.
     void Button12Click();
@@ -111,6 +117,9 @@ private:
     void connectCustomerPane();
     void connectLendingTab();
     void connectReturningTab();
+    void connectReviewWindows();
+    // After a payment in another window the customer list shows the new debt of the same customer.
+    void refreshAfterPayment();
     void query3Sestav(bool withSearch);
     void lendingListRule(bool disableSearchWhenEmpty);
     bool hasCustomer() const { return Query1.active() && !Query1.isEmpty(); }
