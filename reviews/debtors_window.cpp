@@ -64,7 +64,7 @@ void TFDluznici::otevriVyber()
         break;
     case Vyber::SDluhem:
         qrDluznici.setSql({QStringLiteral("SELECT ID_Osoby, Trida, Prijmeni, Jmeno, Dluhy, Dluhy_Zapl FROM zakaznici"),
-                           QStringLiteral("WHERE Dluhy<>0"), QStringLiteral("ORDER BY Dluhy_Zapl DESC")});
+                           QStringLiteral("WHERE Dluhy_Zapl<>0 AND Dluhy<>0"), QStringLiteral("ORDER BY Dluhy_Zapl DESC")});
         break;
     case Vyber::Hledani: {
         qrDluznici.setSql({QStringLiteral("SELECT * FROM zakaznici"),

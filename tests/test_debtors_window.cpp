@@ -71,10 +71,10 @@ private slots:
             QCOMPARE(amount(w), QString("25"));
             QVERIFY(payable(w));
 
-            // Only those who owe, also the one who has never paid.
+            // Only those who owe and have paid before: Cibulka owes but has never paid, so he is not listed.
             auto* withDebt = control<QCheckBox>(w, "CheckBox1");
             withDebt->click();
-            QCOMPARE(surnames(w), QStringList({"Adámek", "Dvořák", "Cibulka"}));
+            QCOMPARE(surnames(w), QStringList({"Adámek", "Dvořák"}));
             QVERIFY(listShown(w));
             QCOMPARE(amount(w), QString("25"));
 
@@ -96,7 +96,7 @@ private slots:
             QCOMPARE(surnames(w).size(), 5);
             QCOMPARE(search->text(), QString("b"));
             withDebt->click();
-            QCOMPARE(surnames(w).size(), 3);
+            QCOMPARE(surnames(w).size(), 2);
         }));
         QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
     }
@@ -173,23 +173,24 @@ private slots:
             QCOMPARE(boxes.take().size(), 1);
             QCOMPARE(debt(lib.adamek), 0);
             QCOMPARE(paid(lib.adamek), 125);
-            // He leaves the list of those who owe; the first row is current.
-            QCOMPARE(surnames(w), QStringList({"Dvořák", "Cibulka"}));
+            // He leaves the list of those who owe and have paid; the first row is current.
+            QCOMPARE(surnames(w), QStringList({"Dvořák"}));
             QCOMPARE(amount(w), QString("10"));
+            boxes.answer(true);
+            control<QPushButton>(w, "Button7")->click();
+            // Nobody is left in the list: nobody is shown to pay for.
+            QVERIFY(surnames(w).isEmpty());
+            QCOMPARE(amount(w), QString());
+            QVERIFY(!payable(w));
 
             // The one who never paid has his debt as his first total.
-            control<DBNavigator>(w, "DBNavigator1")->button("last")->click();
+            control<QCheckBox>(w, "CheckBox1")->click(); // every customer again
+            QVERIFY(w->qrDluznici.locate("ID_Osoby", lib.cibulka));
+            QCOMPARE(amount(w), QString("40"));
             boxes.answer(true);
             control<QPushButton>(w, "Button7")->click();
             QCOMPARE(paid(lib.cibulka), 40);
             QCOMPARE(debt(lib.cibulka), 0);
-            QCOMPARE(surnames(w), QStringList({"Dvořák"}));
-            boxes.answer(true);
-            control<QPushButton>(w, "Button7")->click();
-            // Nobody owes any more: nobody is shown to pay for.
-            QVERIFY(surnames(w).isEmpty());
-            QCOMPARE(amount(w), QString());
-            QVERIFY(!payable(w));
         }));
         // The desk shows what Adámek owes now.
         QCOMPARE(desk.Query1.integer("ID_Osoby"), lib.adamek);
