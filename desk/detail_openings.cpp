@@ -9,7 +9,7 @@ void showRecords(TFHlavni* owner, bool customersTab)
 {
     TFParametry window(owner);
     if (customersTab) window.selectCustomersTab();
-    window.exec();
+    owner->showModal(window);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "ui_main_window.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QDir>
 #include <QTimer>
@@ -145,6 +146,12 @@ void TFHlavni::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore(); // the date could not be written: the desk stays open, the next close tries again
+}
+
+void TFHlavni::showModal(QDialog& window)
+{
+    window.exec();
+    activateWindow();
 }
 
 void TFHlavni::Button1Click()

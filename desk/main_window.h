@@ -40,6 +40,10 @@ public:
     Query qrUpravy{QStringLiteral("qrUpravy")};
     Query qrUpravy2{QStringLiteral("qrUpravy2")};
 
+    // Shows a window of the desk modally; when it closes, the desk is the active window again, as the
+    // desktop makes it on every platform with a window manager.
+    void showModal(class QDialog& window);
+
     // Start and close.
     void FormActivate();
     void FormClose();

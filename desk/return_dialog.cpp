@@ -146,7 +146,7 @@ void TFVratit::refreshDesk()
 void TFHlavni::openReturnDialog()
 {
     FVratit = new TFVratit(this);
-    FVratit->exec();
+    showModal(*FVratit);
     // Nothing of a closed dialog is used again.
     delete FVratit;
     FVratit = nullptr;

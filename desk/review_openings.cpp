@@ -7,18 +7,6 @@
 #include "ui/guard.h"
 #include "ui_main_window.h"
 
-namespace {
-
-// Shows the window modally; when it closes, the desk is the active window again, as the desktop makes
-// it on every platform that has a window manager.
-void showModal(TFHlavni* desk, QDialog& window)
-{
-    window.exec();
-    desk->activateWindow();
-}
-
-} // namespace
-
 void TFHlavni::connectReviewWindows()
 {
     onEvent(ui->Button6, &QPushButton::clicked, this, &TFHlavni::Button6Click);
@@ -30,21 +18,21 @@ void TFHlavni::connectReviewWindows()
 void TFHlavni::Button6Click()
 {
     TFHistorie window(this);
-    showModal(this, window);
+    showModal(window);
     if (window.paid()) refreshAfterPayment();
 }
 
 void TFHlavni::Button3Click()
 {
     TFDluznici window(this);
-    showModal(this, window);
+    showModal(window);
     if (window.paid()) refreshAfterPayment();
 }
 
 void TFHlavni::btnNastavClick()
 {
     TFNastaveni window(this);
-    showModal(this, window);
+    showModal(window);
 }
 
 void TFHlavni::Button11Click()
