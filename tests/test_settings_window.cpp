@@ -157,6 +157,32 @@ private slots:
         QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM historie").toInt(), 0);
     }
 
+    void newDailyIncrementCountsInTheNextReturnAtOnce()
+    {
+        MessageBoxes boxes;
+        Library lib;
+        const int pupil = lib.f.addCustomer("1.A", "Novák", "Jan");
+        const int medium = lib.f.addMedium("Ostrov");
+        lib.f.addLoan(pupil, medium, QDate(2026, 12, 1), QDate(2026, 12, 14), "Nevráceno"); // two days late
+        TFHlavni desk;
+        startDesk(desk);
+        QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
+            control<QLineEdit>(w, "Edit1")->setText("5");
+            control<QPushButton>(w, "Button2")->click();
+        }));
+        QCOMPARE(desk.DenniPrirustekDluhu, QString("5"));
+        bool returned = false;
+        whenModal([&](QWidget* dialog) {
+            returned = dialog->objectName() == "TFVratit";
+            control<QPushButton>(dialog, "Button1")->click(); // "&OK" with the condition "OK"
+        });
+        control<QPushButton>(&desk, "btnVrat")->click();
+        QVERIFY(returned);
+        QCOMPARE(LibraryFixture::scalar("SELECT Stav FROM historie").toString(), QString("Opožděně"));
+        QCOMPARE(LibraryFixture::scalar("SELECT Pokuta FROM historie").toInt(), 10);
+        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+    }
+
     void factorySettingsFillOnlyTheForm_data()
     {
         QTest::addColumn<QStringList>("current");
