@@ -1,5 +1,6 @@
 #include "data/database.h"
 
+#include "data/dates.h"
 #include "data/errors.h"
 
 #include <QFileInfo>
@@ -25,8 +26,13 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS historie ("
     " ID_Vypujcky INTEGER PRIMARY KEY AUTOINCREMENT, ID_Osoby INTEGER, ID_Media INTEGER, Datum_Pujc DATE,"
     " Ma_Vratit DATE, Datum_Vrac DATE, Stav TEXT, Pokuta INTEGER)",
+    // The day through which the desk's start has charged the overdue loans (one row once it has run).
+    "CREATE TABLE IF NOT EXISTS uctovani (Uctovano_Do DATE)",
     "CREATE INDEX IF NOT EXISTS historie_osoba ON historie (ID_Osoby)",
     "CREATE INDEX IF NOT EXISTS historie_stav ON historie (Stav)",
+    // The reminders handed to delivery today: one loan gets at most one reminder a day.
+    "CREATE TABLE IF NOT EXISTS upominky (ID_Vypujcky INTEGER NOT NULL, Datum DATE NOT NULL,"
+    " PRIMARY KEY (ID_Vypujcky, Datum))",
 };
 
 // Upper() works on the engine's UTF-8 text. Characters of one and two bytes (ASCII, Latin, Greek,
@@ -118,6 +124,21 @@ void sqlUpper(sqlite3_context* context, int argc, sqlite3_value** argv)
     sqlite3_result_text(context, buffer.data(), -1, SQLITE_TRANSIENT);
 }
 
+// ShortDate(x): a date column's ISO text in the short date format, as the program shows dates; other
+// text is returned as it is, an empty value stays empty.
+void sqlShortDate(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QString stored = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                             sqlite3_value_bytes(argv[0]));
+    const QDate date = fromIsoDate(stored);
+    const QByteArray shown = (date.isValid() ? formatDate(date) : stored).toUtf8();
+    sqlite3_result_text(context, shown.constData(), static_cast<int>(shown.size()), SQLITE_TRANSIENT);
+}
+
 DbError openError(const QString& path, const QString& why)
 {
     return DbError(QStringLiteral("Databázi \"%1\" nelze otevřít: %2").arg(path, why));
@@ -145,11 +166,15 @@ void openDatabase(const QString& path)
         closeDatabase();
         throw openError(path, why);
     }
-    check.finish(); // the engine refuses to redefine a function while a statement is active
+    // SQLite refuses to replace a built-in function (its ASCII-only upper()) while a statement is active.
+    check.finish();
     auto* handle = *static_cast<sqlite3**>(db.driver()->handle().data());
     buildUpperTable();
-    if (sqlite3_create_function(handle, "Upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &upperTable(), sqlUpper,
-                                nullptr, nullptr) != SQLITE_OK) {
+    const int upper = sqlite3_create_function(handle, "Upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &upperTable(),
+                                              sqlUpper, nullptr, nullptr);
+    const int shortDate =
+        sqlite3_create_function(handle, "ShortDate", 1, SQLITE_UTF8, nullptr, sqlShortDate, nullptr, nullptr);
+    if (upper != SQLITE_OK || shortDate != SQLITE_OK) {
         const QString why = QString::fromUtf8(sqlite3_errmsg(handle));
         check = QSqlQuery();
         closeDatabase();

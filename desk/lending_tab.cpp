@@ -136,11 +136,13 @@ void TFHlavni::Button8Click()
     qrUpravy.setInt(QStringLiteral("ParIdMedia"), idMedia);
     qrUpravy.setInt(QStringLiteral("ParIdOsoby"), idOsoby);
     qrUpravy.exec();
-    Query2.close();
     qrUpravy.setSql({QStringLiteral("UPDATE media SET Stav = 'Vypůjčeno'"), QStringLiteral("WHERE ID_Media = :ParIdMedia")});
     qrUpravy.setInt(QStringLiteral("ParIdMedia"), idMedia);
     qrUpravy.exec();
     transaction.commit();
+    // Closed only once the lend is written: after a failed lend the list and its current medium stay as
+    // they were, so "&Půjčit" can never act on a closed list's missing row.
+    Query2.close();
 
     setEditText(ui->Edit3, QString(), &TFHlavni::Edit3Change);
     if (!Query2.active()) Query2.open();

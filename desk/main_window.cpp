@@ -3,11 +3,13 @@
 #include "data/conversions.h"
 #include "data/dates.h"
 #include "data/settings_files.h"
+#include "ui/accelerators.h"
 #include "ui/guard.h"
 #include "ui/window_size.h"
 #include "ui_main_window.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QDir>
 #include <QTimer>
@@ -44,12 +46,18 @@ TFHlavni::TFHlavni(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
 
     onEvent(ui->Button1, &QPushButton::clicked, this, &TFHlavni::Button1Click);
     onEvent(ui->Button4, &QPushButton::clicked, this, &TFHlavni::Button4Click);
+    onEvent(ui->Button2, &QPushButton::clicked, this, &TFHlavni::Button2Click);
+    onEvent(ui->Button12, &QPushButton::clicked, this, &TFHlavni::Button12Click);
+    onEvent(ui->Button13, &QPushButton::clicked, this, &TFHlavni::Button13Click);
+    onEvent(ui->Button14, &QPushButton::clicked, this, &TFHlavni::Button14Click);
     connectCustomerPane();
     connectLendingTab();
     connectReturningTab();
+    connectReviewWindows();
 
     guarded([this] { openInitialLists(); });
 
+    clickFirstOnSharedAccelerator(this);
     fixWindowSize(this, 771, 398);
 }
 
@@ -89,6 +97,7 @@ void TFHlavni::showEvent(QShowEvent* event)
 void TFHlavni::FormActivate()
 {
     NactiNastaveni();
+    AktualizujDluhy();
     ui->Edit1->setFocus();
     ui->PageControl1->setCurrentWidget(ui->TabSheet2);
     ui->DTP1->setDate(today().addDays(toInt(DobaVypujcky)));
@@ -142,7 +151,17 @@ void TFHlavni::closeEvent(QCloseEvent* event)
         event->ignore(); // the date could not be written: the desk stays open, the next close tries again
 }
 
-void TFHlavni::Button1Click() { close(); }
+void TFHlavni::showModal(QDialog& window)
+{
+    window.exec();
+    activateWindow();
+}
+
+void TFHlavni::Button1Click()
+{
+    if (PosilatUpominky) ZpracujUpominky();
+    close();
+}
 
 void TFHlavni::Button4Click()
 {

@@ -10,6 +10,7 @@ namespace Ui {
 class TFHlavni;
 }
 class QLineEdit;
+class TFVratit;
 
 class TFHlavni : public QWidget {
     Q_OBJECT
@@ -39,10 +40,17 @@ public:
     Query qrUpravy{QStringLiteral("qrUpravy")};
     Query qrUpravy2{QStringLiteral("qrUpravy2")};
 
+    // Shows a window of the desk modally; when it closes, the desk is the active window again, as the
+    // desktop makes it on every platform with a window manager.
+    void showModal(class QDialog& window);
+
     // Start and close.
     void FormActivate();
     void FormClose();
     void NactiNastaveni();
+    // Marks the overdue loans and charges the days not yet charged; run once, at the first activation.
+    void AktualizujDluhy();
+    void aktivujQrUpravy();
     bool activated() const { return activated_; }
 
     // Pays the customer's whole current debt after the question prefix + debt + " Kč?"; true when paid.
@@ -52,7 +60,22 @@ public:
 
     // Toolbar.
     void Button1Click();
+    // Reminders: the pass that "&Konec" runs before closing, and the sending of one reminder with its report.
+    void ZpracujUpominky();
+    void Odesilani(const QString& adresa, const QString& predmet, const QString& telo);
+    void Button2Click();
     void Button4Click();
+    // The history, debtors and settings windows; "Pod&robně" of the debt box opens the debtors on the
+    // current customer.
+    void Button6Click();
+    void Button3Click();
+    void btnNastavClick();
+    void Button11Click();
+
+    // Detail buttons of the customer pane and the two tabs: the records window at that record.
+    void Button12Click();
+    void Button13Click();
+    void Button14Click();
 
     // Customer pane.
     void Edit1Change();
@@ -86,6 +109,8 @@ public:
     void btnVratClick();
     // Opens the return dialog for the current loan.
     void openReturnDialog();
+    // The return dialog while it is open.
+    TFVratit* FVratit = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -96,6 +121,9 @@ private:
     void connectCustomerPane();
     void connectLendingTab();
     void connectReturningTab();
+    void connectReviewWindows();
+    // After a payment in another window the customer list shows the new debt of the same customer.
+    void refreshAfterPayment();
     void query3Sestav(bool withSearch);
     void lendingListRule(bool disableSearchWhenEmpty);
     bool hasCustomer() const { return Query1.active() && !Query1.isEmpty(); }

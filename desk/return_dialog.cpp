@@ -1,3 +1,153 @@
-#include "desk/main_window.h"
+#include "desk/return_dialog.h"
 
-void TFHlavni::openReturnDialog() {}
+#include "data/conversions.h"
+#include "data/dates.h"
+#include "data/return_fines.h"
+#include "data/status_words.h"
+#include "desk/main_window.h"
+#include "ui/guard.h"
+#include "ui/window_size.h"
+#include "ui_main_window.h"
+#include "ui_return_dialog.h"
+
+TFVratit::TFVratit(TFHlavni* desk) : QDialog(desk), ui(std::make_unique<Ui::TFVratit>()), desk_(desk)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    onEvent(ui->Button1, &QPushButton::clicked, this, &TFVratit::Button1Click);
+    onEvent(ui->Button2, &QPushButton::clicked, this, &TFVratit::Button2Click);
+    onEvent(ui->ComboBox1, &QComboBox::currentTextChanged, this, &TFVratit::ComboBox1Change);
+    fixWindowSize(this, 198, 140);
+}
+
+TFVratit::~TFVratit() = default;
+
+void TFVratit::Button2Click()
+{
+    reject();
+}
+
+void TFVratit::ComboBox1Change()
+{
+    const bool damaged = ui->ComboBox1->currentText() == stav::Poskozeno;
+    ui->GroupBox1->setEnabled(damaged);
+    ui->Edit1->setEnabled(damaged);
+}
+
+void TFVratit::QrUpravy2NactiDluhy()
+{
+    Query& q = desk_->qrUpravy2;
+    q.close();
+    q.setSql({QStringLiteral("SELECT dluhy FROM zakaznici"), QStringLiteral("WHERE Id_Osoby = :ParIdOsoby")});
+    q.setInt(QStringLiteral("ParIdOsoby"), idOsoby_);
+    q.open();
+    AktualniDluh = toInt(q.text(QStringLiteral("Dluhy")));
+    q.close();
+}
+
+void TFVratit::QrUpravy2PrepisDluhy()
+{
+    Query& q = desk_->qrUpravy2;
+    q.close();
+    q.setSql(
+        {QStringLiteral("UPDATE zakaznici SET dluhy = :ParDluhy"), QStringLiteral("WHERE Id_Osoby = :ParIdOsoby")});
+    q.setInt(QStringLiteral("ParDluhy"), AktualniDluh);
+    q.setInt(QStringLiteral("ParIdOsoby"), idOsoby_);
+    q.exec();
+}
+
+void TFVratit::Button1Click()
+{
+    const int32_t idVypujcky = desk_->Query3.integer(QStringLiteral("ID_Vypujcky"));
+    const QDate returned = desk_->form()->DTP2->date();
+
+    // The debt, the loan and the medium are written together or not at all: a failure leaves everything as
+    // it was and the dialog open, so a retry cannot charge the customer twice.
+    Transaction transaction;
+
+    qrUpravit.close();
+    qrUpravit.setSql({QStringLiteral("SELECT historie.ID_Vypujcky, historie.Datum_Pujc, historie.Datum_Vrac,"
+                                     " historie.Ma_Vratit, historie.ID_Media, historie.ID_Osoby, media.ID_media,"
+                                     " media.cena, historie.Stav, historie.Pokuta"),
+                      QStringLiteral("FROM historie LEFT JOIN media ON historie.ID_Media = media.ID_Media"),
+                      QStringLiteral("WHERE historie.Id_vypujcky = :ParIdVypujcky")});
+    qrUpravit.setInt(QStringLiteral("ParIdVypujcky"), idVypujcky);
+    qrUpravit.open();
+
+    Query& loan = desk_->qrUpravy;
+    loan.close();
+    loan.setSql({QStringLiteral("SELECT historie.ID_Vypujcky, historie.Datum_Pujc, historie.Datum_Vrac,"
+                                " historie.Ma_Vratit, historie.ID_Media, historie.ID_Osoby, zakaznici.ID_Osoby,"
+                                " zakaznici.dluhy, historie.Stav, historie.Pokuta"),
+                 QStringLiteral("FROM historie LEFT JOIN zakaznici ON historie.ID_osoby = zakaznici.ID_osoby"),
+                 QStringLiteral("WHERE historie.Id_vypujcky = :ParIdVypujcky")});
+    loan.setInt(QStringLiteral("ParIdVypujcky"), idVypujcky);
+    loan.open();
+    idOsoby_ = loan.integer(QStringLiteral("ID_Osoby"));
+
+    const int64_t late = lateDays(parseDate(loan.text(QStringLiteral("Ma_Vratit"))), today());
+    const ReturnOutcome outcome = returnOutcome(ui->ComboBox1->currentText(), late, desk_->DenniPrirustekDluhu,
+                                                ui->Edit1->text(), qrUpravit.text(QStringLiteral("cena")));
+    if (outcome.chargesDebt) {
+        QrUpravy2NactiDluhy();
+        AktualniDluh = raisedDebt(AktualniDluh, outcome.debtIncrease);
+        QrUpravy2PrepisDluhy();
+    }
+
+    Query& writes = desk_->qrUpravy2;
+    writes.close();
+    writes.setSql(
+        {QStringLiteral("UPDATE historie SET Datum_Vrac = :ParDatumVrac, Stav = :ParStav, Pokuta = :ParPokuta"),
+         QStringLiteral("WHERE ID_vypujcky = :ParIdVypujcky")});
+    writes.setDate(QStringLiteral("ParDatumVrac"), returned);
+    writes.setText(QStringLiteral("ParStav"), outcome.status);
+    writes.setInt64(QStringLiteral("ParPokuta"), outcome.fine);
+    writes.setInt(QStringLiteral("ParIdVypujcky"), loan.integer(QStringLiteral("ID_Vypujcky")));
+    writes.exec();
+    writes.setSql({outcome.destroyed ? QStringLiteral("UPDATE media SET Stav = 'Zničeno'")
+                                     : QStringLiteral("UPDATE media SET Stav = 'Nepůjčeno'"),
+                   QStringLiteral("WHERE ID_MEDIA = :ParIdMedia")});
+    writes.setInt(QStringLiteral("ParIdMedia"), qrUpravit.integer(QStringLiteral("ID_Media")));
+    writes.exec();
+    transaction.commit();
+    qrUpravit.close();
+    loan.close();
+
+    // The return is written: the dialog closes even if the refresh fails, so it cannot be sent twice.
+    struct CloseAfter {
+        QDialog* dialog;
+        ~CloseAfter() { dialog->accept(); }
+    } closeAfter{this};
+    refreshDesk();
+}
+
+void TFVratit::refreshDesk()
+{
+    TFHlavni& d = *desk_;
+    if (d.Query3.active() && !d.Query3.isEmpty()) {
+        d.Query3.close();
+        d.Query3.open();
+    }
+    d.qr3ZadnyZaznam();
+    // Re-opened also when it was empty: the returned medium may be the only one available now.
+    if (d.Query2.active()) {
+        d.Query2.close();
+        d.Query2.open();
+    }
+    d.qr2ZadnyZaznam();
+    d.ZadnyZaznam();
+    const int32_t idOsoby = d.Query1.integer(QStringLiteral("ID_osoby"));
+    d.Query1.close();
+    d.Query1.open();
+    d.Query1.locate(QStringLiteral("Id_osoby"), idOsoby);
+}
+
+void TFHlavni::openReturnDialog()
+{
+    FVratit = new TFVratit(this);
+    showModal(*FVratit);
+    // Nothing of a closed dialog is used again.
+    delete FVratit;
+    FVratit = nullptr;
+}

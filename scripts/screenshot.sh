@@ -8,4 +8,5 @@ xvfb-run -a -s "-screen 0 1024x600x24" bash -c "
   \"$bin\" & pid=\$!
   sleep \${LENDORA_SHOT_DELAY:-3}
   import -window root \"$out\"
+  convert \"$out\" -bordercolor black -border 1 -trim +repage \"$out\"
   kill \$pid; wait \$pid 2>/dev/null || true"

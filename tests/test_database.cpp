@@ -79,7 +79,7 @@ private slots:
         q.setSql({"SELECT * FROM zakaznici WHERE Upper(Prijmeni) LIKE :ParPrijmeni OR Upper(Jmeno) LIKE :ParJmeno"});
         // Letters with diacritics inside a word are upper-cased too ("ý", "í"), not only the ASCII ones.
         f.addCustomer("3.C", "Malý", "Jiří");
-        for (const char* typed : {"čer", "ČER", "šim", "ERNÝ"}) {
+        for (const char* typed : {"čer", "ČER", "šim", "erný", "ERNÝ", "imo"}) {
             q.close();
             q.setText("ParPrijmeni", searchPattern(typed));
             q.setText("ParJmeno", searchPattern(typed));

@@ -18,6 +18,7 @@ MessageBoxes::MessageBoxes()
 {
     msg::setSeam([this](msg::Kind kind, const QString& text) {
         shown_.append({kind, text});
+        if (onShow) onShow(shown_.last());
         if (answers_.empty()) {
             unexpected_ = true;
             return false;

@@ -32,6 +32,8 @@ public:
     // A box that had no answer waiting.
     bool unexpected() const { return unexpected_; }
     QString describe() const;
+    // Called as each box is shown, before it is answered: a test looks at the windows behind it.
+    std::function<void(const Shown&)> onShow;
 
 private:
     std::deque<bool> answers_;

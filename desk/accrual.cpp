@@ -1,0 +1,59 @@
+// Overdue marking and debt accrual at the desk's start: loans due today or earlier become "Nevráceno" and
+// each overdue day not yet charged raises the customer's debt by the daily increment.
+#include "data/accrual.h"
+#include "data/dates.h"
+#include "desk/main_window.h"
+
+void TFHlavni::aktivujQrUpravy()
+{
+    qrUpravy.close();
+    qrUpravy.setSql({QStringLiteral("SELECT zakaznici.dluhy, zakaznici.ID_Osoby, historie.Ma_Vratit,"
+                                    " historie.DAtum_Vrac, historie.ID_Vypujcky, historie.stav"),
+                     QStringLiteral("FROM historie LEFT JOIN zakaznici ON historie.Id_Osoby = zakaznici.Id_Osoby"),
+                     QStringLiteral("WHERE historie.stav = 'Vypůjčeno' OR historie.stav = 'Nevráceno'")});
+    qrUpravy.open();
+}
+
+void TFHlavni::AktualizujDluhy()
+{
+    // The whole pass and the day through which it has charged are kept together or not at all, so neither
+    // a failure nor a killed program can charge a day twice.
+    Transaction transaction;
+
+    qrUpravy.close();
+    qrUpravy.setSql({QStringLiteral("SELECT MAX(Uctovano_Do) AS Uctovano_Do FROM uctovani")});
+    qrUpravy.open();
+    const QDate chargedThrough = qrUpravy.date(QStringLiteral("Uctovano_Do"));
+
+    // The open loans are read once; each customer's amounts are added up from the debt read.
+    aktivujQrUpravy();
+    std::vector<OpenLoan> loans;
+    loans.reserve(qrUpravy.recordCount());
+    for (int row = 1; row <= qrUpravy.recordCount(); ++row) {
+        qrUpravy.moveTo(row);
+        loans.push_back({qrUpravy.integer(QStringLiteral("ID_Vypujcky")), qrUpravy.integer(QStringLiteral("ID_Osoby")),
+                         qrUpravy.text(QStringLiteral("dluhy")), qrUpravy.text(QStringLiteral("Ma_Vratit"))});
+    }
+    qrUpravy.close();
+    const AccrualPlan plan = planAccrual(loans, today(), DenniPrirustekDluhu, DatumPoslednihoSpusteni, chargedThrough);
+
+    qrUpravy.setSql({QStringLiteral("UPDATE historie SET Stav = 'Nevráceno'"),
+                     QStringLiteral("WHERE Id_Vypujcky = :ParIdVypujcky")});
+    for (const int32_t idVypujcky : plan.overdueLoans) {
+        qrUpravy.setInt(QStringLiteral("ParIdVypujcky"), idVypujcky);
+        qrUpravy.exec();
+    }
+    qrUpravy.setSql({QStringLiteral("UPDATE zakaznici SET dluhy = :ParDluhy"),
+                     QStringLiteral("WHERE zakaznici.ID_Osoby = :ParIdOsoby")});
+    for (const AccrualPlan::Debt& d : plan.debts) {
+        qrUpravy.setInt(QStringLiteral("ParDluhy"), d.debt);
+        qrUpravy.setInt(QStringLiteral("ParIdOsoby"), d.idOsoby);
+        qrUpravy.exec();
+    }
+    qrUpravy.setSql({QStringLiteral("DELETE FROM uctovani")});
+    qrUpravy.exec();
+    qrUpravy.setSql({QStringLiteral("INSERT INTO uctovani (Uctovano_Do) VALUES (:ParUctovanoDo)")});
+    qrUpravy.setDate(QStringLiteral("ParUctovanoDo"), plan.chargedThrough);
+    qrUpravy.exec();
+    transaction.commit();
+}

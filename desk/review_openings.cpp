@@ -1,0 +1,50 @@
+// The toolbar's history, debtors and settings windows, and the debt box's way to the debtors. Each
+// opening creates a new window owned by the desk and shows it modally.
+#include "desk/main_window.h"
+#include "reviews/debtors_window.h"
+#include "reviews/history_window.h"
+#include "settings/settings_window.h"
+#include "ui/guard.h"
+#include "ui_main_window.h"
+
+void TFHlavni::connectReviewWindows()
+{
+    onEvent(ui->Button6, &QPushButton::clicked, this, &TFHlavni::Button6Click);
+    onEvent(ui->Button3, &QPushButton::clicked, this, &TFHlavni::Button3Click);
+    onEvent(ui->btnNastav, &QPushButton::clicked, this, &TFHlavni::btnNastavClick);
+    onEvent(ui->Button11, &QPushButton::clicked, this, &TFHlavni::Button11Click);
+}
+
+void TFHlavni::Button6Click()
+{
+    TFHistorie window(this);
+    showModal(window);
+    if (window.paid()) refreshAfterPayment();
+}
+
+void TFHlavni::Button3Click()
+{
+    TFDluznici window(this);
+    showModal(window);
+    if (window.paid()) refreshAfterPayment();
+}
+
+void TFHlavni::btnNastavClick()
+{
+    TFNastaveni window(this);
+    showModal(window);
+}
+
+void TFHlavni::Button11Click()
+{
+    RezimPodrobnosti = QStringLiteral("Podrobnosti");
+    Button3Click();
+}
+
+void TFHlavni::refreshAfterPayment()
+{
+    if (!hasCustomer()) return;
+    const int32_t idOsoby = Query1.integer(QStringLiteral("ID_Osoby"));
+    query1ZmenaEditu();
+    Query1.locate(QStringLiteral("ID_Osoby"), idOsoby);
+}

@@ -1,0 +1,198 @@
+// The tab "Zákazníci": the customer list, its search, and the customers added, edited and removed.
+#include "data/database.h"
+#include "data/dates.h"
+#include "data/errors.h"
+#include "data/status_words.h"
+#include "desk/main_window.h"
+#include "records/records_window.h"
+#include "ui/guard.h"
+#include "ui/message_boxes.h"
+#include "ui_records_window.h"
+
+#include <optional>
+
+namespace {
+
+const QString kAllCustomerColumns =
+    QStringLiteral("SELECT ID_Osoby, Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, SMTP, Dluhy");
+
+// The birth date as typed, when it is a date in the short date format.
+std::optional<QDate> birthDate(const QString& text)
+{
+    try {
+        return parseDate(text);
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+}
+
+// The quoted name of a customer in the questions: "Surname First name".
+QString quotedName(const Query& row)
+{
+    return QLatin1Char('"') + row.text(QStringLiteral("Prijmeni")) + QLatin1Char(' ') +
+           row.text(QStringLiteral("Jmeno")) + QLatin1Char('"');
+}
+
+} // namespace
+
+void TFParametry::connectCustomersTab()
+{
+    onEvent(ui->Button1, &QPushButton::clicked, this, &TFParametry::Button1Click);
+    onEvent(ui->Button2, &QPushButton::clicked, this, &TFParametry::Button2Click);
+    onEvent(ui->Button7, &QPushButton::clicked, this, &TFParametry::Button7Click);
+    onEvent(ui->Edit7, &QLineEdit::textChanged, this, &TFParametry::Edit7Change);
+}
+
+void TFParametry::reloadCustomers(const QStringList& sql)
+{
+    Query1.close();
+    Query1.setSql(sql);
+    Query1.open();
+}
+
+void TFParametry::Query1AfterOpen()
+{
+    const bool found = !Query1.isEmpty();
+    ui->DBGrid1->setVisible(found);
+    ui->Label7->setVisible(!found);
+    const std::initializer_list<QWidget*> edits = {ui->edPrijmeni,      ui->edJmeno, ui->edBydliste, ui->edTrida,
+                                                   ui->edDatumNarozeni, ui->edEmail, ui->Edit1};
+    for (QWidget* w : edits) w->setEnabled(found);
+    for (QWidget* w : {ui->Button1, ui->Button2, ui->Button7}) w->setEnabled(found);
+    if (found) return;
+    // With no customer at all in the table (not merely none found), the first one can still be added.
+    Query& check = FHlavni->qrUpravy;
+    check.close();
+    check.setSql({QStringLiteral("SELECT count(*) AS Pocet FROM zakaznici")});
+    check.open();
+    const bool tableEmpty = check.integer(QStringLiteral("Pocet")) == 0;
+    check.close();
+    if (!tableEmpty) return;
+    for (QWidget* w : edits) w->setEnabled(true);
+    ui->Button7->setEnabled(true);
+}
+
+void TFParametry::Query1AfterScroll()
+{
+    showValue(ui->edPrijmeni, Query1.text(QStringLiteral("Prijmeni")));
+    showValue(ui->edJmeno, Query1.text(QStringLiteral("Jmeno")));
+    showValue(ui->edTrida, Query1.text(QStringLiteral("Trida")));
+    showValue(ui->edBydliste, Query1.text(QStringLiteral("Bydliste")));
+    showValue(ui->edDatumNarozeni, Query1.text(QStringLiteral("Datum_Naroz")));
+    showValue(ui->edEmail, Query1.text(QStringLiteral("Email")));
+    showValue(ui->Edit1, Query1.text(QStringLiteral("SMTP")));
+}
+
+void TFParametry::fillCustomerEdits()
+{
+    showValue(ui->edPrijmeni, Query1.text(QStringLiteral("Prijmeni")));
+    showValue(ui->edJmeno, Query1.text(QStringLiteral("Jmeno")));
+    showValue(ui->edEmail, Query1.text(QStringLiteral("Email")));
+    showValue(ui->edTrida, Query1.text(QStringLiteral("Trida")));
+    showValue(ui->edBydliste, Query1.text(QStringLiteral("Bydliste")));
+    showValue(ui->edDatumNarozeni, Query1.text(QStringLiteral("Datum_Naroz")));
+}
+
+void TFParametry::Button1Click()
+{
+    const std::optional<QDate> born = birthDate(ui->edDatumNarozeni->text());
+    if (!born) {
+        ui->edDatumNarozeni->setFocus();
+        msg::error(QStringLiteral("Formát data je chybný!"));
+        return;
+    }
+    if (!msg::confirm(QStringLiteral("Opravdu chcete provedené změny u zákazníka ") + quotedName(Query1) +
+                      QStringLiteral(" uložit?")))
+        return;
+    Query& q = FHlavni->qrUpravy;
+    q.close();
+    q.setSql({QStringLiteral("UPDATE zakaznici"),
+              QStringLiteral("SET Prijmeni = :ParPrijmeni, Jmeno = :ParJmeno, Bydliste = :ParBydliste,"
+                             " Email = :ParEmail, Trida = :ParTrida, Datum_Naroz = :ParDatumNaroz"),
+              QStringLiteral("WHERE ID_Osoby = :ParIdOsoby")});
+    q.setText(QStringLiteral("ParPrijmeni"), ui->edPrijmeni->text());
+    q.setText(QStringLiteral("ParJmeno"), ui->edJmeno->text());
+    q.setText(QStringLiteral("ParBydliste"), ui->edBydliste->text());
+    q.setText(QStringLiteral("ParEmail"), ui->edEmail->text());
+    q.setText(QStringLiteral("ParTrida"), ui->edTrida->text());
+    q.setDate(QStringLiteral("ParDatumNaroz"), *born);
+    q.setInt(QStringLiteral("ParIdOsoby"), Query1.integer(QStringLiteral("ID_Osoby")));
+    q.exec();
+    reloadCustomers({kAllCustomerColumns, QStringLiteral("FROM zakaznici")});
+}
+
+void TFParametry::Button2Click()
+{
+    if (Query1.recordCount() == 1) {
+        msg::error(QStringLiteral("V tabulce musí zůstat alespoň jeden záznam"));
+        return;
+    }
+    const int32_t id = Query1.integer(QStringLiteral("ID_Osoby"));
+    Query& q = FHlavni->qrUpravy;
+    // The checks and the question look at the customer as stored.
+    q.close();
+    q.setSql({QStringLiteral("SELECT Prijmeni, Jmeno, Dluhy FROM zakaznici WHERE ID_Osoby = :ParIdOsoby")});
+    q.setInt(QStringLiteral("ParIdOsoby"), id);
+    q.open();
+    const bool owes = q.integer(QStringLiteral("Dluhy")) > 0;
+    const QString name = quotedName(q);
+    q.close();
+    if (owes) {
+        msg::error(QStringLiteral("Zákazník má nesplacené dluhy"));
+        return;
+    }
+    q.setSql({QStringLiteral("SELECT ID_Vypujcky FROM historie"),
+              QStringLiteral("WHERE ID_Osoby = :ParIdOsoby AND (Stav = :ParVypujceno OR Stav = :ParNevraceno)")});
+    q.setText(QStringLiteral("ParVypujceno"), stav::Vypujceno);
+    q.setText(QStringLiteral("ParNevraceno"), stav::Nevraceno);
+    q.open();
+    const bool lent = !q.isEmpty();
+    q.close();
+    if (lent) {
+        msg::error(QStringLiteral("Zákazník má vypůjčena média"));
+        return;
+    }
+    if (!msg::confirm(QStringLiteral("Opravdu chcete vyřadit zákazníka ") + name + QStringLiteral(" z databáze?")))
+        return;
+    q.setSql({QStringLiteral("DELETE FROM zakaznici WHERE ID_Osoby = :ParIdOsoby")});
+    q.exec();
+    reloadCustomers({QStringLiteral("SELECT * FROM zakaznici")});
+}
+
+void TFParametry::Button7Click()
+{
+    const std::optional<QDate> born = birthDate(ui->edDatumNarozeni->text());
+    if (!born) {
+        ui->edDatumNarozeni->setFocus();
+        msg::error(QStringLiteral("Formát data je chybný!"));
+        return;
+    }
+    if (!msg::confirm(QStringLiteral("Opravdu chcete vložit tohoto zákazníka do databáze?"))) return;
+    Query& q = FHlavni->qrUpravy;
+    q.close();
+    q.setSql(
+        {QStringLiteral("INSERT INTO zakaznici (Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, Dluhy)"),
+         QStringLiteral("VALUES (:ParTrida, :ParPrijmeni, :ParJmeno, :ParBydliste, :ParDatumNaroz, :ParEmail, 0)")});
+    q.setText(QStringLiteral("ParTrida"), ui->edTrida->text());
+    q.setText(QStringLiteral("ParPrijmeni"), ui->edPrijmeni->text());
+    q.setText(QStringLiteral("ParJmeno"), ui->edJmeno->text());
+    q.setText(QStringLiteral("ParBydliste"), ui->edBydliste->text());
+    q.setDate(QStringLiteral("ParDatumNaroz"), *born);
+    q.setText(QStringLiteral("ParEmail"), ui->edEmail->text());
+    q.exec();
+    reloadCustomers({kAllCustomerColumns, QStringLiteral("FROM zakaznici")});
+}
+
+void TFParametry::Edit7Change()
+{
+    Query1.close();
+    // The birth date is matched as it is shown, in the short date format.
+    Query1.setSql(
+        {QStringLiteral("SELECT * FROM zakaznici"),
+         QStringLiteral("WHERE Upper(Prijmeni) LIKE :ParPrijmeni OR Upper(Jmeno) LIKE :ParJmeno"
+                        " OR Upper(Trida) LIKE :ParTrida OR Upper(ShortDate(Datum_Naroz)) LIKE :ParDatumNaroz")});
+    const QString pattern = searchPattern(ui->Edit7->text());
+    for (const char* param : {"ParPrijmeni", "ParJmeno", "ParTrida", "ParDatumNaroz"})
+        Query1.setText(QString::fromLatin1(param), pattern);
+    Query1.open();
+}

@@ -1,0 +1,176 @@
+// The tab "Média": the media list, its search, and the media added, edited and removed.
+#include "data/database.h"
+#include "data/status_words.h"
+#include "desk/main_window.h"
+#include "records/records_window.h"
+#include "ui/guard.h"
+#include "ui/message_boxes.h"
+#include "ui_records_window.h"
+
+#include <QLocale>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// The price as typed, when it is a number as the locale writes it (its decimal separator, no thousands
+// separator). It is handed to the database in its plain decimal form, so it is stored as a number.
+std::optional<QString> storedPrice(const QString& text)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = locale.toDouble(text, &ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString quotedTitle(const QString& title) { return QLatin1Char('"') + title + QLatin1Char('"'); }
+
+} // namespace
+
+void TFParametry::connectMediaTab()
+{
+    onEvent(ui->Button5, &QPushButton::clicked, this, &TFParametry::Button5Click);
+    onEvent(ui->Button6, &QPushButton::clicked, this, &TFParametry::Button6Click);
+    onEvent(ui->Button8, &QPushButton::clicked, this, &TFParametry::Button8Click);
+    onEvent(ui->Edit8, &QLineEdit::textChanged, this, &TFParametry::Edit8Change);
+}
+
+void TFParametry::reloadMedia()
+{
+    Query2.close();
+    Query2.setSql({QStringLiteral("SELECT *"), QStringLiteral("FROM media")});
+    Query2.open();
+}
+
+void TFParametry::Query2AfterOpen()
+{
+    const bool found = !Query2.isEmpty();
+    ui->DBGrid2->setVisible(found);
+    ui->Label14->setVisible(!found);
+    const std::initializer_list<QWidget*> edits = {ui->edNazev, ui->edAutor, ui->edDruh,
+                                                   ui->edZanr,  ui->edVydal, ui->edCena};
+    for (QWidget* w : edits) w->setEnabled(found);
+    for (QWidget* w : {ui->Button5, ui->Button6, ui->Button8}) w->setEnabled(found);
+    if (found) return;
+    // With no medium at all in the table (not merely none found), the first one can still be added.
+    Query& check = FHlavni->qrUpravy;
+    check.close();
+    check.setSql({QStringLiteral("SELECT count(*) AS Pocet FROM media")});
+    check.open();
+    const bool tableEmpty = check.integer(QStringLiteral("Pocet")) == 0;
+    check.close();
+    if (!tableEmpty) return;
+    for (QWidget* w : edits) w->setEnabled(true);
+    ui->Button8->setEnabled(true);
+}
+
+void TFParametry::Query2AfterScroll() { fillMediaEdits(); }
+
+void TFParametry::fillMediaEdits()
+{
+    showValue(ui->edNazev, Query2.text(QStringLiteral("Nazev")));
+    showValue(ui->edAutor, Query2.text(QStringLiteral("Autor")));
+    showValue(ui->edDruh, Query2.text(QStringLiteral("Druh")));
+    showValue(ui->edZanr, Query2.text(QStringLiteral("Zanr")));
+    showValue(ui->edVydal, Query2.text(QStringLiteral("Vydal")));
+    showValue(ui->edCena, Query2.text(QStringLiteral("Cena")));
+}
+
+void TFParametry::Button5Click()
+{
+    const std::optional<QString> price = storedPrice(ui->edCena->text());
+    if (!price) {
+        ui->edCena->setFocus();
+        msg::error(QStringLiteral("Cena: Formát čísla je chybný!"));
+        return;
+    }
+    if (!msg::confirm(QStringLiteral("Opravdu chcete provedené změny v položce ") +
+                      quotedTitle(Query2.text(QStringLiteral("Nazev"))) + QStringLiteral(" uložit?")))
+        return;
+    Query& q = FHlavni->qrUpravy;
+    q.close();
+    q.setSql({QStringLiteral("UPDATE media"),
+              QStringLiteral("SET Nazev = :ParNazev, Autor = :ParAutor, Druh = :ParDruh, Zanr = :ParZanr,"
+                             " Vydal = :ParVydal, Cena = :ParCena"),
+              QStringLiteral("WHERE ID_Media = :ParIdMedia")});
+    q.setText(QStringLiteral("ParNazev"), ui->edNazev->text());
+    q.setText(QStringLiteral("ParAutor"), ui->edAutor->text());
+    q.setText(QStringLiteral("ParDruh"), ui->edDruh->text());
+    q.setText(QStringLiteral("ParZanr"), ui->edZanr->text());
+    q.setText(QStringLiteral("ParVydal"), ui->edVydal->text());
+    q.setText(QStringLiteral("ParCena"), *price);
+    q.setInt(QStringLiteral("ParIdMedia"), Query2.integer(QStringLiteral("ID_Media")));
+    q.exec();
+    reloadMedia();
+}
+
+void TFParametry::Button6Click()
+{
+    if (Query2.recordCount() == 1) {
+        msg::error(QStringLiteral("V tabulce musí zůstat alespoň jeden záznam"));
+        return;
+    }
+    Query& q = FHlavni->qrUpravy;
+    // The medium as stored decides, not the list's copy of it.
+    q.close();
+    q.setSql({QStringLiteral("SELECT * FROM media WHERE ID_Media = :ParIdMedia")});
+    q.setInt(QStringLiteral("ParIdMedia"), Query2.integer(QStringLiteral("ID_Media")));
+    q.open();
+    const bool lent = q.text(QStringLiteral("Stav")) == stav::Vypujceno;
+    const QString title = q.text(QStringLiteral("Nazev"));
+    q.close();
+    if (lent)
+        msg::error(QStringLiteral("Medium je momentálně zapůjčeno"));
+    else if (msg::confirm(QStringLiteral("Opravdu chcete vyřadit položku ") + quotedTitle(title) +
+                          QStringLiteral(" z databáze medií?"))) {
+        q.setSql({QStringLiteral("DELETE FROM media WHERE ID_Media = :ParIdMedia")});
+        q.exec();
+    }
+    Query2.close();
+    Query2.setSql({QStringLiteral("SELECT * FROM media")});
+    Query2.open();
+}
+
+void TFParametry::Button8Click()
+{
+    const std::optional<QString> price = storedPrice(ui->edCena->text());
+    if (!price) {
+        ui->edCena->setFocus();
+        msg::error(QStringLiteral("Cena: Formát čísla je chybný!"));
+        return;
+    }
+    if (!msg::confirm(QStringLiteral("Opravdu chcete vložit médium ") + quotedTitle(ui->edNazev->text()) +
+                      QStringLiteral(" do databáze?")))
+        return;
+    Query& q = FHlavni->qrUpravy;
+    q.close();
+    q.setSql({QStringLiteral("INSERT INTO media (Nazev, Autor, Druh, Zanr, Vydal, Cena, Stav)"),
+              QStringLiteral("VALUES (:ParNazev, :ParAutor, :ParDruh, :ParZanr, :ParVydal, :ParCena, 'Nepůjčeno')")});
+    q.setText(QStringLiteral("ParNazev"), ui->edNazev->text());
+    q.setText(QStringLiteral("ParAutor"), ui->edAutor->text());
+    q.setText(QStringLiteral("ParDruh"), ui->edDruh->text());
+    q.setText(QStringLiteral("ParZanr"), ui->edZanr->text());
+    q.setText(QStringLiteral("ParVydal"), ui->edVydal->text());
+    q.setText(QStringLiteral("ParCena"), *price);
+    q.exec();
+    reloadMedia();
+}
+
+void TFParametry::Edit8Change()
+{
+    Query2.close();
+    Query2.setSql({QStringLiteral("SELECT * FROM media")});
+    if (ui->Edit8->text().isEmpty()) {
+        Query2.open();
+        return;
+    }
+    Query2.addSql(QStringLiteral("WHERE (Upper(Nazev) LIKE :ParNazev OR Upper(Autor) LIKE :ParAutor"
+                                 " OR Upper(Druh) LIKE :ParDruh OR Upper(Zanr) LIKE :ParZanr"
+                                 " OR Upper(Vydal) LIKE :ParVydal OR Upper(CAST(Cena AS VARCHAR(30))) LIKE :ParCena)"));
+    const QString pattern = searchPattern(ui->Edit8->text());
+    for (const char* param : {"ParNazev", "ParAutor", "ParDruh", "ParZanr", "ParVydal", "ParCena"})
+        Query2.setText(QString::fromLatin1(param), pattern);
+    Query2.open();
+}

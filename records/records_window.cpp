@@ -1,0 +1,133 @@
+#include "records/records_window.h"
+
+#include "desk/main_window.h"
+#include "ui/data_views.h"
+#include "ui/guard.h"
+#include "ui/window_size.h"
+#include "ui_records_window.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+namespace {
+
+// A grid wide enough for all its columns, so that no column title is cut off.
+void fitColumns(DBGrid* grid)
+{
+    int width =
+        grid->verticalHeader()->width() + 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+    for (int i = 0; i < grid->model()->columnCount(); ++i) width += grid->columnWidth(i);
+    grid->setMinimumWidth(width);
+}
+
+} // namespace
+
+void showValue(QLineEdit* edit, const QString& value)
+{
+    edit->setText(value);
+    edit->setCursorPosition(0);
+}
+
+TFParametry::TFParametry(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFParametry>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+
+    ui->DBGrid1->setQuery(&Query1);
+    ui->DBGrid2->setQuery(&Query2);
+    fitColumns(ui->DBGrid1);
+    fitColumns(ui->DBGrid2);
+    // The field labels show a record's values: plain text, cut at the edge of their column when too long.
+    for (DBText* field : ui->TabSheet1->findChildren<DBText*>()) field->setQuery(&Query1);
+    for (DBText* field : ui->TabSheet2->findChildren<DBText*>()) field->setQuery(&Query2);
+    for (DBText* field : findChildren<DBText*>()) field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    Query1.afterOpen = [this] { Query1AfterOpen(); };
+    Query1.afterScroll = [this] { Query1AfterScroll(); };
+    Query2.afterOpen = [this] { Query2AfterOpen(); };
+    Query2.afterScroll = [this] { Query2AfterScroll(); };
+
+    onEvent(ui->Button3, &QPushButton::clicked, this, &TFParametry::Button3Click);
+    onEvent(ui->Button10, &QPushButton::clicked, this, &TFParametry::Button3Click);
+    connectCustomersTab();
+    connectMediaTab();
+
+    // The pages' layouts take in the grids' widths before the window's size is worked out.
+    for (QWidget* page : {ui->TabSheet1, ui->TabSheet2}) page->layout()->activate();
+    fixWindowSize(this, 593, 430);
+
+    guarded([this] {
+        Query1.setSql(
+            {QStringLiteral("SELECT ID_Osoby, Prijmeni, Jmeno, Trida, Bydliste, Datum_Naroz, Email, SMTP, Dluhy"),
+             QStringLiteral("FROM zakaznici ORDER BY Prijmeni")});
+        Query1.open();
+        Query2.setSql({QStringLiteral("SELECT * FROM media ORDER BY Nazev")});
+        Query2.open();
+    });
+}
+
+TFParametry::~TFParametry() = default;
+
+void TFParametry::selectCustomersTab() { ui->Parametry->setCurrentWidget(ui->TabSheet1); }
+
+void TFParametry::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (activated_) return;
+    activated_ = true;
+    guarded([this] { FormActivate(); });
+}
+
+void TFParametry::FormActivate()
+{
+    reloadCustomers({QStringLiteral("SELECT *"), QStringLiteral("FROM zakaznici")});
+    reloadMedia();
+
+    const QString& mode = FHlavni->RezimPodrobnosti;
+    if (mode == QLatin1String("Zakaznici")) {
+        ui->Parametry->setCurrentWidget(ui->TabSheet1);
+        reloadCustomers({QStringLiteral("SELECT *"), QStringLiteral("FROM zakaznici")});
+        Query1.locate(QStringLiteral("ID_Osoby"), FHlavni->IdPodrobnosti);
+    } else if (mode == QLatin1String("PujcMedium") || mode == QLatin1String("Button14")) {
+        ui->Parametry->setCurrentWidget(ui->TabSheet2);
+        reloadMedia();
+        Query2.locate(QStringLiteral("ID_Media"), FHlavni->IdPodrobnosti);
+    }
+
+    fillCustomerEdits();
+    fillMediaEdits();
+}
+
+void TFParametry::Button3Click() { close(); }
+
+void TFParametry::done(int result)
+{
+    // Every way of closing ends here: the buttons "&Zpět", Esc on the customers tab, the close box.
+    if (!closed_) {
+        closed_ = true;
+        guarded([this] { FormClose(); });
+    }
+    QDialog::done(result);
+}
+
+void TFParametry::FormClose()
+{
+    // The desk shows the customers as they are now; its search text and other lists stay as they were.
+    Query& customers = FHlavni->Query1;
+    customers.close();
+    customers.setSql({QStringLiteral("SELECT *"), QStringLiteral("FROM zakaznici")});
+    customers.open();
+}
+
+void TFParametry::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // Esc presses the customers tab's "&Zpět"; the media tab's "&Zpět" does not answer it.
+        if (ui->Parametry->currentWidget() == ui->TabSheet1) ui->Button3->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// TFParametry: the records window. Customers ("Zákazníci") and media ("Média") are added, edited, searched
+// and removed here; every check and write goes through the main window's qrUpravy.
+#include "data/query.h"
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class TFParametry;
+}
+class QLineEdit;
+
+// Puts a record's value into an edit of "Nové hodnoty", showing it from its beginning.
+void showValue(QLineEdit* edit, const QString& value);
+
+class TFParametry : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TFParametry(QWidget* parent = nullptr);
+    ~TFParametry() override;
+
+    Ui::TFParametry* form() const { return ui.get(); }
+    // The opener's choice of tab, made before the window is shown; activation may choose another.
+    void selectCustomersTab();
+
+    Query Query1{QStringLiteral("Query1")}; // customers
+    Query Query2{QStringLiteral("Query2")}; // media
+
+    // The window.
+    void FormActivate();
+    void FormClose();
+    void Button3Click();
+
+    // Customers tab.
+    void Query1AfterOpen();
+    void Query1AfterScroll();
+    void Button1Click();
+    void Button2Click();
+    void Button7Click();
+    void Edit7Change();
+
+    // Media tab.
+    void Query2AfterOpen();
+    void Query2AfterScroll();
+    void Button5Click();
+    void Button6Click();
+    void Button8Click();
+    void Edit8Change();
+
+  public slots:
+    void done(int result) override;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void connectCustomersTab();
+    void connectMediaTab();
+    void fillCustomerEdits();
+    void fillMediaEdits();
+    void reloadCustomers(const QStringList& sql);
+    void reloadMedia();
+
+    std::unique_ptr<Ui::TFParametry> ui;
+    bool activated_ = false;
+    bool closed_ = false;
+};

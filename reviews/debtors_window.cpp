@@ -1,0 +1,128 @@
+#include "reviews/debtors_window.h"
+
+#include "data/conversions.h"
+#include "data/database.h"
+#include "desk/main_window.h"
+#include "ui/guard.h"
+#include "ui/window_size.h"
+#include "ui_debtors_window.h"
+
+#include <QShowEvent>
+
+TFDluznici::TFDluznici(TFHlavni* owner) : QDialog(owner), ui(std::make_unique<Ui::TFDluznici>()), owner_(owner)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    ui->DBGrid2->setQuery(&qrDluznici);
+    ui->DBNavigator1->setQuery(&qrDluznici);
+
+    // The window comes with all customers listed; the debt box is set when it is shown.
+    otevriVyber();
+    qrDluznici.afterScroll = [this] { qrDluzniciAfterScroll(); };
+
+    onEvent(ui->CheckBox1, &QCheckBox::clicked, this, &TFDluznici::CheckBox1Click);
+    onEvent(ui->Edit1, &QLineEdit::textChanged, this, &TFDluznici::Edit1Change);
+    onEvent(ui->Button7, &QPushButton::clicked, this, &TFDluznici::Button7Click);
+    onEvent(ui->Button8, &QPushButton::clicked, this, &TFDluznici::Button8Click);
+
+    // The lists share the window's height instead of asking for their own.
+    ui->DBGrid2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    ui->DBGrid2->setMinimumHeight(110);
+    fixWindowSize(this, 421, 270);
+}
+
+TFDluznici::~TFDluznici() = default;
+
+void TFDluznici::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (activated_) return;
+    activated_ = true;
+    guarded([this] { FormActivate(); });
+}
+
+void TFDluznici::FormActivate()
+{
+    if (qrDluznici.isEmpty())
+        prazdnaCastka(true);
+    else
+        qrDluzniciAfterScroll();
+    otevriVyber();
+    // Opened for the desk's current customer: he is shown, when he is listed.
+    if (owner_->RezimPodrobnosti == QLatin1String("Podrobnosti"))
+        qrDluznici.locate(QStringLiteral("ID_Osoby"), owner_->Query1.text(QStringLiteral("Id_Osoby")));
+}
+
+void TFDluznici::otevriVyber()
+{
+    qrDluznici.close();
+    switch (vyber_) {
+    case Vyber::Vsichni:
+        qrDluznici.setSql({QStringLiteral("SELECT * FROM zakaznici ORDER BY Dluhy_Zapl DESC")});
+        break;
+    case Vyber::SDluhem:
+        qrDluznici.setSql({QStringLiteral("SELECT ID_Osoby, Trida, Prijmeni, Jmeno, Dluhy, Dluhy_Zapl FROM zakaznici"),
+                           QStringLiteral("WHERE Dluhy_Zapl<>0 AND Dluhy<>0"), QStringLiteral("ORDER BY Dluhy_Zapl DESC")});
+        break;
+    case Vyber::Hledani: {
+        qrDluznici.setSql({QStringLiteral("SELECT * FROM zakaznici"),
+                           QStringLiteral("WHERE Upper(Trida) LIKE :ParTrida OR Upper(Prijmeni) LIKE :ParPrijmeni"
+                                          " OR Upper(Jmeno) LIKE :ParJmeno"),
+                           QStringLiteral("ORDER BY dluhy_zapl DESC")});
+        const QString pattern = searchPattern(ui->Edit1->text());
+        qrDluznici.setText(QStringLiteral("ParTrida"), pattern);
+        qrDluznici.setText(QStringLiteral("ParPrijmeni"), pattern);
+        qrDluznici.setText(QStringLiteral("ParJmeno"), pattern);
+        break;
+    }
+    }
+    qrDluznici.open();
+}
+
+void TFDluznici::qrDluzniciAfterScroll()
+{
+    ui->Label2->setText(qrDluznici.text(QStringLiteral("Dluhy")));
+    ui->Button7->setEnabled(toInt(ui->Label2->text()) > 0);
+}
+
+void TFDluznici::prazdnaCastka(bool clearAmount)
+{
+    if (clearAmount) ui->Label2->clear();
+    ui->Button7->setEnabled(false);
+}
+
+void TFDluznici::CheckBox1Click()
+{
+    vyber_ = ui->CheckBox1->isChecked() ? Vyber::SDluhem : Vyber::Vsichni;
+    otevriVyber();
+    const bool rows = !qrDluznici.isEmpty();
+    ui->DBGrid2->setVisible(rows);
+    ui->Label1->setVisible(!rows);
+    if (!rows) prazdnaCastka(false);
+}
+
+void TFDluznici::Edit1Change()
+{
+    vyber_ = Vyber::Hledani;
+    otevriVyber();
+    const bool rows = !qrDluznici.isEmpty();
+    ui->DBGrid2->setVisible(rows);
+    ui->Label1->setVisible(!rows);
+    ui->DBNavigator1->setEnabled(rows);
+    if (!rows) prazdnaCastka(false);
+}
+
+void TFDluznici::Button7Click()
+{
+    if (!owner_->UhraditDluh(QStringLiteral("Opravdu chcete uhradit dluh "),
+                             qrDluznici.integer(QStringLiteral("Id_Osoby")), qrDluznici.text(QStringLiteral("Dluhy"))))
+        return;
+    paid_ = true;
+    otevriVyber();
+    // The one who paid may have left a list of those with debt.
+    if (qrDluznici.isEmpty()) prazdnaCastka(true);
+}
+
+void TFDluznici::Button8Click() { close(); }

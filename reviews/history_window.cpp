@@ -1,0 +1,274 @@
+#include "reviews/history_window.h"
+
+#include "data/database.h"
+#include "data/dates.h"
+#include "desk/main_window.h"
+#include "ui/guard.h"
+#include "ui/window_size.h"
+#include "ui_history_window.h"
+
+#include <QShowEvent>
+
+TFHistorie::TFHistorie(TFHlavni* owner) : QDialog(owner), ui(std::make_unique<Ui::TFHistorie>()), owner_(owner)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    ui->DBGrid1->setQuery(&qrZakaznici);
+    ui->DBNavigator1->setQuery(&qrZakaznici);
+    ui->DBGrid2->setQuery(&qrHistorieDluhu);
+    ui->DBNavigator2->setQuery(&qrHistorieDluhu);
+    ui->DTP1->setDisplayFormat(shortDateFormat());
+    ui->DTP1->setDate(today());
+
+    qrZakaznici.afterOpen = [this] { qrZakazniciAfterOpen(); };
+    qrZakaznici.afterScroll = [this] { qrZakazniciAfterScroll(); };
+
+    onEvent(ui->Edit3, &QLineEdit::textChanged, this, &TFHistorie::Edit3Change);
+    onEvent(ui->Edit4, &QLineEdit::textChanged, this, &TFHistorie::Edit4Change);
+    onEvent(ui->DTP1, &QDateEdit::dateChanged, this, &TFHistorie::DTP1Change);
+    // A radio button acts when it becomes the selected one, by a click or by the keyboard.
+    connect(ui->RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) guarded([this] { RadioButton1Click(); });
+    });
+    connect(ui->RadioButton2, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) guarded([this] { RadioButton2Click(); });
+    });
+    onEvent(ui->CheckBox1, &QCheckBox::clicked, this, &TFHistorie::CheckBox1Click);
+    onEvent(ui->CheckBox2, &QCheckBox::clicked, this, &TFHistorie::CheckBox2Click);
+    onEvent(ui->Button2, &QPushButton::clicked, this, &TFHistorie::Button2Click);
+    onEvent(ui->Button1, &QPushButton::clicked, this, &TFHistorie::Button1Click);
+
+    // The lists share the window's height instead of asking for their own.
+    ui->DBGrid1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    ui->DBGrid1->setMinimumHeight(110);
+    ui->DBGrid2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    ui->DBGrid2->setMinimumHeight(110);
+    fixWindowSize(this, 521, 536);
+}
+
+TFHistorie::~TFHistorie() = default;
+
+void TFHistorie::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (activated_) return;
+    activated_ = true;
+    guarded([this] { FormActivate(); });
+}
+
+void TFHistorie::FormActivate()
+{
+    qrZakaznici.close();
+    qrZakaznici.setSql({QStringLiteral("SELECT ID_Osoby, Prijmeni, Jmeno, Trida, Datum_Naroz, Dluhy, Dluhy_zapl"),
+                        QStringLiteral("FROM zakaznici")});
+    qrZakaznici.open();
+    // The first view of the history comes in the order of lending, whatever the filters say.
+    nactiHistoriiBezPodminek();
+}
+
+void TFHistorie::nactiHistoriiBezPodminek()
+{
+    qrHistorieDluhu.close();
+    qrHistorieDluhu.setSql(
+        {QStringLiteral("SELECT historie.ID_Vypujcky, historie.ID_Osoby, historie.Datum_Pujc, historie.Ma_Vratit,"
+                        " historie.Datum_Vrac, historie.Stav, historie.ID_Media, historie.Pokuta, media.Nazev,"
+                        " media.Autor"),
+         QStringLiteral("FROM historie LEFT JOIN media ON historie.ID_Media = media.ID_Media"),
+         QStringLiteral("WHERE historie.ID_Osoby = :ParID"), QStringLiteral("ORDER BY historie.Datum_Pujc")});
+    qrHistorieDluhu.setInt(QStringLiteral("ParID"), qrZakaznici.integer(QStringLiteral("ID_Osoby")));
+    qrHistorieDluhu.open();
+}
+
+void TFHistorie::nactiHistorii(bool withText, const QDate& day, bool ordered)
+{
+    qrHistorieDluhu.close();
+    qrHistorieDluhu.setSql(
+        {QStringLiteral("SELECT historie.ID_Vypujcky, historie.ID_Osoby, historie.Datum_Pujc, historie.Ma_Vratit,"
+                        " historie.Datum_Vrac, historie.Stav, historie.ID_Media, historie.Pokuta, media.Nazev,"
+                        " media.Autor"),
+         QStringLiteral("FROM historie LEFT JOIN media ON historie.ID_Media = media.ID_Media"),
+         QStringLiteral("WHERE historie.ID_Osoby = :ParID")});
+    qrHistorieDluhu.setInt(QStringLiteral("ParID"), qrZakaznici.integer(QStringLiteral("ID_Osoby")));
+
+    const QString text = ui->Edit4->text();
+    if (withText && !text.isEmpty()) {
+        qrHistorieDluhu.addSql(
+            QStringLiteral("AND (Upper(media.Nazev) LIKE :ParNazev OR Upper(historie.Stav) LIKE :ParStav"
+                           " OR CAST(historie.Pokuta AS VARCHAR(30)) LIKE :ParPokuta)"));
+        qrHistorieDluhu.setText(QStringLiteral("ParNazev"), searchPattern(text));
+        qrHistorieDluhu.setText(QStringLiteral("ParStav"), searchPattern(text));
+        // A fine is matched by its digits as typed.
+        qrHistorieDluhu.setText(QStringLiteral("ParPokuta"), QLatin1Char('%') + text + QLatin1Char('%'));
+    }
+    if (ui->CheckBox1->isChecked())
+        qrHistorieDluhu.addSql(QStringLiteral("AND historie.Stav <> 'Vypůjčeno' AND historie.Stav <> 'Nevráceno'"));
+    if (ui->CheckBox2->isChecked()) qrHistorieDluhu.addSql(QStringLiteral("AND historie.Stav <> 'OK'"));
+    if (day.isValid()) {
+        qrHistorieDluhu.addSql(QStringLiteral("AND (historie.Datum_Pujc = :ParDatum OR historie.Ma_Vratit = :ParDatum"
+                                              " OR historie.Datum_Vrac = :ParDatum)"));
+        qrHistorieDluhu.setDate(QStringLiteral("ParDatum"), day);
+    }
+    if (ordered) qrHistorieDluhu.addSql(QStringLiteral("ORDER BY historie.Datum_Pujc"));
+    qrHistorieDluhu.open();
+}
+
+void TFHistorie::AktivujHistorie() { nactiHistorii(false, QDate(), false); }
+
+void TFHistorie::historyRows(bool rows, std::initializer_list<QWidget*> followers)
+{
+    ui->DBGrid2->setVisible(rows);
+    ui->Label7->setVisible(!rows);
+    for (QWidget* w : followers) w->setEnabled(rows);
+}
+
+void TFHistorie::HistZadnyZaznam() { historyRows(!qrHistorieDluhu.isEmpty(), {ui->CheckBox1, ui->CheckBox2}); }
+
+// The check boxes stay usable, so that a tick that emptied the history can be taken back.
+void TFHistorie::checkBoxRule() { historyRows(!qrHistorieDluhu.isEmpty(), {ui->Edit4}); }
+
+void TFHistorie::selectionRule()
+{
+    historyRows(!qrHistorieDluhu.isEmpty(), {ui->CheckBox1, ui->CheckBox2, ui->Edit4});
+}
+
+void TFHistorie::qrZakazniciAfterOpen() { setEditText(ui->Edit4, QString(), &TFHistorie::Edit4Change); }
+
+void TFHistorie::qrZakazniciAfterScroll()
+{
+    AktivujHistorie();
+    ui->Label9->setText(qrZakaznici.text(QStringLiteral("Dluhy")));
+    ui->Label8->setText(qrZakaznici.text(QStringLiteral("Dluhy_zapl")));
+    ui->Button2->setEnabled(qrZakaznici.integer(QStringLiteral("Dluhy")) > 0);
+    selectionRule();
+}
+
+void TFHistorie::Edit3Change()
+{
+    qrZakaznici.close();
+    if (!ui->Edit3->text().isEmpty()) {
+        qrZakaznici.setSql({QStringLiteral("SELECT * FROM zakaznici"),
+                            QStringLiteral("WHERE Upper(Trida) LIKE :ParTrida OR Upper(Prijmeni) LIKE :ParPrijmeni"
+                                           " OR Upper(Jmeno) LIKE :ParJmeno")});
+        const QString pattern = searchPattern(ui->Edit3->text());
+        qrZakaznici.setText(QStringLiteral("ParTrida"), pattern);
+        qrZakaznici.setText(QStringLiteral("ParPrijmeni"), pattern);
+        qrZakaznici.setText(QStringLiteral("ParJmeno"), pattern);
+    } else {
+        qrZakaznici.setSql({QStringLiteral("SELECT * FROM zakaznici")});
+    }
+    qrZakaznici.open();
+
+    // A new list is searched by text again.
+    if (!ui->RadioButton1->isChecked()) {
+        {
+            const QSignalBlocker blocker1(ui->RadioButton1);
+            const QSignalBlocker blocker2(ui->RadioButton2);
+            ui->RadioButton1->setChecked(true);
+        }
+        RadioButton1Click();
+    }
+    ui->Edit4->show();
+    ui->DTP1->hide();
+
+    if (!qrZakaznici.isEmpty()) {
+        ui->Label11->hide();
+        ui->Label1->hide();
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->DBGrid1, ui->DBGrid2, ui->Label8, ui->Label9})
+            w->show();
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->Button2, ui->CheckBox1, ui->CheckBox2, ui->DBNavigator2,
+                                                          ui->Edit4, ui->DTP1})
+            w->setEnabled(true);
+        setEditText(ui->Edit4, QString(), &TFHistorie::Edit4Change);
+        setPickerDate(today());
+        ui->Button2->setEnabled(qrZakaznici.integer(QStringLiteral("Dluhy")) > 0);
+    } else {
+        ui->Label11->show();
+        ui->Label1->show();
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->DBGrid1, ui->DBGrid2, ui->Label8, ui->Label9, ui->Label7})
+            w->hide();
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->Button2, ui->CheckBox1, ui->CheckBox2, ui->DBNavigator2,
+                                                          ui->Edit4, ui->DTP1})
+            w->setEnabled(false);
+    }
+}
+
+void TFHistorie::Edit4Change()
+{
+    nactiHistorii(true, QDate(), false);
+    HistZadnyZaznam();
+}
+
+void TFHistorie::DTP1Change()
+{
+    nactiHistorii(false, ui->DTP1->date(), false);
+    HistZadnyZaznam();
+}
+
+void TFHistorie::RadioButton1Click()
+{
+    ui->DTP1->hide();
+    setPickerDate(today());
+    ui->Edit4->show();
+    setEditText(ui->Edit4, QString(), &TFHistorie::Edit4Change);
+    nactiHistorii(false, QDate(), false);
+    HistZadnyZaznam();
+}
+
+void TFHistorie::RadioButton2Click()
+{
+    ui->DTP1->show();
+    setPickerDate(today());
+    ui->Edit4->hide();
+    setEditText(ui->Edit4, QString(), &TFHistorie::Edit4Change);
+    nactiHistorii(false, today(), false);
+    HistZadnyZaznam();
+}
+
+void TFHistorie::CheckBox1Click()
+{
+    nactiHistorii(true, QDate(), false);
+    checkBoxRule();
+}
+
+void TFHistorie::CheckBox2Click()
+{
+    nactiHistorii(true, QDate(), true);
+    checkBoxRule();
+}
+
+void TFHistorie::Button2Click()
+{
+    const int32_t idOsoby = qrZakaznici.integer(QStringLiteral("ID_osoby"));
+    if (!owner_->UhraditDluh(QStringLiteral("Opravdu chcete uhradit dluh "), idOsoby,
+                             qrZakaznici.text(QStringLiteral("Dluhy"))))
+        return;
+    paid_ = true;
+    allCustomers();
+}
+
+void TFHistorie::allCustomers()
+{
+    qrZakaznici.close();
+    qrZakaznici.setSql({QStringLiteral("SELECT * FROM zakaznici")});
+    qrZakaznici.open();
+}
+
+void TFHistorie::Button1Click() { close(); }
+
+void TFHistorie::setEditText(QLineEdit* edit, const QString& text, void (TFHistorie::*changeHandler)())
+{
+    if (edit->text() == text) return;
+    {
+        const QSignalBlocker blocker(edit);
+        edit->setText(text);
+    }
+    (this->*changeHandler)();
+}
+
+void TFHistorie::setPickerDate(const QDate& date)
+{
+    const QSignalBlocker blocker(ui->DTP1);
+    ui->DTP1->setDate(date);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// TFHistorie: the library's customers with their debt and total paid, and the whole loan history of the
+// current customer, narrowed by two status filters and searched by text or by a date. The current
+// customer's debt can be paid from here.
+#include "data/query.h"
+
+#include <QDate>
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class TFHistorie;
+}
+class QLineEdit;
+class TFHlavni;
+
+class TFHistorie : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFHistorie(TFHlavni* owner);
+    ~TFHistorie() override;
+
+    Ui::TFHistorie* form() const { return ui.get(); }
+    // Whether a debt was paid while the window was open.
+    bool paid() const { return paid_; }
+
+    Query qrZakaznici{QStringLiteral("qrZakaznici")};
+    Query qrHistorieDluhu{QStringLiteral("qrHistorieDluhu")};
+
+    void FormActivate();
+    // The current customer's history with the ticked status filters, nothing else, unordered.
+    void AktivujHistorie();
+    // Count rule: grid or "Záznam nenalezen", both check boxes follow whether there are loans.
+    void HistZadnyZaznam();
+
+    void qrZakazniciAfterOpen();
+    void qrZakazniciAfterScroll();
+    void Edit3Change();
+    void Edit4Change();
+    void DTP1Change();
+    void RadioButton1Click();
+    void RadioButton2Click();
+    void CheckBox1Click();
+    void CheckBox2Click();
+    void Button2Click();
+    void Button1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Reloads the current customer's history: the ticked status filters always, the text search when asked
+    // and Edit4 is not empty, the day when valid, and the order by lending date when asked.
+    void nactiHistorii(bool withText, const QDate& day, bool ordered);
+    void nactiHistoriiBezPodminek();
+    void checkBoxRule();
+    void selectionRule();
+    void historyRows(bool rows, std::initializer_list<QWidget*> followers);
+    void allCustomers();
+    // Sets an edit's text; when the text changes its change handler runs.
+    void setEditText(QLineEdit* edit, const QString& text, void (TFHistorie::*changeHandler)());
+    // Sets the picker's date without it counting as a picked date.
+    void setPickerDate(const QDate& date);
+
+    std::unique_ptr<Ui::TFHistorie> ui;
+    TFHlavni* owner_;
+    bool activated_ = false;
+    bool paid_ = false;
+};

@@ -1,0 +1,339 @@
+// Overdue marking and debt accrual at the desk's start: the days to charge, the pass over the library as a
+// start of the desk runs it, its failures (nothing kept), and a real desk killed after its pass and started
+// again, which must not charge the same days twice.
+#include "data/accrual.h"
+#include "data/dates.h"
+#include "data/errors.h"
+#include "data/settings_files.h"
+#include "desk/main_window.h"
+#include "support/fixture.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+QStringList settings(const QString& increment)
+{
+    return {"14", increment, "F", "7", "knihovna@skola.cz", "", "F"};
+}
+
+// Shows the desk and lets its first activation run (or fail with a box).
+void start(TFHlavni& w, const MessageBoxes& boxes)
+{
+    w.show();
+    auto* date = w.findChild<QLabel*>(QStringLiteral("lblDatum"));
+    (void)QTest::qWaitFor([&] { return date->text() != QStringLiteral("Dnešní datum: ") || !boxes.shown().isEmpty(); },
+                          5000);
+}
+
+int debtOf(int id)
+{
+    return LibraryFixture::scalar("SELECT Dluhy FROM zakaznici WHERE ID_Osoby = ?", {id}).toInt();
+}
+
+QString loanStatus(int id)
+{
+    return LibraryFixture::scalar("SELECT Stav FROM historie WHERE ID_Vypujcky = ?", {id}).toString();
+}
+
+QDate chargedThrough()
+{
+    return fromIsoDate(LibraryFixture::scalar("SELECT MAX(Uctovano_Do) FROM uctovani").toString());
+}
+
+QDate day(int d)
+{
+    return QDate(2026, 12, d);
+}
+
+} // namespace
+
+class TestAccrual : public QObject {
+    Q_OBJECT
+  private slots:
+    void daysToCharge_data()
+    {
+        QTest::addColumn<QDate>("due");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("lastRun");
+        QTest::addColumn<QDate>("charged"); // the day recorded by an earlier pass; invalid when none
+        QTest::addColumn<qint64>("days");
+        QTest::newRow("last run after the due date") << day(5) << day(12) << day(10) << QDate() << 2LL;
+        QTest::newRow("last run before the due date") << day(5) << day(12) << day(1) << QDate() << 7LL;
+        QTest::newRow("due today") << day(12) << day(12) << day(1) << QDate() << 0LL;
+        QTest::newRow("five days without a run") << day(1) << day(15) << day(10) << QDate() << 5LL;
+        QTest::newRow("second start the same day") << day(5) << day(12) << day(12) << day(12) << 0LL;
+        QTest::newRow("killed after its pass") << day(5) << day(12) << day(10) << day(12) << 0LL;
+        QTest::newRow("killed, started a day later") << day(5) << day(13) << day(10) << day(12) << 1LL;
+        QTest::newRow("clock set back below the last run") << day(5) << day(8) << day(10) << QDate() << 0LL;
+        QTest::newRow("clock set back below the recorded day") << day(5) << day(8) << day(6) << day(10) << 0LL;
+    }
+
+    void daysToCharge()
+    {
+        QFETCH(QDate, due);
+        QFETCH(QDate, today);
+        QFETCH(QDate, lastRun);
+        QFETCH(QDate, charged);
+        QTEST(qint64{accrualDays(due, today, lastRun, charged)}, "days");
+    }
+
+    void planAddsUpPerCustomerAndConvertsLazily()
+    {
+        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
+        // Two overdue loans of one customer add up from the debt read; a loan not yet due adds nothing.
+        const std::vector<OpenLoan> loans = {
+            {1, 10, "5", formatDate(day(5))}, {2, 20, "0", formatDate(day(13))}, {3, 10, "5", formatDate(day(8))}};
+        const AccrualPlan plan = planAccrual(loans, day(12), "2", formatDate(day(10)), QDate());
+        QCOMPARE(plan.overdueLoans, std::vector<int32_t>({1, 3}));
+        QCOMPARE(plan.debts.size(), size_t{1});
+        QCOMPARE(plan.debts[0].idOsoby, 10);
+        QCOMPARE(plan.debts[0].debt, 5 + 2 * 2 + 2 * 2);
+        QCOMPARE(plan.chargedThrough, day(12));
+        // Nothing overdue: neither the increment nor the last-run date is read.
+        QCOMPARE(planAccrual({{2, 20, "0", formatDate(day(13))}}, day(12), "x", "y", QDate()).debts.size(), size_t{0});
+        // A clock set back keeps the later recorded day.
+        QCOMPARE(planAccrual({}, day(8), "2", "", day(10)).chargedThrough, day(10));
+    }
+
+    // The pass as a start of the desk runs it, on the worked cases.
+    void passAtStart_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("due");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QDate>("lastRun");
+        QTest::addColumn<QString>("increment");
+        QTest::addColumn<int>("debt"); // after the start; the customer starts at 10
+        QTest::addColumn<QString>("statusAfter");
+        QTest::newRow("due 5th, last run 10th, 12th")
+            << day(12) << day(5) << "Vypůjčeno" << day(10) << "2" << 14 << "Nevráceno";
+        QTest::newRow("due 5th, last run 1st, 12th")
+            << day(12) << day(5) << "Vypůjčeno" << day(1) << "2" << 24 << "Nevráceno";
+        QTest::newRow("due today") << day(12) << day(12) << "Vypůjčeno" << day(11) << "2" << 10 << "Nevráceno";
+        QTest::newRow("due tomorrow") << day(12) << day(13) << "Vypůjčeno" << day(11) << "x" << 10 << "Vypůjčeno";
+        QTest::newRow("second start the same day")
+            << day(12) << day(5) << "Nevráceno" << day(12) << "2" << 10 << "Nevráceno";
+        QTest::newRow("five days without a run")
+            << day(15) << day(1) << "Nevráceno" << day(10) << "3" << 25 << "Nevráceno";
+        QTest::newRow("returned loans are not touched")
+            << day(12) << day(5) << "Opožděně" << day(1) << "2" << 10 << "Opožděně";
+        QTest::newRow("last run after today")
+            << day(12) << day(5) << "Nevráceno" << day(14) << "2" << 10 << "Nevráceno";
+    }
+
+    void passAtStart()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QDate, due);
+        QFETCH(QString, status);
+        QFETCH(QDate, lastRun);
+        QFETCH(QString, increment);
+        LibraryFixture f(today);
+        f.writeSettings(settings(increment));
+        f.writeLastRun(lastRun);
+        const int who = f.addCustomer("2.A", "Malá", "Eva", 10);
+        const int m = f.addMedium("Ostrov", "Autor", "Kniha", 100, "Vypůjčeno");
+        const int loan = f.addLoan(who, m, day(1), due, status);
+        MessageBoxes boxes;
+        TFHlavni w;
+        start(w, boxes);
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QTEST(debtOf(who), "debt");
+        QTEST(loanStatus(loan), "statusAfter");
+        QCOMPARE(w.findChild<QLabel*>("Label17")->text(), QString::number(debtOf(who))); // the pane shows it
+    }
+
+    void customerWithTwoOverdueLoansGetsBoth()
+    {
+        LibraryFixture f(day(12));
+        f.writeSettings(settings("2"));
+        f.writeLastRun(day(10));
+        const int who = f.addCustomer("2.A", "Malá", "Eva", 1);
+        const int other = f.addCustomer("2.A", "Novák", "Jan", 0);
+        const int a = f.addLoan(who, f.addMedium("A"), day(1), day(5), "Vypůjčeno");    // 2 days
+        const int b = f.addLoan(other, f.addMedium("B"), day(1), day(11), "Vypůjčeno"); // 1 day
+        const int c = f.addLoan(who, f.addMedium("C"), day(1), day(3), "Nevráceno");    // 2 days
+        MessageBoxes boxes;
+        TFHlavni w;
+        start(w, boxes);
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QCOMPARE(debtOf(who), 1 + 4 + 4);
+        QCOMPARE(debtOf(other), 2);
+        for (int loan : {a, b, c})
+            QCOMPARE(loanStatus(loan), QString("Nevráceno"));
+        QCOMPARE(chargedThrough(), day(12));
+    }
+
+    // Start on the 12th, loan due the 5th, last run the 10th, increment 2: +4 and marked. Starting again the
+    // same day raises nothing, whether the first desk was closed or ended without its close (killed).
+    void startingAgainChargesNothingMore()
+    {
+        LibraryFixture f(day(12));
+        f.writeSettings(settings("2"));
+        f.writeLastRun(day(10));
+        const int who = f.addCustomer("2.A", "Malá", "Eva", 0);
+        const int loan = f.addLoan(who, f.addMedium("Ostrov"), day(1), day(5), "Vypůjčeno");
+        MessageBoxes boxes;
+        {
+            TFHlavni w;
+            start(w, boxes);
+            QCOMPARE(debtOf(who), 4);
+            QCOMPARE(loanStatus(loan), QString("Nevráceno"));
+            // Opening and closing a window does not run the pass again.
+            whenModal([](QWidget* modal) { modal->close(); });
+            QTest::mouseClick(w.findChild<QPushButton*>("btnVrat"), Qt::LeftButton);
+            QCOMPARE(debtOf(who), 4);
+        } // destroyed without its close: the last-run file still says the 10th
+        {
+            TFHlavni w;
+            start(w, boxes);
+            QCOMPARE(debtOf(who), 4);
+            w.close(); // the last run becomes the 12th
+        }
+        {
+            TFHlavni w;
+            start(w, boxes);
+            QCOMPARE(debtOf(who), 4);
+        }
+        setToday(day(13));
+        {
+            TFHlavni w;
+            start(w, boxes);
+            QCOMPARE(debtOf(who), 6); // the next day is charged once
+        }
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+    }
+
+    // A value that does not convert, or a store error halfway, keeps nothing of the pass; the error box says
+    // why and the rest of the activation does not run.
+    void failedPassKeepsNothing_data()
+    {
+        QTest::addColumn<QString>("increment");
+        QTest::addColumn<QString>("lastRun");
+        QTest::addColumn<int>("debt"); // of the second customer
+        QTest::addColumn<bool>("lockSecond");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("increment") << "dva"
+                                   << "10.12.2026" << 0 << false << "'dva' is not a valid integer value";
+        QTest::newRow("last-run date") << "2"
+                                       << "včera" << 0 << false << "'včera' is not a valid date";
+        QTest::newRow("empty last-run date") << "2"
+                                             << "" << 0 << false << "'' is not a valid date";
+        QTest::newRow("debt leaves 32 bits")
+            << "2"
+            << "10.12.2026" << 2147483646 << false << "'2147483650' is not a valid integer value";
+        QTest::newRow("store error at the second customer") << "2"
+                                                            << "10.12.2026" << 0 << true << "zakázáno";
+    }
+
+    void failedPassKeepsNothing()
+    {
+        QFETCH(QString, increment);
+        QFETCH(QString, lastRun);
+        QFETCH(int, debt);
+        QFETCH(bool, lockSecond);
+        LibraryFixture f(day(12));
+        f.writeSettings(settings(increment));
+        writeLines(QStringLiteral("DatumPoslednihoSpusteni.cfg"), {lastRun});
+        const int first = f.addCustomer("2.A", "Malá", "Eva", 0);
+        const int second = f.addCustomer("2.A", "Novák", "Jan", debt);
+        const int a = f.addLoan(first, f.addMedium("A"), day(1), day(5), "Vypůjčeno");
+        const int b = f.addLoan(second, f.addMedium("B"), day(1), day(5), "Vypůjčeno");
+        if (lockSecond)
+            LibraryFixture::exec(
+                "CREATE TRIGGER lock_debt BEFORE UPDATE OF Dluhy ON zakaznici WHEN OLD.Prijmeni = 'Novák'"
+                " BEGIN SELECT RAISE(ABORT, 'zakázáno'); END");
+        MessageBoxes boxes;
+        boxes.answer(true);
+        TFHlavni w;
+        start(w, boxes);
+        const auto shown = boxes.take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, msg::Kind::Error);
+        QTEST(shown[0].text, "error");
+        QCOMPARE(debtOf(first), 0);
+        QCOMPARE(debtOf(second), debt);
+        QCOMPARE(loanStatus(a), QString("Vypůjčeno"));
+        QCOMPARE(loanStatus(b), QString("Vypůjčeno"));
+        QVERIFY(!chargedThrough().isValid());
+        QCOMPARE(w.findChild<QLabel*>("lblDatum")->text(), QString("Dnešní datum: ")); // activation stopped
+    }
+
+    // A real desk is killed once its pass is committed and started again: the days are not charged twice. The
+    // killed desk's lock file is stale, and the second desk takes it over.
+    void killedDeskDoesNotChargeTwice()
+    {
+        const QString binary = qEnvironmentVariable("LENDORA_BINARY_DIR") + QStringLiteral("/lendora");
+        if (!QFileInfo::exists(binary)) QSKIP("the lendora program is not built");
+        const QDate now = QDate::currentDate(); // the program asks the clock
+        LibraryFixture f(now);
+        f.writeSettings(settings("2"));
+        f.writeLastRun(now.addDays(-2));
+        const int who = f.addCustomer("2.A", "Malá", "Eva", 0);
+        const int loan = f.addLoan(who, f.addMedium("Ostrov"), now.addDays(-10), now.addDays(-7), "Vypůjčeno");
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        auto run = [&](QProcess& desk) {
+            desk.setProcessEnvironment(env);
+            desk.setWorkingDirectory(f.path());
+            desk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            desk.start(binary, {});
+            return desk.waitForStarted(10000);
+        };
+        auto stop = [](QProcess& desk) {
+            if (desk.state() == QProcess::NotRunning) return;
+            desk.kill(); // SIGKILL: no close sequence, no cleanup
+            desk.waitForFinished(10000);
+        };
+        auto waitFor = [](const std::function<bool()>& done) {
+            return QTest::qWaitFor(
+                [&] {
+                    try {
+                        return done();
+                    } catch (const std::exception&) {
+                        return false; // the database is busy with the desk's transaction
+                    }
+                },
+                20000);
+        };
+
+        QProcess firstDesk;
+        QVERIFY(run(firstDesk));
+        const bool charged = waitFor([&] { return chargedThrough() == now; });
+        QVERIFY2(charged, "the first desk did not commit its pass");
+        QCOMPARE(debtOf(who), 4);
+        QCOMPARE(loanStatus(loan), QString("Nevráceno"));
+
+        // A loan that becomes due now shows when a desk's pass has been committed. A second copy started
+        // while the first one runs refuses to start (its box waits unanswered) and runs no pass.
+        const int other = f.addCustomer("2.A", "Novák", "Jan", 0);
+        const int sign = f.addLoan(other, f.addMedium("Babička"), now.addDays(-3), now, "Vypůjčeno");
+        QProcess refused;
+        QVERIFY(run(refused));
+        QTest::qWait(1500);
+        const QString signWhileLocked = loanStatus(sign);
+        stop(refused);
+        QCOMPARE(signWhileLocked, QString("Vypůjčeno"));
+
+        stop(firstDesk);
+        QVERIFY(QFileInfo::exists(f.path() + QStringLiteral("/lendora.lock"))); // left behind by the kill
+        QProcess secondDesk;
+        QVERIFY(run(secondDesk));
+        const bool ran = waitFor([&] { return loanStatus(sign) == QStringLiteral("Nevráceno"); });
+        stop(secondDesk);
+        QVERIFY2(ran, "the second desk did not run its pass (stale lock not taken over, or a box blocked it)");
+        QCOMPARE(debtOf(who), 4);
+        QCOMPARE(debtOf(other), 0);
+        // The last-run file was never rewritten: only the recorded day kept the days from a second charge.
+        QCOMPARE(readLines(QStringLiteral("DatumPoslednihoSpusteni.cfg"), 1).value(0), formatDate(now.addDays(-2)));
+    }
+};
+
+QTEST_MAIN(TestAccrual)
+#include "test_accrual.moc"

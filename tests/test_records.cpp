@@ -1,0 +1,796 @@
+// The records window: customers and media added, edited, searched and removed through its controls, the
+// refusals against unchanged data, and the openings from the desk's toolbar and detail buttons.
+#include "data/dates.h"
+#include "desk/main_window.h"
+#include "records/records_window.h"
+#include "support/fixture.h"
+#include "ui/data_views.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+
+using Kind = msg::Kind;
+
+template <class T = QWidget> T* child(QWidget* window, const char* name)
+{
+    T* found = window->findChild<T*>(QString::fromLatin1(name));
+    if (!found) qFatal("no control %s", name);
+    return found;
+}
+
+QLineEdit* edit(QWidget* window, const char* name) { return child<QLineEdit>(window, name); }
+void type(QWidget* window, const char* name, const QString& text) { edit(window, name)->setText(text); }
+void press(QWidget* window, const char* name) { child<QPushButton>(window, name)->click(); }
+QString shown(QWidget* window, const char* name) { return child<QLabel>(window, name)->text(); }
+int gridRows(QWidget* window, const char* name) { return child<DBGrid>(window, name)->model()->rowCount(); }
+QString currentTab(TFParametry& records)
+{
+    return child<QTabWidget>(&records, "Parametry")->currentWidget()->objectName();
+}
+
+// Every row of a table, in key order, one text per row: what "unchanged data" is compared against.
+QStringList rows(const QString& table)
+{
+    QSqlQuery q;
+    q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
+    QStringList out;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList allRows() { return rows("zakaznici") + rows("media") + rows("historie"); }
+
+QVariant column(const QString& table, const QString& column, const QString& key, int id)
+{
+    return LibraryFixture::scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column, table, key), {id});
+}
+
+QString boxes(const QList<MessageBoxes::Shown>& list)
+{
+    QStringList out;
+    for (const auto& s : list) out << msg::kindName(s.kind) + QStringLiteral(": ") + s.text;
+    return out.join(QLatin1Char('\n'));
+}
+
+QString box(Kind kind, const QString& text) { return msg::kindName(kind) + QStringLiteral(": ") + text; }
+
+// A desk over the fixture's library, activated as at start.
+struct Desk {
+    explicit Desk(LibraryFixture& f)
+    {
+        f.writeSettings({"14", "5", "F", "7", "knihovna@skola.cz", "smtp.skola.cz", "F"});
+        f.writeLastRun(today());
+        window = std::make_unique<TFHlavni>();
+        window->FormActivate();
+    }
+    // Opens the records window with one of the desk's buttons, runs the steps in it and closes it.
+    // Returns false when no records window opened.
+    bool open(const char* button, const std::function<void(TFParametry&)>& steps)
+    {
+        bool opened = false;
+        whenModal([&](QWidget* modal) {
+            auto* records = qobject_cast<TFParametry*>(modal);
+            opened = records != nullptr;
+            if (records) steps(*records);
+            if (modal->isVisible()) modal->close();
+        });
+        child<QPushButton>(window.get(), button)->click();
+        return opened;
+    }
+    std::unique_ptr<TFHlavni> window;
+};
+
+} // namespace
+
+class TestRecords : public QObject {
+    Q_OBJECT
+  private slots:
+    void textsAreStoredAndShownUnchanged_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quotes") << QString("O'Brien \"Bobo\" `x`");
+        QTest::newRow("percent and wildcards") << QString("100% _a_ %%");
+        QTest::newRow("SQL words") << QString("Robert'); DROP TABLE zakaznici; DELETE FROM media; --");
+        QTest::newRow("parameter-like and markup") << QString(":ParIdOsoby ? <b>tučně</b> & &amp;");
+        QTest::newRow("Czech letters") << QString("Žluťoučký kůň úpěl ďábelské ódy ŘŠČ");
+        QTest::newRow("long text") << QString("Příliš dlouhý text ").repeated(100);
+    }
+
+    void textsAreStoredAndShownUnchanged()
+    {
+        QFETCH(QString, text);
+        LibraryFixture f;
+        MessageBoxes answers;
+        f.addCustomer("1.A", "Adamová", "Eva");
+        f.addMedium("Ahoj");
+        Desk desk(f);
+        const bool opened = desk.open("Button2", [&](TFParametry& r) {
+            type(&r, "edPrijmeni", text);
+            type(&r, "edJmeno", text + "J");
+            type(&r, "edTrida", text + "T");
+            type(&r, "edBydliste", text + "B");
+            type(&r, "edEmail", text + "E");
+            type(&r, "edDatumNarozeni", "01.09.2015");
+            answers.answer(true);
+            press(&r, "Button7");
+            type(&r, "edNazev", text);
+            type(&r, "edAutor", text + "A");
+            type(&r, "edDruh", text + "D");
+            type(&r, "edZanr", text + "Z");
+            type(&r, "edVydal", text + "V");
+            type(&r, "edCena", "99");
+            answers.answer(true);
+            press(&r, "Button8");
+            // The new records are the last ones: the field labels, the edits and the grids show them as
+            // typed.
+            r.Query1.last();
+            QCOMPARE(shown(&r, "dbtPrijmeni"), text);
+            QCOMPARE(shown(&r, "dbtBydliste"), text + "B");
+            QCOMPARE(edit(&r, "edPrijmeni")->text(), text);
+            QCOMPARE(edit(&r, "edEmail")->text(), text + "E");
+            QCOMPARE(child<DBGrid>(&r, "DBGrid1")->cellText(1, "Jmeno"), text + "J");
+            r.Query2.last();
+            QCOMPARE(shown(&r, "dbtNazev"), text);
+            QCOMPARE(shown(&r, "dbtVydal"), text + "V");
+            QCOMPARE(edit(&r, "edZanr")->text(), text + "Z");
+        });
+        QVERIFY(opened);
+        QCOMPARE(boxes(answers.take()),
+                 box(Kind::Confirmation, "Opravdu chcete vložit tohoto zákazníka do databáze?") + "\n" +
+                     box(Kind::Confirmation, "Opravdu chcete vložit médium \"" + text + "\" do databáze?"));
+        QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM zakaznici WHERE Prijmeni = ? AND Jmeno = ? AND Trida = ?"
+                                        " AND Bydliste = ? AND Email = ?",
+                                        {text, text + "J", text + "T", text + "B", text + "E"})
+                     .toInt(),
+                 1);
+        QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM media WHERE Nazev = ? AND Autor = ? AND Druh = ?"
+                                        " AND Zanr = ? AND Vydal = ?",
+                                        {text, text + "A", text + "D", text + "Z", text + "V"})
+                     .toInt(),
+                 1);
+        QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM zakaznici").toInt(), 2);
+        QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM media").toInt(), 2);
+
+        // A search for the text finds exactly the new customer (a "%" or "_" typed also acts as a wildcard).
+        desk.open("Button2", [&](TFParametry& r) {
+            type(&r, "Edit7", text);
+            QVERIFY(gridRows(&r, "DBGrid1") >= 1);
+            QCOMPARE(shown(&r, "dbtJmeno"), text + "J");
+        });
+    }
+
+    void addedCustomer()
+    {
+        LibraryFixture f;
+        MessageBoxes answers;
+        const int first = f.addCustomer("2.B", "Beneš", "Jan");
+        f.addMedium("Ahoj");
+        Desk desk(f);
+        const bool opened = desk.open("Button2", [&](TFParametry& r) {
+            QCOMPARE(currentTab(r), QString("TabSheet1"));
+            type(&r, "Edit7", "xyz-nic");
+            type(&r, "Edit7", "Ben"); // a search: the list is narrowed, the add works the same
+            type(&r, "edPrijmeni", "Nová");
+            type(&r, "edJmeno", "Olga");
+            type(&r, "edTrida", "1.C");
+            type(&r, "edBydliste", "Praha");
+            type(&r, "edDatumNarozeni", "29.02.2016");
+            type(&r, "edEmail", "olga@skola.cz");
+            type(&r, "Edit1", "smtp.nikam.cz");
+            answers.answer(true);
+            press(&r, "Button7");
+            // All customers listed, the first one current, the search text kept.
+            QCOMPARE(gridRows(&r, "DBGrid1"), 2);
+            QCOMPARE(shown(&r, "DBText8"), QString::number(first));
+            QCOMPARE(edit(&r, "edPrijmeni")->text(), QString("Beneš"));
+            QCOMPARE(edit(&r, "Edit7")->text(), QString("Ben"));
+        });
+        QVERIFY(opened);
+        QCOMPARE(boxes(answers.take()), box(Kind::Confirmation, "Opravdu chcete vložit tohoto zákazníka do databáze?"));
+        QSqlQuery q("SELECT Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, SMTP, Dluhy, Dluhy_zapl"
+                    " FROM zakaznici WHERE Prijmeni = 'Nová'");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("1.C"));
+        QCOMPARE(q.value(2).toString(), QString("Olga"));
+        QCOMPARE(q.value(3).toString(), QString("Praha"));
+        QCOMPARE(q.value(4).toString(), QString("2016-02-29"));
+        QCOMPARE(q.value(5).toString(), QString("olga@skola.cz"));
+        QVERIFY(q.isNull(6)); // SMTP is never written
+        QCOMPARE(q.value(7).toInt(), 0);
+        QVERIFY(q.isNull(8));
+    }
+
+    void editedCustomer()
+    {
+        LibraryFixture f;
+        MessageBoxes answers;
+        f.addCustomer("2.B", "Beneš", "Jan");
+        const int id = f.addCustomer("3.A", "Černá", "Alena", 0, QVariant(), "alena@skola.cz");
+        LibraryFixture::exec("UPDATE zakaznici SET SMTP = 'puvodni', Dluhy = -3 WHERE ID_Osoby = ?", {id});
+        f.addMedium("Ahoj");
+        Desk desk(f);
+        desk.window->Query1.locate("ID_Osoby", id);
+        const bool opened = desk.open("Button12", [&](TFParametry& r) {
+            QCOMPARE(currentTab(r), QString("TabSheet1"));
+            QCOMPARE(shown(&r, "DBText8"), QString::number(id));
+            QCOMPARE(edit(&r, "Edit1")->text(), QString("puvodni"));
+            QCOMPARE(edit(&r, "edDatumNarozeni")->text(), QString("02.03.2014"));
+            type(&r, "Edit7", "Čer");
+            type(&r, "edPrijmeni", "Černá-Nová");
+            type(&r, "edJmeno", "Alenka");
+            type(&r, "edTrida", "4.A");
+            type(&r, "edBydliste", "Ostrava");
+            type(&r, "edDatumNarozeni", "03.04.2013");
+            type(&r, "edEmail", "");
+            type(&r, "Edit1", "nove-smtp");
+            answers.answer(true);
+            press(&r, "Button1");
+            QCOMPARE(gridRows(&r, "DBGrid1"), 2);
+            QCOMPARE(edit(&r, "Edit7")->text(), QString("Čer"));
+            QCOMPARE(shown(&r, "dbtPrijmeni"), QString("Beneš")); // the first record is current again
+        });
+        QVERIFY(opened);
+        // The question names the customer as stored, not as edited.
+        QCOMPARE(boxes(answers.take()),
+                 box(Kind::Confirmation, "Opravdu chcete provedené změny u zákazníka \"Černá Alena\" uložit?"));
+        QCOMPARE(column("zakaznici", "Prijmeni", "ID_Osoby", id).toString(), QString("Černá-Nová"));
+        QCOMPARE(column("zakaznici", "Jmeno", "ID_Osoby", id).toString(), QString("Alenka"));
+        QCOMPARE(column("zakaznici", "Trida", "ID_Osoby", id).toString(), QString("4.A"));
+        QCOMPARE(column("zakaznici", "Bydliste", "ID_Osoby", id).toString(), QString("Ostrava"));
+        QCOMPARE(column("zakaznici", "Datum_Naroz", "ID_Osoby", id).toString(), QString("2013-04-03"));
+        QCOMPARE(column("zakaznici", "Email", "ID_Osoby", id).toString(), QString(""));
+        QCOMPARE(column("zakaznici", "SMTP", "ID_Osoby", id).toString(), QString("puvodni"));
+        QCOMPARE(column("zakaznici", "Dluhy", "ID_Osoby", id).toInt(), -3);
+    }
+
+    void badBirthDateWritesNothing_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("typed");
+        for (const char* button : {"Button1", "Button7"})
+            for (const char* typed : {"", "abc", "31.02.2015", "2015-03-02", "1.1.", "32.01.2015"})
+                QTest::addRow("%s '%s'", button, typed) << QString(button) << QString(typed);
+    }
+
+    void badBirthDateWritesNothing()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, typed);
+        LibraryFixture f;
+        MessageBoxes answers;
+        f.addCustomer("2.B", "Beneš", "Jan");
+        f.addCustomer("3.A", "Černá", "Alena");
+        f.addMedium("Ahoj");
+        Desk desk(f);
+        const QStringList before = allRows();
+        const bool opened = desk.open("Button2", [&](TFParametry& r) {
+            r.Query1.last();
+            type(&r, "edPrijmeni", "Jiná");
+            type(&r, "edDatumNarozeni", typed);
+            press(&r, button.toLatin1());
+            QCOMPARE(r.focusWidget(), edit(&r, "edDatumNarozeni"));
+            // List, record and edits stay as they were.
+            QCOMPARE(r.Query1.recNo(), 2);
+            QCOMPARE(edit(&r, "edPrijmeni")->text(), QString("Jiná"));
+            QCOMPARE(edit(&r, "edDatumNarozeni")->text(), typed);
+        });
+        QVERIFY(opened);
+        QCOMPARE(boxes(answers.take()), box(Kind::Error, "Formát data je chybný!"));
+        QCOMPARE(allRows(), before);
+    }
+
+    void cancelledQuestionsWriteNothing()
+    {
+        LibraryFixture f;
+        MessageBoxes answers;
+        f.addCustomer("2.B", "Beneš", "Jan");
+        f.addCustomer("3.A", "Černá", "Alena");
+        f.addMedium("Ahoj");
+        f.addMedium("Zdar");
+        Desk desk(f);
+        const QStringList before = allRows();
+        const bool opened = desk.open("Button2", [&](TFParametry& r) {
+            type(&r, "Edit7", "Čer");
+            type(&r, "edPrijmeni", "Jiná");
+            for (const char* button : {"Button1", "Button7"}) {
+                answers.answer(false);
+                press(&r, button);
+            }
+            type(&r, "Edit7", "");
+            type(&r, "edPrijmeni", "Jiná");
+            answers.answer(false);
+            press(&r, "Button2");
+            QCOMPARE(edit(&r, "edPrijmeni")->text(), QString("Jiná")); // the list was not reloaded
+            type(&r, "edNazev", "Jiný");
+            for (const char* button : {"Button5", "Button8", "Button6"}) {
+                answers.answer(false);
+                press(&r, button);
+            }
+        });
+        QVERIFY(opened);
+        QCOMPARE(answers.take().size(), 6);
+        QVERIFY(!answers.unexpected());
+        QCOMPARE(allRows(), before);
+    }
+
+    void customerRemoval_data()
+    {
+        QTest::addColumn<int>("debt");
+        QTest::addColumn<QString>("loan");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("owes money") << 1 << QString() << QString("Zákazník má nesplacené dluhy");
+        QTest::newRow("medium out") << 0 << QString("Vypůjčeno") << QString("Zákazník má vypůjčena média");
+        QTest::newRow("medium overdue") << -5 << QString("Nevráceno") << QString("Zákazník má vypůjčena média");
+        QTest::newRow("no debt, loans returned") << 0 << QString("OK") << QString();
+        QTest::newRow("credit, returned destroyed") << -20 << QString("Zničeno&Opožděně") << QString();
+    }
+
+    void customerRemoval()
+    {
+        QFETCH(int, debt);
+        QFETCH(QString, loan);
+        QFETCH(QString, refusal);
+        LibraryFixture f;
+        MessageBoxes answers;
+        f.addCustomer("1.A", "Adamová", "Eva");
+        const int id = f.addCustomer("3.A", "Černá", "Alena");
+        const int m = f.addMedium("Ahoj");
+        if (!loan.isEmpty()) f.addLoan(id, m, QDate(2026, 12, 1), QDate(2026, 12, 15), loan);
+        Desk desk(f);
+        QStringList before;
+        const bool opened = desk.open("Button2", [&](TFParametry& r) {
+            r.Query1.locate("ID_Osoby", id);
+            // The debt changed after the list was read: the removal looks at the stored row.
+            LibraryFixture::exec("UPDATE zakaznici SET Dluhy = ? WHERE ID_Osoby = ?", {debt, id});
+            before = allRows();
+            if (refusal.isEmpty()) answers.answer(true);
+            press(&r, "Button2");
+            QCOMPARE(gridRows(&r, "DBGrid1"), refusal.isEmpty() ? 1 : 2);
+        });
+        QVERIFY(opened);
+        if (refusal.isEmpty()) {
+            QCOMPARE(boxes(answers.take()),
+                     box(Kind::Confirmation, "Opravdu chcete vyřadit zákazníka \"Černá Alena\" z databáze?"));
+            QVERIFY(!column("zakaznici", "ID_Osoby", "ID_Osoby", id).isValid());
+            QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM historie WHERE ID_Osoby = ?", {id}).toInt(), 1);
+        } else {
+            QCOMPARE(boxes(answers.take()), box(Kind::Error, refusal));
+            QCOMPARE(allRows(), before);
+        }
+    }
+
+    void lastListedRecordIsKept()
+    {
+        LibraryFixture f;
+        MessageBoxes answers;
+        f.addCustomer("1.A", "Adamová", "Eva");
+        f.addCustomer("3.A", "Černá", "Alena");
+        f.addMedium("Ahoj");
+        f.addMedium("Zdar");
+        Desk desk(f);
+        const QStringList before = allRows();
+        const bool opened = desk.open("Button2", [&](TFParametry& r) {
+            type(&r, "Edit7", "adam"); // one customer listed, two in the table
+            QCOMPARE(gridRows(&r, "DBGrid1"), 1);
+            press(&r, "Button2");
+            type(&r, "Edit8", "zda");
+            QCOMPARE(gridRows(&r, "DBGrid2"), 1);
+            press(&r, "Button6");
+            QCOMPARE(gridRows(&r, "DBGrid2"), 1); // not reloaded
+        });
+        QVERIFY(opened);
+        const QString refusal = box(Kind::Error, "V tabulce musí zůstat alespoň jeden záznam");
+        QCOMPARE(boxes(answers.take()), refusal + "\n" + refusal);
+        QCOMPARE(allRows(), before);
+    }
+
+    void customerSearch_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("surname, any case") << QString("čERN") << QStringList{"Černá"};
+        QTest::newRow("first name") << QString("šim") << QStringList{"Adamová", "Dvořák"};
+        QTest::newRow("class") << QString("3.a") << QStringList{"Černá"};
+        QTest::newRow("birth date as shown") << QString("02.03.2014") << QStringList{"Adamová"};
+        QTest::newRow("part of a birth date") << QString("11.2013") << QStringList{"Černá", "Dvořák"};
+        QTest::newRow("stored form of a date") << QString("2014-03") << QStringList{};
+        QTest::newRow("empty text") << QString() << QStringList{"Adamová", "Černá", "Dvořák"};
+        QTest::newRow("nothing") << QString("Zzz") << QStringList{};
+    }
+
+    void customerSearch()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, found);
+        LibraryFixture f;
+        MessageBoxes answers;
+        f.addCustomer("1.B", "Adamová", "Šimona");
+        const int c = f.addCustomer("3.A", "Černá", "Alena");
+        const int d = f.addCustomer("2.C", "Dvořák", "Šimon");
+        LibraryFixture::exec("UPDATE zakaznici SET Datum_Naroz = '2013-11-05' WHERE ID_Osoby IN (?, ?)", {c, d});
+        f.addMedium("Ahoj");
+        Desk desk(f);
+        const bool opened = desk.open("Button2", [&](TFParametry& r) {
+            type(&r, "Edit7", "x");
+            type(&r, "Edit7", typed);
+            const DBGrid* grid = child<DBGrid>(&r, "DBGrid1");
+            QStringList names;
+            for (int i = 0; i < grid->model()->rowCount(); ++i) names << grid->cellText(i, "Prijmeni");
+            QCOMPARE(names, found);
+            const bool any = !found.isEmpty();
+            QCOMPARE(grid->isVisible(), any);
+            QCOMPARE(child(&r, "Label7")->isVisible(), !any);
+            for (const char* name : {"edPrijmeni", "edJmeno", "edBydliste", "edTrida", "edDatumNarozeni", "edEmail",
+                                     "Edit1", "Button1", "Button2", "Button7"})
+                QVERIFY2(child(&r, name)->isEnabled() == any, name);
+            QVERIFY(child(&r, "Button3")->isEnabled());
+            QVERIFY(child(&r, "Edit7")->isEnabled());
+            if (any) QCOMPARE(edit(&r, "edPrijmeni")->text(), found.first());
+        });
+        QVERIFY(opened);
+        QVERIFY(answers.take().isEmpty());
+    }
+
+    void emptyTablesTakeTheirFirstRecord()
+    {
+        LibraryFixture f;
+        MessageBoxes answers;
+        Desk desk(f);
+        const bool opened = desk.open("Button2", [&](TFParametry& r) {
+            for (const char* name :
+                 {"edPrijmeni", "edDatumNarozeni", "Edit1", "Button7", "edNazev", "edCena", "Button8"})
+                QVERIFY2(child(&r, name)->isEnabled(), name);
+            for (const char* name : {"Button1", "Button2", "Button5", "Button6"})
+                QVERIFY2(!child(&r, name)->isEnabled(), name);
+            QVERIFY(child(&r, "Label7")->isVisible());
+            type(&r, "edPrijmeni", "První");
+            type(&r, "edDatumNarozeni", "01.01.2015");
+            answers.answer(true);
+            press(&r, "Button7");
+            QCOMPARE(gridRows(&r, "DBGrid1"), 1);
+            QVERIFY(child(&r, "Button2")->isEnabled());
+            // A search that finds nothing in a table that has records disables adding.
+            type(&r, "Edit7", "nikdo");
+            QVERIFY(!child(&r, "Button7")->isEnabled());
+
+            child<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
+            type(&r, "edNazev", "První kniha");
+            type(&r, "edCena", "120");
+            answers.answer(true);
+            press(&r, "Button8");
+            QCOMPARE(gridRows(&r, "DBGrid2"), 1);
+            type(&r, "Edit8", "nic takového");
+            QVERIFY(!child(&r, "Button8")->isEnabled());
+            QVERIFY(!child(&r, "edNazev")->isEnabled());
+        });
+        QVERIFY(opened);
+        QCOMPARE(answers.take().size(), 2);
+        QCOMPARE(LibraryFixture::scalar("SELECT Prijmeni FROM zakaznici").toString(), QString("První"));
+        QCOMPARE(LibraryFixture::scalar("SELECT Nazev FROM media").toString(), QString("První kniha"));
+    }
+
+    void addedAndEditedMedium()
+    {
+        LibraryFixture f;
+        MessageBoxes answers;
+        f.addCustomer("1.A", "Adamová", "Eva");
+        const int first = f.addMedium("Ahoj", "Novák", "Kniha", 100);
+        const int gone = f.addMedium("Rozbitá", "Svoboda", "CD", 250, "Zničeno");
+        Desk desk(f);
+        const bool opened = desk.open("Button2", [&](TFParametry& r) {
+            child<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
+            type(&r, "edNazev", "Malý princ");
+            type(&r, "edAutor", "Saint-Exupéry");
+            type(&r, "edDruh", "Kniha");
+            type(&r, "edZanr", "pohádka");
+            type(&r, "edVydal", "Albatros");
+            type(&r, "edCena", "199,90");
+            answers.answer(true);
+            press(&r, "Button8");
+            QCOMPARE(shown(&r, "DBText16"), QString::number(first)); // the first medium, not the new one
+            QCOMPARE(gridRows(&r, "DBGrid2"), 3);
+
+            r.Query2.locate("ID_Media", gone);
+            QCOMPARE(edit(&r, "edCena")->text(), QString("250"));
+            type(&r, "edNazev", "Opravená");
+            type(&r, "edCena", "3 000"); // a thousands separator is refused
+            press(&r, "Button5");
+            type(&r, "edCena", "0,5");
+            answers.answer(true);
+            press(&r, "Button5");
+        });
+        QVERIFY(opened);
+        QCOMPARE(boxes(answers.take()),
+                 QStringList({box(Kind::Confirmation, "Opravdu chcete vložit médium \"Malý princ\" do databáze?"),
+                              box(Kind::Error, "Cena: Formát čísla je chybný!"),
+                              box(Kind::Confirmation, "Opravdu chcete provedené změny v položce \"Rozbitá\" uložit?")})
+                     .join("\n"));
+        QSqlQuery q("SELECT Autor, Druh, Zanr, Vydal, Cena, typeof(Cena), Stav FROM media WHERE Nazev = "
+                    "'Malý princ'");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("Saint-Exupéry"));
+        QCOMPARE(q.value(3).toString(), QString("Albatros"));
+        QCOMPARE(q.value(4).toDouble(), 199.9);
+        QCOMPARE(q.value(5).toString(), QString("real"));
+        QCOMPARE(q.value(6).toString(), QString("Nepůjčeno"));
+        QCOMPARE(column("media", "Nazev", "ID_Media", gone).toString(), QString("Opravená"));
+        QCOMPARE(column("media", "Cena", "ID_Media", gone).toDouble(), 0.5);
+        QCOMPARE(column("media", "Stav", "ID_Media", gone).toString(),
+                 QString("Zničeno")); // never written by an edit
+
+        // The price is shown as the locale writes it, and a whole price stays a whole number.
+        desk.open("Button2", [&](TFParametry& r) {
+            r.Query2.last();
+            QCOMPARE(shown(&r, "dbtCena"), QString("199,9"));
+            QCOMPARE(edit(&r, "edCena")->text(), QString("199,9"));
+            type(&r, "edCena", "150");
+            answers.answer(true);
+            press(&r, "Button5");
+        });
+        answers.take();
+        QCOMPARE(LibraryFixture::scalar("SELECT typeof(Cena) || ':' || Cena FROM media WHERE Nazev = 'Malý princ'")
+                     .toString(),
+                 QString("integer:150"));
+    }
+
+    void badPriceWritesNothing_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("typed");
+        for (const char* button : {"Button5", "Button8"})
+            for (const QString& typed :
+                 {QString(""), QString("abc"), QString("12 Kč"), QString("1.5"), QString("1 000"),
+                  QString("1") + QChar(0xA0) + QString("000"), QString("inf"), QString("1,2,3")})
+                QTest::addRow("%s '%s'", button, qPrintable(typed)) << QString(button) << typed;
+    }
+
+    void badPriceWritesNothing()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, typed);
+        LibraryFixture f;
+        MessageBoxes answers;
+        f.addCustomer("1.A", "Adamová", "Eva");
+        f.addMedium("Ahoj");
+        f.addMedium("Zdar");
+        Desk desk(f);
+        const QStringList before = allRows();
+        const bool opened = desk.open("Button2", [&](TFParametry& r) {
+            child<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
+            r.Query2.last();
+            type(&r, "edNazev", "Jiný");
+            type(&r, "edCena", typed);
+            press(&r, button.toLatin1());
+            QCOMPARE(r.focusWidget(), edit(&r, "edCena"));
+            QCOMPARE(r.Query2.recNo(), 2);
+            QCOMPARE(edit(&r, "edNazev")->text(), QString("Jiný"));
+        });
+        QVERIFY(opened);
+        QCOMPARE(boxes(answers.take()), box(Kind::Error, "Cena: Formát čísla je chybný!"));
+        QCOMPARE(allRows(), before);
+    }
+
+    void mediumRemoval_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("lent") << QString("Vypůjčeno") << false << false;
+        QTest::newRow("available") << QString("Nepůjčeno") << true << true;
+        QTest::newRow("destroyed") << QString("Zničeno") << true << true;
+        QTest::newRow("cancelled") << QString("Nepůjčeno") << false << false;
+    }
+
+    void mediumRemoval()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, answer);
+        QFETCH(bool, removed);
+        LibraryFixture f;
+        MessageBoxes answers;
+        const int who = f.addCustomer("1.A", "Adamová", "Eva");
+        f.addMedium("Ahoj");
+        f.addMedium("Bobo");
+        const int m = f.addMedium("Cesta \"domů\"", "Autor", "Kniha", 100, "Nepůjčeno");
+        f.addLoan(who, m, QDate(2026, 11, 1), QDate(2026, 11, 15), "OK", QDate(2026, 11, 10), 0);
+        Desk desk(f);
+        QStringList before;
+        const bool opened = desk.open("Button2", [&](TFParametry& r) {
+            child<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
+            type(&r, "Edit8", "o"); // all three listed
+            r.Query2.locate("ID_Media", m);
+            // The status changed after the list was read: the removal looks at the stored row.
+            LibraryFixture::exec("UPDATE media SET Stav = ? WHERE ID_Media = ?", {status, m});
+            before = allRows();
+            if (status != "Vypůjčeno") answers.answer(answer);
+            press(&r, "Button6");
+            // Refused, cancelled or done: the list is reloaded, the first medium current, the search kept.
+            QCOMPARE(r.Query2.recNo(), 1);
+            QCOMPARE(edit(&r, "edNazev")->text(), QString("Ahoj"));
+            QCOMPARE(edit(&r, "Edit8")->text(), QString("o"));
+        });
+        QVERIFY(opened);
+        const QString question =
+            box(Kind::Confirmation, "Opravdu chcete vyřadit položku \"Cesta \"domů\"\" z databáze medií?");
+        QCOMPARE(boxes(answers.take()),
+                 status == "Vypůjčeno" ? box(Kind::Error, "Medium je momentálně zapůjčeno") : question);
+        if (removed) {
+            QVERIFY(!column("media", "ID_Media", "ID_Media", m).isValid());
+            QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM historie WHERE ID_Media = ?", {m}).toInt(), 1);
+        } else {
+            QCOMPARE(allRows(), before);
+        }
+    }
+
+    void mediaSearch_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("title") << QString("PŘÍ") << QStringList{"Příběh"};
+        QTest::newRow("author") << QString("čap") << QStringList{"Příběh", "Válka"};
+        QTest::newRow("kind") << QString("dvd") << QStringList{"Film"};
+        QTest::newRow("genre") << QString("pohád") << QStringList{"Příběh", "Válka", "Film"};
+        QTest::newRow("publisher") << QString("albat") << QStringList{"Příběh", "Válka", "Film"};
+        QTest::newRow("price") << QString("175") << QStringList{"Válka"};
+        QTest::newRow("empty text lists all") << QString() << QStringList{"Příběh", "Válka", "Film", ""};
+        QTest::newRow("nothing") << QString("zzz") << QStringList{};
+    }
+
+    void mediaSearch()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, found);
+        LibraryFixture f;
+        MessageBoxes answers;
+        f.addCustomer("1.A", "Adamová", "Eva");
+        f.addMedium("Příběh", "Karel Čapek", "Kniha", 100);
+        f.addMedium("Válka", "Čapek", "Kniha", 175);
+        f.addMedium("Film", "Novák", "DVD", 300, "Vypůjčeno");
+        LibraryFixture::exec("INSERT INTO media (Stav) VALUES ('Nepůjčeno')"); // all searched columns empty
+        Desk desk(f);
+        const bool opened = desk.open("Button2", [&](TFParametry& r) {
+            QCOMPARE(currentTab(r), QString("TabSheet1"));
+            child<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
+            type(&r, "Edit8", "x");
+            type(&r, "Edit8", typed);
+            const DBGrid* grid = child<DBGrid>(&r, "DBGrid2");
+            QStringList titles;
+            for (int i = 0; i < grid->model()->rowCount(); ++i) titles << grid->cellText(i, "Nazev");
+            QCOMPARE(titles, found);
+            const bool any = !found.isEmpty();
+            QCOMPARE(grid->isVisible(), any);
+            QCOMPARE(child(&r, "Label14")->isVisible(), !any);
+            for (const char* name :
+                 {"edNazev", "edAutor", "edDruh", "edZanr", "edVydal", "edCena", "Button5", "Button6", "Button8"})
+                QVERIFY2(child(&r, name)->isEnabled() == any, name);
+            QVERIFY(child(&r, "Button10")->isEnabled());
+            QVERIFY(child(&r, "Edit8")->isEnabled());
+        });
+        QVERIFY(opened);
+        QVERIFY(answers.take().isEmpty());
+    }
+
+    void detailOpeningsLandOnTheirRecord()
+    {
+        LibraryFixture f;
+        MessageBoxes answers;
+        f.addCustomer("1.A", "Adamová", "Eva");
+        const int who = f.addCustomer("2.B", "Beneš", "Jan");
+        f.addMedium("Ahoj");
+        const int free = f.addMedium("Bobo");
+        const int lent = f.addMedium("Cesta", "Autor", "Kniha", 100, "Vypůjčeno");
+        f.addLoan(who, lent, QDate(2026, 12, 1), QDate(2026, 12, 20), "Vypůjčeno");
+        Desk desk(f);
+        TFHlavni& w = *desk.window;
+        const auto seen = [](TFParametry& r) {
+            return currentTab(r) + " " +
+                   (currentTab(r) == "TabSheet1" ? shown(&r, "DBText8") + " " + edit(&r, "edPrijmeni")->text()
+                                                 : shown(&r, "DBText16") + " " + edit(&r, "edNazev")->text());
+        };
+        QString landed;
+        const auto look = [&](TFParametry& r) { landed = seen(r); };
+
+        // Before any detail opening the toolbar opens the customers tab at the first customer.
+        QVERIFY(desk.open("Button2", look));
+        QCOMPARE(landed, QString("TabSheet1 1 Adamová"));
+
+        QVERIFY(w.Query1.locate("ID_Osoby", who));
+        QVERIFY(desk.open("Button12", look));
+        QCOMPARE(landed, QString("TabSheet1 %1 Beneš").arg(who));
+        QCOMPARE(w.RezimPodrobnosti, QString("Zakaznici"));
+        QVERIFY(desk.open("Button2", look)); // the mode stays: the same customer again
+        QCOMPARE(landed, QString("TabSheet1 %1 Beneš").arg(who));
+
+        QVERIFY(w.Query2.locate("ID_Media", free));
+        QVERIFY(desk.open("Button13", look));
+        QCOMPARE(landed, QString("TabSheet2 %1 Bobo").arg(free));
+        QVERIFY(desk.open("Button2", look));
+        QCOMPARE(landed, QString("TabSheet2 %1 Bobo").arg(free));
+
+        QVERIFY(w.Query1.locate("ID_Osoby", who)); // closing the window reset the desk's customer list
+        QVERIFY(w.Query3.locate("ID_Media", lent));
+        QVERIFY(desk.open("Button14", look));
+        QCOMPARE(landed, QString("TabSheet2 %1 Cesta").arg(lent));
+        QCOMPARE(w.RezimPodrobnosti, QString("Button14"));
+        QCOMPARE(w.IdPodrobnosti, lent);
+        QVERIFY(desk.open("Button2", look));
+        QCOMPARE(landed, QString("TabSheet2 %1 Cesta").arg(lent));
+
+        // The medium has since gone: the first medium is current, without a message.
+        LibraryFixture::exec("DELETE FROM media WHERE ID_Media = ?", {lent});
+        QVERIFY(desk.open("Button2", look));
+        QCOMPARE(landed, QString("TabSheet2 1 Ahoj"));
+        // The debtors' mode is no mode: the tab the toolbar chose, the first record.
+        w.RezimPodrobnosti = "Podrobnosti";
+        QVERIFY(desk.open("Button2", look));
+        QCOMPARE(landed, QString("TabSheet1 1 Adamová"));
+        QVERIFY(answers.take().isEmpty());
+    }
+
+    void escapeClosesFromTheCustomersTabOnly()
+    {
+        LibraryFixture f;
+        MessageBoxes answers;
+        f.addCustomer("1.A", "Adamová", "Eva");
+        const int m = f.addMedium("Ahoj");
+        Desk desk(f);
+        bool stayed = false;
+        bool closedByEscape = false;
+        QVERIFY(desk.open("Button2", [&](TFParametry& r) {
+            child<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
+            QTest::keyClick(edit(&r, "Edit8"), Qt::Key_Escape);
+            stayed = r.isVisible();
+            child<QTabWidget>(&r, "Parametry")->setCurrentIndex(0);
+            QTest::keyClick(edit(&r, "Edit7"), Qt::Key_Escape);
+            closedByEscape = !r.isVisible();
+        }));
+        QVERIFY(stayed);
+        QVERIFY(closedByEscape);
+        // The media tab's "&Zpět" closes the window too.
+        bool closedByButton = false;
+        QVERIFY(desk.window->Query2.locate("ID_Media", m));
+        QVERIFY(desk.open("Button13", [&](TFParametry& r) {
+            press(&r, "Button10");
+            closedByButton = !r.isVisible();
+        }));
+        QVERIFY(closedByButton);
+    }
+
+    void closingResetsTheDesksCustomerList()
+    {
+        LibraryFixture f;
+        MessageBoxes answers;
+        f.addCustomer("1.A", "Adamová", "Eva");
+        f.addCustomer("2.B", "Beneš", "Jan");
+        f.addMedium("Ahoj");
+        Desk desk(f);
+        TFHlavni& w = *desk.window;
+        QLineEdit* deskSearch = edit(&w, "Edit1");
+        deskSearch->setText("adam");
+        QCOMPARE(w.Query1.recordCount(), 1);
+        QVERIFY(desk.open("Button2", [&](TFParametry& r) {
+            type(&r, "edPrijmeni", "Cibulka");
+            type(&r, "edDatumNarozeni", "05.05.2015");
+            answers.answer(true);
+            press(&r, "Button7");
+        }));
+        QCOMPARE(answers.take().size(), 1);
+        QCOMPARE(w.Query1.recordCount(), 3); // all customers, the new one included
+        QCOMPARE(deskSearch->text(), QString("adam"));
+        QVERIFY(w.Query1.locate("Prijmeni", "Cibulka"));
+    }
+};
+
+QTEST_MAIN(TestRecords)
+#include "test_records.moc"

@@ -1,0 +1,302 @@
+// The settings window: filled from the desk, the reminder controls following their switch, saving to
+// nastaveni.cfg and into the desk, the factory settings, and the files that cannot be read or written.
+#include "data/settings_files.h"
+#include "settings/settings_window.h"
+#include "support/review_windows.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const char* const kReminderControls[] = {"Edit3", "edEmail", "edSMTP", "ckbSMTP", "Label5", "Label6", "Label7", "Label8"};
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString text(QWidget* w, const char* name) { return control<QLineEdit>(w, name)->text(); }
+bool ticked(QWidget* w, const char* name) { return control<QCheckBox>(w, name)->isChecked(); }
+
+bool remindersEnabled(QWidget* w, bool on)
+{
+    for (const char* name : kReminderControls)
+        if (control<QWidget>(w, name)->isEnabled() != on) return false;
+    return true;
+}
+
+struct Library {
+    LibraryFixture f;
+    Library(const QStringList& settings = usualSettings())
+    {
+        f.writeSettings(settings);
+        f.writeLastRun(QDate(2026, 12, 16));
+    }
+};
+
+} // namespace
+
+class TestSettingsWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void filledFromTheDeskAndRemindersFollowTheirSwitch()
+    {
+        MessageBoxes boxes;
+        Library lib;
+        TFHlavni desk;
+        startDesk(desk);
+        QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
+            QCOMPARE(w->windowTitle(), QString("Nastavení"));
+            QCOMPARE(control<QLabel>(w, "Label3")->text(), QString("Standartně půjčovat média na:"));
+            QCOMPARE(control<QLabel>(w, "Label8")->text(), QString("Emaily odesílat z adesy:"));
+            QCOMPARE(text(w, "Edit2"), QString("14"));
+            QCOMPARE(text(w, "Edit1"), QString("1"));
+            QVERIFY(!ticked(w, "CheckBox1"));
+            QCOMPARE(text(w, "Edit3"), QString("7"));
+            QCOMPARE(text(w, "edEmail"), QString("knihovna@skola.example"));
+            QCOMPARE(text(w, "edSMTP"), QString());
+            QVERIFY(!ticked(w, "ckbSMTP"));
+
+            QVERIFY(remindersEnabled(w, false));
+            for (const char* name : {"CheckBox1", "GroupBox2", "Edit1", "Edit2"})
+                QVERIFY2(control<QWidget>(w, name)->isEnabled(), name);
+            control<QCheckBox>(w, "CheckBox1")->click();
+            QVERIFY(remindersEnabled(w, true));
+            control<QCheckBox>(w, "CheckBox1")->click();
+            QVERIFY(remindersEnabled(w, false));
+
+            // Focus order: the buttons, then the lending box, then the reminder box.
+            QStringList order;
+            QWidget* at = control<QWidget>(w, "Button1");
+            do {
+                if (at->focusPolicy() & Qt::TabFocus) order << at->objectName();
+                at = at->nextInFocusChain();
+            } while (at != control<QWidget>(w, "Button1") && order.size() < 20);
+            QCOMPARE(order, QStringList({"Button1", "Button2", "Button3", "Edit1", "Edit2", "CheckBox1", "Edit3",
+                                         "ckbSMTP", "edSMTP", "edEmail"}));
+        }));
+        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+    }
+
+    void saveWritesTheFileThenTheDesk()
+    {
+        MessageBoxes boxes;
+        Library lib({"14", "1", "F", "7", "knihovna@skola.example", "", "F", "navíc", "ještě"});
+        TFHlavni desk;
+        startDesk(desk);
+        bool closed = false;
+        QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
+            control<QLineEdit>(w, "Edit2")->setText("21");
+            control<QLineEdit>(w, "Edit1")->setText("3");
+            control<QCheckBox>(w, "CheckBox1")->click();
+            control<QLineEdit>(w, "Edit3")->clear();
+            control<QLineEdit>(w, "edEmail")->setText("půjčovna@škola.cz");
+            control<QLineEdit>(w, "edSMTP")->setText("smtp.škola.cz");
+            control<QCheckBox>(w, "ckbSMTP")->click();
+            control<QCheckBox>(w, "CheckBox1")->click(); // reminders off again: ckbSMTP disabled but ticked
+            QVERIFY(!control<QWidget>(w, "ckbSMTP")->isEnabled());
+            control<QPushButton>(w, "Button2")->click();
+            closed = !w->isVisible();
+        }));
+        QVERIFY(closed);
+        // Seven lines in Windows-1250 with CR LF; the lines after the seventh are gone.
+        QCOMPARE(bytesOf("nastaveni.cfg"),
+                 QByteArray("21\r\n3\r\nF\r\n\r\np\xf9j\xe8ovna@\x9akola.cz\r\nsmtp.\x9akola.cz\r\nT\r\n"));
+        QCOMPARE(desk.DobaVypujcky, QString("21"));
+        QCOMPARE(desk.DenniPrirustekDluhu, QString("3"));
+        QCOMPARE(desk.PosilatUpominky, false);
+        QCOMPARE(desk.IntervalUpominek, QString());
+        QCOMPARE(desk.EmailOdesilatele, QString("půjčovna@škola.cz"));
+        QCOMPARE(desk.SmtpServer, QString("smtp.škola.cz"));
+        QCOMPARE(desk.PouzivatSpecifickySmtp, true);
+
+        // Read back as at the next start, and shown by the next opening.
+        desk.NactiNastaveni();
+        QCOMPARE(desk.EmailOdesilatele, QString("půjčovna@škola.cz"));
+        QCOMPARE(desk.PouzivatSpecifickySmtp, true);
+        QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
+            QCOMPARE(text(w, "Edit2"), QString("21"));
+            QCOMPARE(text(w, "edSMTP"), QString("smtp.škola.cz"));
+            QVERIFY(ticked(w, "ckbSMTP"));
+            QVERIFY(remindersEnabled(w, false));
+            control<QCheckBox>(w, "CheckBox1")->click();
+            control<QPushButton>(w, "Button2")->click();
+        }));
+        QCOMPARE(bytesOf("nastaveni.cfg"),
+                 QByteArray("21\r\n3\r\nT\r\n\r\np\xf9j\xe8ovna@\x9akola.cz\r\nsmtp.\x9akola.cz\r\nT\r\n"));
+        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+    }
+
+    void newLoanPeriodResetsTheLendingDateAtOnce()
+    {
+        MessageBoxes boxes;
+        Library lib;
+        lib.f.addCustomer("1.A", "Novák", "Jan");
+        lib.f.addMedium("Ostrov");
+        TFHlavni desk;
+        startDesk(desk);
+        auto* due = control<QDateEdit>(&desk, "DTP1");
+        QCOMPARE(due->date(), QDate(2026, 12, 30));
+        QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
+            control<QLineEdit>(w, "Edit2")->setText("21");
+            control<QPushButton>(w, "Button2")->click();
+        }));
+        due->setDate(QDate(2026, 12, 15));
+        boxes.answer(true);
+        control<QPushButton>(&desk, "Button8")->click();
+        QCOMPARE(boxes.take().value(0).kind, msg::Kind::Error);
+        QCOMPARE(due->date(), QDate(2027, 1, 6));
+        QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM historie").toInt(), 0);
+    }
+
+    void newDailyIncrementCountsInTheNextReturnAtOnce()
+    {
+        MessageBoxes boxes;
+        Library lib;
+        const int pupil = lib.f.addCustomer("1.A", "Novák", "Jan");
+        const int medium = lib.f.addMedium("Ostrov");
+        lib.f.addLoan(pupil, medium, QDate(2026, 12, 1), QDate(2026, 12, 14), "Nevráceno"); // two days late
+        TFHlavni desk;
+        startDesk(desk);
+        QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
+            control<QLineEdit>(w, "Edit1")->setText("5");
+            control<QPushButton>(w, "Button2")->click();
+        }));
+        QCOMPARE(desk.DenniPrirustekDluhu, QString("5"));
+        bool returned = false;
+        whenModal([&](QWidget* dialog) {
+            returned = dialog->objectName() == "TFVratit";
+            control<QPushButton>(dialog, "Button1")->click(); // "&OK" with the condition "OK"
+        });
+        control<QPushButton>(&desk, "btnVrat")->click();
+        QVERIFY(returned);
+        QCOMPARE(LibraryFixture::scalar("SELECT Stav FROM historie").toString(), QString("Opožděně"));
+        QCOMPARE(LibraryFixture::scalar("SELECT Pokuta FROM historie").toInt(), 10);
+        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+    }
+
+    void factorySettingsFillOnlyTheForm_data()
+    {
+        QTest::addColumn<QStringList>("current");
+        QTest::addColumn<QStringList>("factory");
+        QTest::addColumn<bool>("remindersOn");
+        QTest::newRow("full factory file switches reminders on")
+            << usualSettings() << QStringList({"30", "2", "T", "3", "pujcovna@skola.example", "smtp.example", "T"}) << true;
+        QTest::newRow("short factory file switches reminders off")
+            << QStringList({"14", "1", "T", "7", "knihovna@skola.example", "smtp.skola.example", "T"})
+            << QStringList({"30", "2", "F"}) << false;
+    }
+
+    void factorySettingsFillOnlyTheForm()
+    {
+        QFETCH(QStringList, current);
+        QFETCH(QStringList, factory);
+        QFETCH(bool, remindersOn);
+        MessageBoxes boxes;
+        Library lib(current);
+        writeLines(kFactorySettingsFile, factory);
+        const QByteArray before = bytesOf("nastaveni.cfg");
+        TFHlavni desk;
+        startDesk(desk);
+        QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
+            QCOMPARE(remindersEnabled(w, !remindersOn), true);
+            control<QPushButton>(w, "Button3")->click();
+            const SettingsValues v = readSettingsFile(kFactorySettingsFile);
+            QCOMPARE(text(w, "Edit2"), QString("30"));
+            QCOMPARE(text(w, "Edit1"), QString("2"));
+            QCOMPARE(ticked(w, "CheckBox1"), remindersOn);
+            QCOMPARE(text(w, "Edit3"), v.IntervalUpominek);
+            QCOMPARE(text(w, "edEmail"), v.EmailOdesilatele);
+            QCOMPARE(text(w, "edSMTP"), v.SmtpServer);
+            QCOMPARE(ticked(w, "ckbSMTP"), v.PouzivatSpecifickySmtp);
+            QVERIFY(remindersEnabled(w, remindersOn)); // at once
+            control<QPushButton>(w, "Button1")->click();
+        }));
+        QCOMPARE(bytesOf("nastaveni.cfg"), before);
+        QCOMPARE(desk.DobaVypujcky, current.value(0));
+        QCOMPARE(desk.PosilatUpominky, current.value(2) == "T");
+        QCOMPARE(desk.SmtpServer, current.value(5));
+        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+    }
+
+    void missingFactoryFileLeavesTheForm()
+    {
+        MessageBoxes boxes;
+        Library lib;
+        TFHlavni desk;
+        startDesk(desk);
+        QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
+            control<QLineEdit>(w, "Edit2")->setText("30");
+            boxes.answer(true);
+            control<QPushButton>(w, "Button3")->click();
+            const auto shown = boxes.take();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].kind, msg::Kind::Error);
+            QVERIFY2(shown[0].text.contains("PuvodniNastaveni.cfg"), qPrintable(shown[0].text));
+            QCOMPARE(text(w, "Edit2"), QString("30"));
+            QCOMPARE(text(w, "edEmail"), QString("knihovna@skola.example"));
+            QVERIFY(w->isVisible());
+        }));
+        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+    }
+
+    void unwritableSettingsFileKeepsWindowAndDesk()
+    {
+        MessageBoxes boxes;
+        Library lib;
+        TFHlavni desk;
+        startDesk(desk);
+        QCOMPARE(desk.DobaVypujcky, QString("14"));
+        // A folder stands where the file should be written.
+        QVERIFY(QFile::remove("nastaveni.cfg"));
+        QVERIFY(QDir().mkdir("nastaveni.cfg"));
+        QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
+            control<QLineEdit>(w, "Edit2")->setText("30");
+            control<QCheckBox>(w, "CheckBox1")->click();
+            boxes.answer(true);
+            control<QPushButton>(w, "Button2")->click();
+            const auto shown = boxes.take();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].kind, msg::Kind::Error);
+            QVERIFY2(shown[0].text.contains("nastaveni.cfg"), qPrintable(shown[0].text));
+            QVERIFY(w->isVisible());
+            QCOMPARE(QApplication::activeModalWidget(), w);
+            QCOMPARE(text(w, "Edit2"), QString("30"));
+        }));
+        QCOMPARE(desk.DobaVypujcky, QString("14"));
+        QCOMPARE(desk.PosilatUpominky, false);
+        QVERIFY(QFileInfo("nastaveni.cfg").isDir());
+        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+    }
+
+    void escapeClosesWithoutSaving()
+    {
+        MessageBoxes boxes;
+        Library lib;
+        const QByteArray before = bytesOf("nastaveni.cfg");
+        TFHlavni desk;
+        startDesk(desk);
+        bool closed = false;
+        QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
+            auto* period = control<QLineEdit>(w, "Edit2");
+            period->setText("99");
+            QTest::keyClick(period, Qt::Key_Escape);
+            closed = !w->isVisible();
+        }));
+        QVERIFY(closed);
+        QCOMPARE(bytesOf("nastaveni.cfg"), before);
+        QCOMPARE(desk.DobaVypujcky, QString("14"));
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+    }
+};
+
+QTEST_MAIN(TestSettingsWindow)
+#include "test_settings_window.moc"
