@@ -42,7 +42,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+double msSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
 
 // The CPU time of this thread: what the work costs even while other programs hold the cores.
 double cpuMs()
@@ -73,7 +76,10 @@ struct Result {
     bool keystroke = false;
 };
 
-sqlite3* handle() { return *static_cast<sqlite3**>(QSqlDatabase::database().driver()->handle().data()); }
+sqlite3* handle()
+{
+    return *static_cast<sqlite3**>(QSqlDatabase::database().driver()->handle().data());
+}
 
 // The statements straight through the engine: prepare, bind, step through every row.
 void runFloor(const Trace& trace)
@@ -106,7 +112,8 @@ void runFloor(const Trace& trace)
 
 struct Bench {
     QString size;
-    benchmark::ConsoleReporter reporter{benchmark::ConsoleReporter::OO_None}; // one for every run: the library's default one lives for one run only
+    benchmark::ConsoleReporter reporter{
+        benchmark::ConsoleReporter::OO_None}; // one for every run: the library's default one lives for one run only
     std::vector<Result> results;
     TFHlavni* window = nullptr;
     double lastCpu = 0;
@@ -130,7 +137,8 @@ struct Bench {
 
     static void settle()
     {
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
     }
 
     QString only; // run only the cases whose name contains this
@@ -150,21 +158,26 @@ struct Bench {
             settle();
             const double ms = msSince(t0);
             lastCpu = cpuMs() - c0;
-            const bool done = w->activated() && w->Query3.sql().join(QLatin1Char(' ')).contains(QLatin1String(":ParOsoba"));
+            const bool done =
+                w->activated() && w->Query3.sql().join(QLatin1Char(' ')).contains(QLatin1String(":ParOsoba"));
             delete w;
             if (!done) throw std::runtime_error("the activation did not run");
             return ms;
         };
         const double warm = once();
         const int n = iterationsFor(warm, 8000, 3, 15);
-        benchmark::RegisterBenchmark(qPrintable(size + QStringLiteral("/start")), [this, &r, once](benchmark::State& state) {
-            for (auto _ : state) {
-                const double ms = once();
-                r.ms.push_back(ms);
-                r.cpu.push_back(lastCpu);
-                state.SetIterationTime(ms / 1000);
-            }
-        })->UseManualTime()->Iterations(n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(qPrintable(size + QStringLiteral("/start")),
+                                     [this, &r, once](benchmark::State& state) {
+                                         for (auto _ : state) {
+                                             const double ms = once();
+                                             r.ms.push_back(ms);
+                                             r.cpu.push_back(lastCpu);
+                                             state.SetIterationTime(ms / 1000);
+                                         }
+                                     })
+            ->UseManualTime()
+            ->Iterations(n)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::ClearRegisteredBenchmarks();
         results.push_back(r);
@@ -205,9 +218,14 @@ struct Bench {
         };
         const double warm = once(false);
         const int n = iterationsFor(warm, 2500, 7, 61);
-        benchmark::RegisterBenchmark(qPrintable(size + QLatin1Char('/') + name), [&](benchmark::State& state) {
-            for (auto _ : state) state.SetIterationTime(once(true) / 1000);
-        })->UseManualTime()->Iterations(n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(qPrintable(size + QLatin1Char('/') + name),
+                                     [&](benchmark::State& state) {
+                                         for (auto _ : state)
+                                             state.SetIterationTime(once(true) / 1000);
+                                     })
+            ->UseManualTime()
+            ->Iterations(n)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(qPrintable(size + QLatin1Char('/') + name + QStringLiteral(" floor")),
                                      [&](benchmark::State& state) {
                                          size_t i = 0;
@@ -221,7 +239,9 @@ struct Bench {
                                              state.SetIterationTime(ms / 1000);
                                          }
                                      })
-            ->UseManualTime()->Iterations(n)->Unit(benchmark::kMillisecond);
+            ->UseManualTime()
+            ->Iterations(n)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::ClearRegisteredBenchmarks();
         results.push_back(r);
@@ -257,38 +277,45 @@ struct Bench {
         // The first customer owes money and has overdue loans out; the second owes nothing.
         const int debtor = 1;
         const int payer = 2;
-        keystrokeCase(QStringLiteral("customer search 'a'"), [&] { setText("Edit1", QString()); },
-                      [&] { typeInto("Edit1", 'a'); });
-        keystrokeCase(QStringLiteral("customer search 'nov'"), [&] { setText("Edit1", QStringLiteral("no")); },
-                      [&] { typeInto("Edit1", 'v'); });
-        keystrokeCase(QStringLiteral("customer search no match"), [&] { setText("Edit1", QStringLiteral("nová")); },
-                      [&] { typeInto("Edit1", 'x'); });
-        keystrokeCase(QStringLiteral("lending search 'a'"),
-                      [&] {
-                          customer(payer);
-                          setText("Edit3", QString());
-                      },
-                      [&] { typeInto("Edit3", 'a'); });
-        keystrokeCase(QStringLiteral("lending search '150'"),
-                      [&] {
-                          customer(payer);
-                          setText("Edit3", QStringLiteral("15"));
-                      },
-                      [&] { typeInto("Edit3", '0'); });
-        keystrokeCase(QStringLiteral("returning search 'a'"),
-                      [&] {
-                          customer(debtor);
-                          setText("Edit4", QString());
-                      },
-                      [&] { typeInto("Edit4", 'a'); });
+        keystrokeCase(
+            QStringLiteral("customer search 'a'"), [&] { setText("Edit1", QString()); },
+            [&] { typeInto("Edit1", 'a'); });
+        keystrokeCase(
+            QStringLiteral("customer search 'nov'"), [&] { setText("Edit1", QStringLiteral("no")); },
+            [&] { typeInto("Edit1", 'v'); });
+        keystrokeCase(
+            QStringLiteral("customer search no match"), [&] { setText("Edit1", QStringLiteral("nová")); },
+            [&] { typeInto("Edit1", 'x'); });
+        keystrokeCase(
+            QStringLiteral("lending search 'a'"),
+            [&] {
+                customer(payer);
+                setText("Edit3", QString());
+            },
+            [&] { typeInto("Edit3", 'a'); });
+        keystrokeCase(
+            QStringLiteral("lending search '150'"),
+            [&] {
+                customer(payer);
+                setText("Edit3", QStringLiteral("15"));
+            },
+            [&] { typeInto("Edit3", '0'); });
+        keystrokeCase(
+            QStringLiteral("returning search 'a'"),
+            [&] {
+                customer(debtor);
+                setText("Edit4", QString());
+            },
+            [&] { typeInto("Edit4", 'a'); });
         auto* grid = control<QTableView>("DBGrid1");
-        keystrokeCase(QStringLiteral("next customer in the grid"),
-                      [&] {
-                          setText("Edit1", QString());
-                          if (window->Query1.recNo() >= 500) window->Query1.first();
-                          grid->setFocus();
-                      },
-                      [&] { QTest::keyClick(grid, Qt::Key_Down); });
+        keystrokeCase(
+            QStringLiteral("next customer in the grid"),
+            [&] {
+                setText("Edit1", QString());
+                if (window->Query1.recNo() >= 500) window->Query1.first();
+                grid->setFocus();
+            },
+            [&] { QTest::keyClick(grid, Qt::Key_Down); });
 
         delete window;
         window = nullptr;
@@ -303,7 +330,10 @@ double peakMemoryMb()
     return usage.ru_maxrss / 1024.0;
 }
 
-QString fmt(double v) { return QString::number(v, 'f', v < 10 ? 2 : 1); }
+QString fmt(double v)
+{
+    return QString::number(v, 'f', v < 10 ? 2 : 1);
+}
 
 // The table: wall-clock medians decide the goals; the CPU-time medians beside them show the cost when other
 // programs share the cores.
@@ -313,7 +343,8 @@ int report(const QStringList& files)
     const auto row = [&](const QStringList& c) {
         const int widths[] = {-32, -7, 10, 9, 9, 6, 8, 9, 6, -20, 0};
         QString text;
-        for (int i = 0; i < c.size(); ++i) text += QStringLiteral("%1 ").arg(c[i], widths[i]);
+        for (int i = 0; i < c.size(); ++i)
+            text += QStringLiteral("%1 ").arg(c[i], widths[i]);
         out << text.trimmed() << "\n";
     };
     const QString line = QString(124, QLatin1Char('-'));
@@ -333,7 +364,8 @@ int report(const QStringList& files)
             const QStringList c = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char('\t'));
             if (c.size() < 9) continue;
             const QString kind = c[0], name = c[1], size = c[2];
-            const double med = c[3].toDouble(), handler = c[4].toDouble(), floor = c[5].toDouble(), goal = c[6].toDouble();
+            const double med = c[3].toDouble(), handler = c[4].toDouble(), floor = c[5].toDouble(),
+                         goal = c[6].toDouble();
             const double cpu = c[7].toDouble(), floorCpu = c[8].toDouble();
             const bool keystroke = kind == QLatin1String("keystroke");
             QString goalText, met;
@@ -342,9 +374,10 @@ int report(const QStringList& files)
                 goalText = QStringLiteral("<= %1 ms, <= 2x").arg(goal);
                 const bool timeOk = med <= goal, ratioOk = floor > 0 && med / floor <= 2;
                 ok = timeOk && ratioOk;
-                met = ok ? QStringLiteral("yes") : !timeOk && !ratioOk ? QStringLiteral("NO (time, ratio)")
-                                                   : !timeOk           ? QStringLiteral("NO (time)")
-                                                                       : QStringLiteral("NO (ratio)");
+                met = ok                    ? QStringLiteral("yes")
+                      : !timeOk && !ratioOk ? QStringLiteral("NO (time, ratio)")
+                      : !timeOk             ? QStringLiteral("NO (time)")
+                                            : QStringLiteral("NO (ratio)");
             } else if (kind == QLatin1String("memory")) {
                 goalText = goal > 0 ? QStringLiteral("<= %1 MB").arg(goal) : QStringLiteral("-");
                 ok = goal <= 0 || med <= goal;
@@ -390,7 +423,8 @@ int main(int argc, char* argv[])
         else if (a == QLatin1String("--out") && i + 1 < argc)
             out = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--report")) {
-            while (i + 1 < argc) reports << QString::fromLocal8Bit(argv[++i]);
+            while (i + 1 < argc)
+                reports << QString::fromLocal8Bit(argv[++i]);
         } else
             rest.push_back(argv[i]);
     }

@@ -25,11 +25,16 @@ void setToday(const QDate& date) { fixedToday = date; }
 
 QString shortDateFormat()
 {
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    // A two-digit year read back would land in the wrong century: widen it to four digits.
-    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
-    format.replace(twoDigitYear, QStringLiteral("yyyy"));
-    return format;
+    // Every date shown passes here: the widened format is kept for the locale's format it was made from.
+    static QString localeFormat, widened;
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (format != localeFormat || widened.isEmpty()) {
+        // A two-digit year read back would land in the wrong century: widen it to four digits.
+        static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+        widened = QString(format).replace(twoDigitYear, QStringLiteral("yyyy"));
+        localeFormat = format;
+    }
+    return widened;
 }
 
 QString formatDate(const QDate& date) { return date.isValid() ? QLocale().toString(date, shortDateFormat()) : QString(); }

@@ -7,9 +7,9 @@
 // No statement stays pending between calls: a page is read by running the statement again and stepping to
 // it, which gives the same rows as long as the tables have not changed. Rows already read keep the values
 // they were read with; the record count is that of the open; a row first read after a write to the tables
-// comes from the tables as they are then. The current row is 1-based. Events are plain callbacks, so an exception thrown by a handler travels back through the code
-// that opened or moved the query. Data-bound views watch the query through observers, which are told
-// before the events run and never throw.
+// comes from the tables as they are then. The current row is 1-based. Events are plain callbacks, so an
+// exception thrown by a handler travels back through the code that opened or moved the query. Data-bound
+// views watch the query through observers, which are told before the events run and never throw.
 #include <QDate>
 #include <QString>
 #include <QStringList>

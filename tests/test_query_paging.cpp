@@ -11,20 +11,24 @@ namespace {
 // Customers 1..n with surnames P00001.. and birth dates a day apart from 1 Jan 2000 on.
 void addCustomers(int n)
 {
-    LibraryFixture::exec("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ?)"
-                         " INSERT INTO zakaznici (Trida, Prijmeni, Jmeno, Datum_Naroz, Dluhy)"
-                         " SELECT '1.A', printf('P%05d', i), 'Jan', date('2000-01-01', '+' || (i - 1) || ' days'), i % 7"
-                         " FROM k",
-                         {n});
+    LibraryFixture::exec(
+        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ?)"
+        " INSERT INTO zakaznici (Trida, Prijmeni, Jmeno, Datum_Naroz, Dluhy)"
+        " SELECT '1.A', printf('P%05d', i), 'Jan', date('2000-01-01', '+' || (i - 1) || ' days'), i % 7"
+        " FROM k",
+        {n});
 }
 
-QString surname(int i) { return QString("P%1").arg(i, 5, 10, QChar('0')); }
+QString surname(int i)
+{
+    return QString("P%1").arg(i, 5, 10, QChar('0'));
+}
 
 } // namespace
 
 class TestQueryPaging : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     // Below and above the number of rows that are counted while stepping through them, and with a
     // condition whose parameters the count must bind as well.
     void countMatchesTheEngine_data()
