@@ -85,17 +85,7 @@ void TFHlavni::NesplacenyDluhy()
         ui->Label5->hide();
         ui->CheckBox2->setEnabled(true);
         ui->DBNavigator2->setEnabled(true);
-        const bool rows = Query2.active() && !Query2.isEmpty();
-        ui->Label11->setVisible(!rows);
-        if (rows)
-            btnPujcPovolit();
-        else
-            ui->Button8->setEnabled(false);
-        ui->DBGrid3->setVisible(rows);
-        for (QWidget* w : {static_cast<QWidget*>(ui->DTP1), static_cast<QWidget*>(ui->Label12),
-                           static_cast<QWidget*>(ui->Button13)})
-            w->setEnabled(rows);
-        if (rows) ui->Edit3->setEnabled(true);
+        lendingListRule(false); // an empty list leaves the search box as it is
     } else {
         ui->Label5->show();
         ui->Button8->setEnabled(false);

@@ -12,10 +12,23 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
-QList<GridColumn> parseGridColumns(const QString& spec)
+QueryLink::~QueryLink() { reset(nullptr, {}); }
+
+void QueryLink::reset(Query* query, std::function<void(int)> onChange)
+{
+    if (query_) query_->removeObserver(observer_);
+    query_ = query;
+    if (query_)
+        observer_ = query_->addObserver([this, onChange = std::move(onChange)](Query::Change c) {
+            if (c == Query::Change::Destroyed) query_ = nullptr;
+            onChange(static_cast<int>(c));
+        });
+}
+
+QList<GridColumn> parseGridColumns(const QString& form)
 {
     QList<GridColumn> columns;
-    for (const QString& part : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString& part : form.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList f = part.split(QLatin1Char('|'));
         GridColumn c;
         c.field = f.value(0).trimmed();
@@ -271,27 +284,25 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent)
     prior_ = make("prior", QStringLiteral("◀"), QStringLiteral("Předchozí záznam"));
     next_ = make("next", QStringLiteral("▶"), QStringLiteral("Další záznam"));
     last_ = make("last", QStringLiteral("▶|"), QStringLiteral("Poslední záznam"));
-    connect(first_, &QToolButton::clicked, this, [this] { guarded([&] { if (query_) query_->first(); }); });
-    connect(prior_, &QToolButton::clicked, this, [this] { guarded([&] { if (query_) query_->prior(); }); });
-    connect(next_, &QToolButton::clicked, this, [this] { guarded([&] { if (query_) query_->next(); }); });
-    connect(last_, &QToolButton::clicked, this, [this] { guarded([&] { if (query_) query_->last(); }); });
+    const auto moves = [this](QToolButton* button, void (Query::*move)()) {
+        connect(button, &QToolButton::clicked, this, [this, move] {
+            guarded([&] {
+                if (Query* q = link_.query()) (q->*move)();
+            });
+        });
+    };
+    moves(first_, &Query::first);
+    moves(prior_, &Query::prior);
+    moves(next_, &Query::next);
+    moves(last_, &Query::last);
     update();
 }
 
-DBNavigator::~DBNavigator()
-{
-    if (query_) query_->removeObserver(observer_);
-}
+DBNavigator::~DBNavigator() = default;
 
 void DBNavigator::setQuery(Query* query)
 {
-    if (query_) query_->removeObserver(observer_);
-    query_ = query;
-    if (query_)
-        observer_ = query_->addObserver([this](Query::Change c) {
-            if (c == Query::Change::Destroyed) query_ = nullptr;
-            update();
-        });
+    link_.reset(query, [this](int) { update(); });
     update();
 }
 
@@ -299,9 +310,10 @@ QToolButton* DBNavigator::button(const QString& which) const { return findChild<
 
 void DBNavigator::update()
 {
-    const bool open = query_ && query_->active() && !query_->isEmpty();
-    const bool atFirst = !open || query_->recNo() <= 1;
-    const bool atLast = !open || query_->recNo() >= query_->recordCount();
+    const Query* q = link_.query();
+    const bool open = q && q->active() && !q->isEmpty();
+    const bool atFirst = !open || q->recNo() <= 1;
+    const bool atLast = !open || q->recNo() >= q->recordCount();
     first_->setEnabled(!atFirst);
     prior_->setEnabled(!atFirst);
     next_->setEnabled(!atLast);
@@ -310,20 +322,11 @@ void DBNavigator::update()
 
 DBText::DBText(QWidget* parent) : QLabel(parent) {}
 
-DBText::~DBText()
-{
-    if (query_) query_->removeObserver(observer_);
-}
+DBText::~DBText() = default;
 
 void DBText::setQuery(Query* query)
 {
-    if (query_) query_->removeObserver(observer_);
-    query_ = query;
-    if (query_)
-        observer_ = query_->addObserver([this](Query::Change c) {
-            if (c == Query::Change::Destroyed) query_ = nullptr;
-            update();
-        });
+    link_.reset(query, [this](int) { update(); });
     update();
 }
 
@@ -333,4 +336,8 @@ void DBText::setDataField(const QString& field)
     update();
 }
 
-void DBText::update() { setText(query_ && query_->active() ? query_->text(field_) : QString()); }
+void DBText::update()
+{
+    const Query* q = link_.query();
+    setText(q && q->active() ? q->text(field_) : QString());
+}

@@ -4,9 +4,25 @@
 #include <QLabel>
 #include <QTableView>
 #include <QWidget>
+#include <functional>
 
 class Query;
 class QToolButton;
+
+// Ties a view to its query: the view is told of every change, and the tie is let go when either side goes.
+class QueryLink {
+public:
+    QueryLink() = default;
+    QueryLink(const QueryLink&) = delete;
+    QueryLink& operator=(const QueryLink&) = delete;
+    ~QueryLink();
+    void reset(Query* query, std::function<void(int change)> onChange);
+    Query* query() const { return query_; }
+
+private:
+    Query* query_ = nullptr;
+    int observer_ = 0;
+};
 
 struct GridColumn {
     QString field;
@@ -16,7 +32,7 @@ struct GridColumn {
 };
 
 // "Field|Title|Width|left/center/right;..." as a form writes a grid's columns (the "columns" property).
-QList<GridColumn> parseGridColumns(const QString& spec);
+QList<GridColumn> parseGridColumns(const QString& form);
 
 class QueryTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -74,8 +90,7 @@ public:
 
 private:
     void update();
-    Query* query_ = nullptr;
-    int observer_ = 0;
+    QueryLink link_;
     QToolButton* first_;
     QToolButton* prior_;
     QToolButton* next_;
@@ -95,7 +110,6 @@ public:
 
 private:
     void update();
-    Query* query_ = nullptr;
-    int observer_ = 0;
+    QueryLink link_;
     QString field_;
 };
