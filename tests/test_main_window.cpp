@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 class TestMainWindow : public QObject {
@@ -139,6 +140,9 @@ private slots:
         lib.addMedium("Ostrov");
         TFHlavni w;
         startDesk(w);
+        // The grid's model is checked by Qt's own tester through every reopening below.
+        QAbstractItemModelTester tester(control<QTableView>(&w, "DBGrid1")->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         auto* edit = control<QLineEdit>(&w, "Edit1");
         QTest::keyClicks(edit, "nov");
         QCOMPARE(w.Query1.recordCount(), 2);
