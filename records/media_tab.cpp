@@ -78,14 +78,30 @@ void TFParametry::fillMediaEdits()
     showValue(ui->edCena, Query2.text(QStringLiteral("Cena")));
 }
 
-void TFParametry::Button5Click()
+std::optional<QString> TFParametry::checkedPrice()
 {
     const std::optional<QString> price = storedPrice(ui->edCena->text());
     if (!price) {
         ui->edCena->setFocus();
         msg::error(QStringLiteral("Cena: Formát čísla je chybný!"));
-        return;
     }
+    return price;
+}
+
+void TFParametry::bindMediumEdits(Query& q, const QString& price)
+{
+    q.setText(QStringLiteral("ParNazev"), ui->edNazev->text());
+    q.setText(QStringLiteral("ParAutor"), ui->edAutor->text());
+    q.setText(QStringLiteral("ParDruh"), ui->edDruh->text());
+    q.setText(QStringLiteral("ParZanr"), ui->edZanr->text());
+    q.setText(QStringLiteral("ParVydal"), ui->edVydal->text());
+    q.setText(QStringLiteral("ParCena"), price);
+}
+
+void TFParametry::Button5Click()
+{
+    const std::optional<QString> price = checkedPrice();
+    if (!price) return;
     if (!msg::confirm(QStringLiteral("Opravdu chcete provedené změny v položce ") +
                       quotedTitle(Query2.text(QStringLiteral("Nazev"))) + QStringLiteral(" uložit?")))
         return;
@@ -95,12 +111,7 @@ void TFParametry::Button5Click()
               QStringLiteral("SET Nazev = :ParNazev, Autor = :ParAutor, Druh = :ParDruh, Zanr = :ParZanr,"
                              " Vydal = :ParVydal, Cena = :ParCena"),
               QStringLiteral("WHERE ID_Media = :ParIdMedia")});
-    q.setText(QStringLiteral("ParNazev"), ui->edNazev->text());
-    q.setText(QStringLiteral("ParAutor"), ui->edAutor->text());
-    q.setText(QStringLiteral("ParDruh"), ui->edDruh->text());
-    q.setText(QStringLiteral("ParZanr"), ui->edZanr->text());
-    q.setText(QStringLiteral("ParVydal"), ui->edVydal->text());
-    q.setText(QStringLiteral("ParCena"), *price);
+    bindMediumEdits(q, *price);
     q.setInt(QStringLiteral("ParIdMedia"), Query2.integer(QStringLiteral("ID_Media")));
     q.exec();
     reloadMedia();
@@ -135,12 +146,8 @@ void TFParametry::Button6Click()
 
 void TFParametry::Button8Click()
 {
-    const std::optional<QString> price = storedPrice(ui->edCena->text());
-    if (!price) {
-        ui->edCena->setFocus();
-        msg::error(QStringLiteral("Cena: Formát čísla je chybný!"));
-        return;
-    }
+    const std::optional<QString> price = checkedPrice();
+    if (!price) return;
     if (!msg::confirm(QStringLiteral("Opravdu chcete vložit médium ") + quotedTitle(ui->edNazev->text()) +
                       QStringLiteral(" do databáze?")))
         return;
@@ -148,12 +155,7 @@ void TFParametry::Button8Click()
     q.close();
     q.setSql({QStringLiteral("INSERT INTO media (Nazev, Autor, Druh, Zanr, Vydal, Cena, Stav)"),
               QStringLiteral("VALUES (:ParNazev, :ParAutor, :ParDruh, :ParZanr, :ParVydal, :ParCena, 'Nepůjčeno')")});
-    q.setText(QStringLiteral("ParNazev"), ui->edNazev->text());
-    q.setText(QStringLiteral("ParAutor"), ui->edAutor->text());
-    q.setText(QStringLiteral("ParDruh"), ui->edDruh->text());
-    q.setText(QStringLiteral("ParZanr"), ui->edZanr->text());
-    q.setText(QStringLiteral("ParVydal"), ui->edVydal->text());
-    q.setText(QStringLiteral("ParCena"), *price);
+    bindMediumEdits(q, *price);
     q.exec();
     reloadMedia();
 }

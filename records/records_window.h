@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TFParametry;
@@ -60,6 +61,10 @@ class TFParametry : public QDialog {
     void connectMediaTab();
     void fillCustomerEdits();
     void fillMediaEdits();
+    // The price of the edits as it is stored, or nothing after the format error (focus in the price).
+    std::optional<QString> checkedPrice();
+    // Binds the medium's edits and the checked price to the parameters of an insert or update.
+    void bindMediumEdits(Query& q, const QString& price);
     void reloadCustomers(const QStringList& sql);
     void reloadMedia();
 
