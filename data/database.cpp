@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include "data/dates.h"
+#include "data/error_texts.h"
 #include "data/errors.h"
 
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <sqlite3.h>
 #include <vector>
@@ -141,7 +143,7 @@ void sqlShortDate(sqlite3_context* context, int argc, sqlite3_value** argv)
 
 DbError openError(const QString& path, const QString& why)
 {
-    return DbError(QStringLiteral("Databázi \"%1\" nelze otevřít: %2").arg(path, why));
+    return DbError(QStringLiteral("Databázi \"%1\" nelze otevřít. %2").arg(path, why));
 }
 
 } // namespace
@@ -154,14 +156,14 @@ void openDatabase(const QString& path)
 {
     closeDatabase();
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) throw openError(path, QStringLiteral("není to soubor"));
+    if (info.exists() && !info.isFile()) throw openError(path, systemErrorText(EISDIR));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(path);
-    if (!db.open()) throw openError(path, db.lastError().text());
+    if (!db.open()) throw openError(path, databaseErrorText(db.lastError()));
     QSqlQuery check(db);
     // Reading the schema fails on a file that is not a database, before anything is written to it.
     if (!check.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        const QString why = check.lastError().text();
+        const QString why = databaseErrorText(check.lastError());
         check = QSqlQuery();
         closeDatabase();
         throw openError(path, why);
@@ -175,14 +177,15 @@ void openDatabase(const QString& path)
     const int shortDate =
         sqlite3_create_function(handle, "ShortDate", 1, SQLITE_UTF8, nullptr, sqlShortDate, nullptr, nullptr);
     if (upper != SQLITE_OK || shortDate != SQLITE_OK) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(handle));
+        const QString why =
+            databaseErrorText(sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
         check = QSqlQuery();
         closeDatabase();
         throw openError(path, why);
     }
     for (const char* statement : kSchema) {
         if (!check.exec(QString::fromLatin1(statement))) {
-            const QString why = check.lastError().text();
+            const QString why = databaseErrorText(check.lastError());
             check = QSqlQuery();
             closeDatabase();
             throw openError(path, why);

@@ -2,6 +2,7 @@
 
 #include "data/conversions.h"
 #include "data/dates.h"
+#include "data/error_texts.h"
 #include "data/errors.h"
 
 #include <QLocale>
@@ -52,7 +53,7 @@ public:
         QSqlDatabase database = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
         const QVariant handle = database.isOpen() ? database.driver()->handle() : QVariant();
         if (!handle.isValid() || !*static_cast<sqlite3* const*>(handle.constData()))
-            throw DbError(QStringLiteral("Driver not loaded"));
+            throw DbError(QStringLiteral("Databáze není otevřená."));
         db_ = *static_cast<sqlite3* const*>(handle.constData());
         if (sqlite3_prepare_v2(db_, sql.constData(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) fail();
         if (!stmt_) return; // nothing but a comment or white space
@@ -137,7 +138,7 @@ private:
     {
         QString text = QString::fromUtf8(sqlite3_errmsg(db_));
         if (text.isEmpty()) text = QStringLiteral("chyba databáze");
-        throw DbError(text);
+        throw DbError(databaseErrorText(sqlite3_extended_errcode(db_), text));
     }
 
     sqlite3* db_ = nullptr;
@@ -439,7 +440,7 @@ void Query::notify(Change change)
 Transaction::Transaction()
 {
     QSqlDatabase db = QSqlDatabase::database();
-    if (!db.transaction()) throw DbError(db.lastError().text());
+    if (!db.transaction()) throw DbError(databaseErrorText(db.lastError()));
 }
 
 Transaction::~Transaction()
@@ -450,6 +451,6 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     QSqlDatabase db = QSqlDatabase::database();
-    if (!db.commit()) throw DbError(db.lastError().text());
+    if (!db.commit()) throw DbError(databaseErrorText(db.lastError()));
     done_ = true;
 }

@@ -1,4 +1,5 @@
-// The library database and the query object: keys, names, empty values, joins, status words, searches.
+// The library database and the query object: keys, names, empty values, joins, status words, searches,
+// and the engine's failures in Czech.
 #include "data/conversions.h"
 #include "data/database.h"
 #include "data/dates.h"
@@ -7,6 +8,8 @@
 #include "support/fixture.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 class TestDatabase : public QObject {
@@ -198,6 +201,46 @@ private slots:
         }
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), junk);
+    }
+
+    // The engine's failures reach the desk as Czech sentences, the engine's own text in brackets.
+    void engineFailuresAreCzech_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("said");
+        // clang-format off
+        QTest::newRow("locked") << "locked" << "Databázi právě používá jiný program, proto je zamčená. Zkuste to za chvíli znovu. (database is locked)";
+        QTest::newRow("read-only") << "PRAGMA query_only = 1" << "Do databáze nelze zapisovat: soubor nebo složka je jen pro čtení. (attempt to write a readonly database)";
+        QTest::newRow("disk full") << "PRAGMA max_page_count = 1" << "Na disku není místo pro zápis do databáze. (database or disk is full)";
+        // clang-format on
+    }
+
+    void engineFailuresAreCzech()
+    {
+        QFETCH(QString, failure);
+        LibraryFixture f;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(f.path() + QStringLiteral("/lendora.sqlite"));
+            QVERIFY(other.open());
+            if (failure == "locked") {
+                LibraryFixture::exec("PRAGMA busy_timeout = 0");
+                QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE")));
+            } else {
+                LibraryFixture::exec(failure);
+            }
+            Query q;
+            q.setSql({QStringLiteral("INSERT INTO media (Nazev) VALUES (randomblob(100000))")});
+            try {
+                q.exec();
+                QFAIL("written");
+            } catch (const DbError& e) {
+                QTEST(e.message(), "said");
+            }
+            QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
     }
 
     void conversions()
