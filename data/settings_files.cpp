@@ -1,8 +1,11 @@
 #include "data/settings_files.h"
 
+#include "data/error_texts.h"
 #include "data/errors.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -41,10 +44,24 @@ QByteArray convert(const char* to, const char* from, const QByteArray& in)
     return out;
 }
 
-QString fileErrorText(const QFile& file, const QString& path)
+// A file operation that failed: what could not be done, why in Czech, and the technical text. The system's
+// errno is taken when it gave one; some failures Qt finds by itself (a folder where the file should be, a
+// file that may not be written), and the path tells them.
+FileError fileFailure(const QString& path, const QString& what, const QFileDevice& file, int errorNumber)
 {
-    if (!file.exists()) return QStringLiteral("Soubor \"%1\" nebyl nalezen.").arg(path);
-    return QStringLiteral("Soubor \"%1\" nelze otevřít: %2").arg(path, file.errorString());
+    const QFileInfo info(path);
+    const bool writing = qobject_cast<const QSaveFile*>(&file) != nullptr;
+    if (!errorNumber && info.isDir()) errorNumber = EISDIR;
+    if (!errorNumber && writing && info.exists() && !info.isWritable()) errorNumber = EACCES;
+    return FileError(QStringLiteral("Soubor \"%1\" %2. %3")
+                         .arg(path, what, systemErrorText(errorNumber, errorNumber ? QString() : file.errorString())));
+}
+
+// The first characters of a text too long to show whole.
+QString beginning(const QByteArray& bytes)
+{
+    constexpr int kShown = 40;
+    return fromWindows1250(bytes.left(kShown)) + (bytes.size() > kShown ? QStringLiteral("…") : QString());
 }
 
 } // namespace
@@ -56,40 +73,73 @@ QByteArray toWindows1250(const QString& text) { return convert("WINDOWS-1250", "
 QStringList readLines(const QString& path, int maxLines)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw FileError(fileErrorText(file, path));
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int errorNumber = errno;
+        if (!file.exists()) throw FileError(QStringLiteral("Soubor \"%1\" nebyl nalezen.").arg(path));
+        throw fileFailure(path, QStringLiteral("nelze otevřít"), file, errorNumber);
+    }
+    errno = 0;
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Chyba čtení souboru \"%1\": %2").arg(path, file.errorString()));
+    if (file.error() != QFileDevice::NoError) throw fileFailure(path, QStringLiteral("nelze přečíst"), file, errno);
     file.close();
 
     QStringList lines;
-    QByteArray line;
-    bool open = false; // a line has begun that no LF has ended yet
-    for (const char c : bytes) {
-        if (lines.size() >= maxLines) break;
-        if (c == '\n') {
-            lines << fromWindows1250(line);
-            line.clear();
-            open = false;
-        } else {
-            open = true;
-            if (c != '\r') line += c; // a CR that is not part of a line end is dropped, as is the CR of CR LF
-        }
+    for (qsizetype from = 0; from < bytes.size() && lines.size() < maxLines;) {
+        qsizetype end = bytes.indexOf('\n', from);
+        if (end < 0) end = bytes.size();
+        // A CR that is not part of a line end is dropped, as is the CR of CR LF.
+        const QByteArray line = bytes.mid(from, end - from).replace('\r', QByteArray());
+        if (line.size() > kLongestSettingsLine)
+            throw FileError(QStringLiteral("Řádek %1 souboru \"%2\" je příliš dlouhý (%3 znaků, nejvýše %4): %5")
+                                .arg(lines.size() + 1)
+                                .arg(path)
+                                .arg(line.size())
+                                .arg(kLongestSettingsLine)
+                                .arg(beginning(line)));
+        lines << fromWindows1250(line);
+        from = end + 1;
     }
-    if (open && lines.size() < maxLines) lines << fromWindows1250(line);
     return lines;
+}
+
+QString settingsValueProblem(const QString& value)
+{
+    if (value.size() > kLongestSettingsLine)
+        return QStringLiteral("Hodnota je příliš dlouhá (%1 znaků, nejvýše %2).")
+            .arg(value.size())
+            .arg(kLongestSettingsLine);
+    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+        return QStringLiteral("Hodnota nesmí obsahovat konec řádku.");
+    // Each character is one byte of Windows-1250; one that the code page lacks would be written as "?".
+    const QList<uint> characters = value.toUcs4();
+    const QByteArray bytes = toWindows1250(value);
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        if (i < bytes.size() && (bytes[i] != '?' || characters[i] == '?')) continue;
+        const char32_t c = characters[i];
+        return QStringLiteral("Znak „%1“ (U+%2) nelze uložit: soubory nastavení jsou v kódování Windows-1250.")
+            .arg(QString::fromUcs4(&c, 1), QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    }
+    return {};
 }
 
 void writeLines(const QString& path, const QStringList& lines)
 {
     QByteArray bytes;
-    for (const QString& line : lines) bytes += toWindows1250(line) + "\r\n";
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw FileError(QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(path, file.errorString()));
+    for (const QString& line : lines) {
+        if (const QString problem = settingsValueProblem(line); !problem.isEmpty())
+            throw FileError(QStringLiteral("Soubor \"%1\" nelze zapsat. %2").arg(path, problem));
+        bytes += toWindows1250(line) + "\r\n";
+    }
+    // Written beside the file and put in its place only when whole: on any failure the old file stays.
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) throw fileFailure(path, QStringLiteral("nelze zapsat"), file, errno);
+    errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush())
-        throw FileError(QStringLiteral("Chyba zápisu do souboru \"%1\": %2").arg(path, file.errorString()));
-    file.close();
+        throw fileFailure(path, QStringLiteral("nelze zapsat celý"), file, errno);
+    errno = 0;
+    if (!file.commit()) throw fileFailure(path, QStringLiteral("nelze zapsat"), file, errno);
 }
 
 bool flagFromLine(const QString& line) { return line == QLatin1String("T"); }

@@ -19,11 +19,20 @@ struct SettingsValues {
     bool PouzivatSpecifickySmtp = false; // line 7
 };
 
+// No value of a settings file is anywhere near this long; a longer line is refused when read or written.
+constexpr int kLongestSettingsLine = 1000;
+
 // The first maxLines lines of a file; missing lines are not added. Raises FileError when the file
-// cannot be opened or read.
+// cannot be opened or read, or when one of those lines is longer than kLongestSettingsLine (the message
+// shows only its first characters).
 QStringList readLines(const QString& path, int maxLines);
-// Creates or empties the file and writes each line with CR LF. Raises FileError on failure.
+// Writes each line with CR LF into a new file that takes the old one's place only when it is whole.
+// Raises FileError, the old file untouched, when a line cannot be held (settingsValueProblem) or the
+// file cannot be written.
 void writeLines(const QString& path, const QStringList& lines);
+// Why a value cannot be a line of a settings file (too long, a line end, a character that Windows-1250
+// lacks, named); empty when it can.
+QString settingsValueProblem(const QString& value);
 
 // A flag is true only for a line that is exactly "T".
 bool flagFromLine(const QString& line);

@@ -3,6 +3,7 @@
 #include "data/settings_files.h"
 #include "desk/main_window.h"
 #include "ui/guard.h"
+#include "ui/message_boxes.h"
 #include "ui/window_size.h"
 #include "ui_settings_window.h"
 
@@ -61,6 +62,20 @@ void TFNastaveni::Button1Click() { close(); }
 
 void TFNastaveni::Button2Click()
 {
+    // A value that the file cannot hold is refused, with the focus in its box, before anything is written.
+    const std::pair<QLineEdit*, QLabel*> boxes[] = {{ui->Edit2, ui->Label3},
+                                                    {ui->Edit1, ui->Label1},
+                                                    {ui->Edit3, ui->Label5},
+                                                    {ui->edEmail, ui->Label8},
+                                                    {ui->edSMTP, ui->Label7}};
+    for (const auto& [edit, label] : boxes) {
+        const QString problem = settingsValueProblem(edit->text());
+        if (problem.isEmpty()) continue;
+        edit->setFocus();
+        msg::error(label->text() + QLatin1Char(' ') + problem);
+        return;
+    }
+
     SettingsValues v;
     v.DobaVypujcky = ui->Edit2->text();
     v.DenniPrirustekDluhu = ui->Edit1->text();

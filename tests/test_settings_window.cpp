@@ -266,7 +266,8 @@ private slots:
             const auto shown = boxes.take();
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown[0].kind, msg::Kind::Error);
-            QVERIFY2(shown[0].text.contains("nastaveni.cfg"), qPrintable(shown[0].text));
+            QVERIFY2(shown[0].text.contains("\"nastaveni.cfg\" nelze zapsat. Na místě souboru je složka."),
+                     qPrintable(shown[0].text));
             QVERIFY(w->isVisible());
             QCOMPARE(QApplication::activeModalWidget(), w);
             QCOMPARE(text(w, "Edit2"), QString("30"));
@@ -274,6 +275,35 @@ private slots:
         QCOMPARE(desk.DobaVypujcky, QString("14"));
         QCOMPARE(desk.PosilatUpominky, false);
         QVERIFY(QFileInfo("nastaveni.cfg").isDir());
+        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+    }
+
+    // A value the file cannot hold (a character Windows-1250 lacks) is refused on "&Uložit", named, with the
+    // focus in its box; nothing is written, the window stays open for a correction.
+    void valueTheFileCannotHoldIsRefused()
+    {
+        MessageBoxes boxes;
+        Library lib;
+        const QByteArray before = bytesOf("nastaveni.cfg");
+        TFHlavni desk;
+        startDesk(desk);
+        QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
+            control<QCheckBox>(w, "CheckBox1")->click();
+            control<QLineEdit>(w, "Edit2")->setText("21");
+            control<QLineEdit>(w, "edSMTP")->setText("smtp.øresund.dk");
+            boxes.answer(true);
+            control<QPushButton>(w, "Button2")->click();
+            const auto shown = boxes.take();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].kind, msg::Kind::Error);
+            QCOMPARE(shown[0].text, QString("Adresa obecného SMTP serveru: Znak „ø“ (U+00F8) nelze uložit: soubory "
+                                            "nastavení jsou v kódování Windows-1250."));
+            QVERIFY(w->isVisible());
+            QCOMPARE(w->focusWidget(), control<QWidget>(w, "edSMTP"));
+        }));
+        QCOMPARE(bytesOf("nastaveni.cfg"), before);
+        QCOMPARE(desk.DobaVypujcky, QString("14"));
+        QCOMPARE(desk.SmtpServer, QString());
         QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
     }
 
