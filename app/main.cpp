@@ -1,12 +1,12 @@
 // The desk works on the library in its working directory: the database and the settings files there.
 #include "data/database.h"
 #include "data/dates.h"
+#include "data/library_lock.h"
 #include "desk/main_window.h"
 #include "ui/message_boxes.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QLockFile>
 #include <QTranslator>
 
 int main(int argc, char* argv[])
@@ -19,11 +19,9 @@ int main(int argc, char* argv[])
                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslation);
 
-    // One desk per library: a second copy would charge the same days again.
-    QLockFile lock(QStringLiteral("lendora.lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
-        msg::error(QStringLiteral("Lendora už s knihovnou v této složce pracuje. Druhou kopii nelze spustit."));
+    LibraryLock lock;
+    if (const QString refusal = lock.take(); !refusal.isEmpty()) {
+        msg::error(refusal);
         return 1;
     }
 
