@@ -2,7 +2,10 @@
 
 #include "data/conversions.h"
 #include "data/dates.h"
+#include "data/errors.h"
+#include "data/query.h"
 #include "data/return_fines.h"
+#include "data/settings_files.h"
 
 #include <algorithm>
 #include <optional>
@@ -13,11 +16,9 @@ bool isOverdue(const QDate& due, const QDate& today)
     return due <= today;
 }
 
-int64_t accrualDays(const QDate& due, const QDate& today, const QDate& lastRun, const QDate& chargedThrough)
+int64_t accrualDays(const QDate& due, const QDate& today, const QDate& chargedThrough)
 {
-    QDate from = due;
-    if (lastRun.isValid() && lastRun > from) from = lastRun;
-    if (chargedThrough.isValid() && chargedThrough > from) from = chargedThrough;
+    const QDate from = chargedThrough.isValid() && chargedThrough > due ? chargedThrough : due;
     return std::max<int64_t>(0, from.daysTo(today));
 }
 
@@ -27,7 +28,7 @@ AccrualPlan planAccrual(const std::vector<OpenLoan>& loans, const QDate& today, 
     AccrualPlan plan;
     plan.chargedThrough = chargedThrough.isValid() && chargedThrough > today ? chargedThrough : today;
     std::optional<int32_t> rate;
-    QDate lastRunDate;
+    QDate charged;
     std::unordered_map<int32_t, size_t> debtIndex; // customer -> his entry in plan.debts
     for (const OpenLoan& loan : loans) {
         const int32_t debtRead = toInt(loan.debt);
@@ -35,13 +36,49 @@ AccrualPlan planAccrual(const std::vector<OpenLoan>& loans, const QDate& today, 
         if (!isOverdue(due, today)) continue;
         if (!rate) {
             rate = toInt(increment);
-            lastRunDate = parseDate(lastRun);
+            charged = chargedThrough.isValid() ? chargedThrough : parseDate(lastRun);
         }
         plan.overdueLoans.push_back(loan.idVypujcky);
         const auto [at, first] = debtIndex.try_emplace(loan.idOsoby, plan.debts.size());
         if (first) plan.debts.push_back({loan.idOsoby, debtRead});
         int32_t& debt = plan.debts[at->second].debt;
-        debt = raisedDebt(debt, accrualDays(due, today, lastRunDate, chargedThrough) * int64_t{*rate});
+        debt = raisedDebt(debt, accrualDays(due, today, charged) * int64_t{*rate});
     }
     return plan;
+}
+
+QDate readChargedThrough(Query& q)
+{
+    q.close();
+    q.setSql({QStringLiteral("SELECT MAX(Uctovano_Do) AS Uctovano_Do FROM uctovani")});
+    q.open();
+    const QDate day = q.date(QStringLiteral("Uctovano_Do"));
+    q.close();
+    return day;
+}
+
+void recordChargedThrough(Query& q, const QDate& day)
+{
+    q.close();
+    q.setSql({QStringLiteral("DELETE FROM uctovani")});
+    q.exec();
+    q.setSql({QStringLiteral("INSERT INTO uctovani (Uctovano_Do) VALUES (:ParUctovanoDo)")});
+    q.setDate(QStringLiteral("ParUctovanoDo"), day);
+    q.exec();
+}
+
+void adoptLastRunAsChargedThrough(Query& q)
+{
+    if (readChargedThrough(q).isValid()) return;
+    QDate lastRun;
+    try {
+        lastRun = parseDate(readLines(kLastRunFile, 1).value(0));
+    } catch (const FileError&) {
+        return;
+    } catch (const ConversionError&) {
+        return;
+    }
+    Transaction transaction;
+    recordChargedThrough(q, lastRun);
+    transaction.commit();
 }

@@ -13,7 +13,7 @@ int64_t lateDays(const QDate& due, const QDate& returned)
 }
 
 ReturnOutcome returnOutcome(const QString& condition, int64_t daysLate, const QString& increment,
-                            const QString& damageFine, const QString& price)
+                            const QString& damageFine, const QString& price, int64_t unchargedDays)
 {
     const bool late = daysLate > 0;
     ReturnOutcome out;
@@ -38,6 +38,10 @@ ReturnOutcome returnOutcome(const QString& condition, int64_t daysLate, const QS
         out.destroyed = true;
     } else {
         throw AppError(QStringLiteral("Neznámý stav vráceného média: '%1'").arg(condition));
+    }
+    if (unchargedDays > 0) {
+        out.unchargedLateness = unchargedDays * toInt(increment);
+        out.chargesDebt = true;
     }
     return out;
 }

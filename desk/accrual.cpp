@@ -17,13 +17,9 @@ void TFHlavni::aktivujQrUpravy()
 void TFHlavni::AktualizujDluhy()
 {
     // The whole pass and the day through which it has charged are kept together or not at all, so neither
-    // a failure nor a killed program can charge a day twice.
+    // a failure nor a killed program can charge a day twice, and a failed pass leaves its days to the next.
     Transaction transaction;
-
-    qrUpravy.close();
-    qrUpravy.setSql({QStringLiteral("SELECT MAX(Uctovano_Do) AS Uctovano_Do FROM uctovani")});
-    qrUpravy.open();
-    const QDate chargedThrough = qrUpravy.date(QStringLiteral("Uctovano_Do"));
+    const QDate chargedThrough = readChargedThrough(qrUpravy);
 
     // The open loans are read once; each customer's amounts are added up from the debt read.
     aktivujQrUpravy();
@@ -50,10 +46,6 @@ void TFHlavni::AktualizujDluhy()
         qrUpravy.setInt(QStringLiteral("ParIdOsoby"), d.idOsoby);
         qrUpravy.exec();
     }
-    qrUpravy.setSql({QStringLiteral("DELETE FROM uctovani")});
-    qrUpravy.exec();
-    qrUpravy.setSql({QStringLiteral("INSERT INTO uctovani (Uctovano_Do) VALUES (:ParUctovanoDo)")});
-    qrUpravy.setDate(QStringLiteral("ParUctovanoDo"), plan.chargedThrough);
-    qrUpravy.exec();
+    recordChargedThrough(qrUpravy, plan.chargedThrough);
     transaction.commit();
 }

@@ -1,5 +1,6 @@
 #include "desk/main_window.h"
 
+#include "data/accrual.h"
 #include "data/conversions.h"
 #include "data/dates.h"
 #include "data/settings_files.h"
@@ -96,6 +97,7 @@ void TFHlavni::showEvent(QShowEvent* event)
 
 void TFHlavni::FormActivate()
 {
+    adoptLastRunAsChargedThrough(qrUpravy);
     NactiNastaveni();
     AktualizujDluhy();
     ui->Edit1->setFocus();

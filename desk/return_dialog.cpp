@@ -1,5 +1,6 @@
 #include "desk/return_dialog.h"
 
+#include "data/accrual.h"
 #include "data/conversions.h"
 #include "data/dates.h"
 #include "data/return_fines.h"
@@ -86,12 +87,16 @@ void TFVratit::Button1Click()
     loan.open();
     idOsoby_ = loan.integer(QStringLiteral("ID_Osoby"));
 
-    const int64_t late = lateDays(parseDate(loan.text(QStringLiteral("Ma_Vratit"))), today());
+    const QDate due = parseDate(loan.text(QStringLiteral("Ma_Vratit")));
+    const int64_t late = lateDays(due, today());
+    // The late days that the starts have not charged: none, unless the desk has stayed open past midnight.
+    const QDate chargedThrough = readChargedThrough(desk_->qrUpravy2);
+    const int64_t uncharged = chargedThrough.isValid() ? accrualDays(due, today(), chargedThrough) : 0;
     const ReturnOutcome outcome = returnOutcome(ui->ComboBox1->currentText(), late, desk_->DenniPrirustekDluhu,
-                                                ui->Edit1->text(), qrUpravit.text(QStringLiteral("cena")));
+                                                ui->Edit1->text(), qrUpravit.text(QStringLiteral("cena")), uncharged);
     if (outcome.chargesDebt) {
         QrUpravy2NactiDluhy();
-        AktualniDluh = raisedDebt(AktualniDluh, outcome.debtIncrease);
+        AktualniDluh = raisedDebt(AktualniDluh, outcome.debtIncrease + outcome.unchargedLateness);
         QrUpravy2PrepisDluhy();
     }
 

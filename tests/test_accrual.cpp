@@ -8,10 +8,14 @@
 #include "desk/main_window.h"
 #include "support/fixture.h"
 
+#include <QDateEdit>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -59,27 +63,24 @@ class TestAccrual : public QObject {
     {
         QTest::addColumn<QDate>("due");
         QTest::addColumn<QDate>("today");
-        QTest::addColumn<QDate>("lastRun");
-        QTest::addColumn<QDate>("charged"); // the day recorded by an earlier pass; invalid when none
+        QTest::addColumn<QDate>("charged"); // the day through which the loan has been charged
         QTest::addColumn<qint64>("days");
-        QTest::newRow("last run after the due date") << day(5) << day(12) << day(10) << QDate() << 2LL;
-        QTest::newRow("last run before the due date") << day(5) << day(12) << day(1) << QDate() << 7LL;
-        QTest::newRow("due today") << day(12) << day(12) << day(1) << QDate() << 0LL;
-        QTest::newRow("five days without a run") << day(1) << day(15) << day(10) << QDate() << 5LL;
-        QTest::newRow("second start the same day") << day(5) << day(12) << day(12) << day(12) << 0LL;
-        QTest::newRow("killed after its pass") << day(5) << day(12) << day(10) << day(12) << 0LL;
-        QTest::newRow("killed, started a day later") << day(5) << day(13) << day(10) << day(12) << 1LL;
-        QTest::newRow("clock set back below the last run") << day(5) << day(8) << day(10) << QDate() << 0LL;
-        QTest::newRow("clock set back below the recorded day") << day(5) << day(8) << day(6) << day(10) << 0LL;
+        // clang-format off
+        QTest::newRow("charged through after the due date") << day(5) << day(12) << day(10) << 2LL;
+        QTest::newRow("charged through before the due date") << day(5) << day(12) << day(1) << 7LL;
+        QTest::newRow("due today") << day(12) << day(12) << day(1) << 0LL;
+        QTest::newRow("five days without a run") << day(1) << day(15) << day(10) << 5LL;
+        QTest::newRow("second start the same day") << day(5) << day(12) << day(12) << 0LL;
+        QTest::newRow("clock set back below the charged day") << day(5) << day(8) << day(10) << 0LL;
+        // clang-format on
     }
 
     void daysToCharge()
     {
         QFETCH(QDate, due);
         QFETCH(QDate, today);
-        QFETCH(QDate, lastRun);
         QFETCH(QDate, charged);
-        QTEST(qint64{accrualDays(due, today, lastRun, charged)}, "days");
+        QTEST(qint64{accrualDays(due, today, charged)}, "days");
     }
 
     void planAddsUpPerCustomerAndConvertsLazily()
@@ -96,6 +97,10 @@ class TestAccrual : public QObject {
         QCOMPARE(plan.chargedThrough, day(12));
         // Nothing overdue: neither the increment nor the last-run date is read.
         QCOMPARE(planAccrual({{2, 20, "0", formatDate(day(13))}}, day(12), "x", "y", QDate()).debts.size(), size_t{0});
+        // A recorded day is the only memory: a later last run (written by the close of a start that charged
+        // nothing) is neither read nor trusted.
+        const AccrualPlan charged = planAccrual({{1, 10, "5", formatDate(day(5))}}, day(12), "2", "y", day(9));
+        QCOMPARE(charged.debts[0].debt, 5 + 3 * 2);
         // A clock set back keeps the later recorded day.
         QCOMPARE(planAccrual({}, day(8), "2", "", day(10)).chargedThrough, day(10));
     }
@@ -107,23 +112,23 @@ class TestAccrual : public QObject {
         QTest::addColumn<QDate>("due");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QDate>("lastRun");
+        QTest::addColumn<QDate>("recorded"); // the day charged through before the start; invalid when none
         QTest::addColumn<QString>("increment");
         QTest::addColumn<int>("debt"); // after the start; the customer starts at 10
         QTest::addColumn<QString>("statusAfter");
-        QTest::newRow("due 5th, last run 10th, 12th")
-            << day(12) << day(5) << "Vypůjčeno" << day(10) << "2" << 14 << "Nevráceno";
-        QTest::newRow("due 5th, last run 1st, 12th")
-            << day(12) << day(5) << "Vypůjčeno" << day(1) << "2" << 24 << "Nevráceno";
-        QTest::newRow("due today") << day(12) << day(12) << "Vypůjčeno" << day(11) << "2" << 10 << "Nevráceno";
-        QTest::newRow("due tomorrow") << day(12) << day(13) << "Vypůjčeno" << day(11) << "x" << 10 << "Vypůjčeno";
-        QTest::newRow("second start the same day")
-            << day(12) << day(5) << "Nevráceno" << day(12) << "2" << 10 << "Nevráceno";
-        QTest::newRow("five days without a run")
-            << day(15) << day(1) << "Nevráceno" << day(10) << "3" << 25 << "Nevráceno";
-        QTest::newRow("returned loans are not touched")
-            << day(12) << day(5) << "Opožděně" << day(1) << "2" << 10 << "Opožděně";
-        QTest::newRow("last run after today")
-            << day(12) << day(5) << "Nevráceno" << day(14) << "2" << 10 << "Nevráceno";
+        QTest::addColumn<QDate>("recordedAfter");
+        // clang-format off
+        QTest::newRow("due 5th, last run 10th, 12th") << day(12) << day(5) << "Vypůjčeno" << day(10) << QDate() << "2" << 14 << "Nevráceno" << day(12);
+        QTest::newRow("due 5th, last run 1st, 12th") << day(12) << day(5) << "Vypůjčeno" << day(1) << QDate() << "2" << 24 << "Nevráceno" << day(12);
+        QTest::newRow("due today") << day(12) << day(12) << "Vypůjčeno" << day(11) << QDate() << "2" << 10 << "Nevráceno" << day(12);
+        QTest::newRow("due tomorrow") << day(12) << day(13) << "Vypůjčeno" << day(11) << QDate() << "x" << 10 << "Vypůjčeno" << day(12);
+        QTest::newRow("second start the same day") << day(12) << day(5) << "Nevráceno" << day(12) << day(12) << "2" << 10 << "Nevráceno" << day(12);
+        QTest::newRow("five days without a run") << day(15) << day(1) << "Nevráceno" << day(10) << day(10) << "3" << 25 << "Nevráceno" << day(15);
+        QTest::newRow("returned loans are not touched") << day(12) << day(5) << "Opožděně" << day(1) << QDate() << "2" << 10 << "Opožděně" << day(12);
+        QTest::newRow("last run after today") << day(12) << day(5) << "Nevráceno" << day(14) << QDate() << "2" << 10 << "Nevráceno" << day(14);
+        QTest::newRow("recorded day, not a later last run") << day(12) << day(5) << "Nevráceno" << day(11) << day(9) << "2" << 16 << "Nevráceno" << day(12);
+        QTest::newRow("clock set back below the recorded day") << day(10) << day(5) << "Nevráceno" << day(10) << day(12) << "2" << 10 << "Nevráceno" << day(12);
+        // clang-format on
     }
 
     void passAtStart()
@@ -132,10 +137,12 @@ class TestAccrual : public QObject {
         QFETCH(QDate, due);
         QFETCH(QString, status);
         QFETCH(QDate, lastRun);
+        QFETCH(QDate, recorded);
         QFETCH(QString, increment);
         LibraryFixture f(today);
         f.writeSettings(settings(increment));
         f.writeLastRun(lastRun);
+        if (recorded.isValid()) LibraryFixture::exec("INSERT INTO uctovani (Uctovano_Do) VALUES (?)", {recorded});
         const int who = f.addCustomer("2.A", "Malá", "Eva", 10);
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 100, "Vypůjčeno");
         const int loan = f.addLoan(who, m, day(1), due, status);
@@ -145,6 +152,7 @@ class TestAccrual : public QObject {
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
         QTEST(debtOf(who), "debt");
         QTEST(loanStatus(loan), "statusAfter");
+        QTEST(chargedThrough(), "recordedAfter");
         QCOMPARE(w.findChild<QLabel*>("Label17")->text(), QString::number(debtOf(who))); // the pane shows it
     }
 
@@ -210,7 +218,8 @@ class TestAccrual : public QObject {
     }
 
     // A value that does not convert, or a store error halfway, keeps nothing of the pass; the error box says
-    // why and the rest of the activation does not run.
+    // why and the rest of the activation does not run. The last run that the start found is kept as the day
+    // charged through, so the next start charges the days this one could not.
     void failedPassKeepsNothing_data()
     {
         QTest::addColumn<QString>("increment");
@@ -218,17 +227,14 @@ class TestAccrual : public QObject {
         QTest::addColumn<int>("debt"); // of the second customer
         QTest::addColumn<bool>("lockSecond");
         QTest::addColumn<QString>("error");
-        QTest::newRow("increment") << "dva"
-                                   << "10.12.2026" << 0 << false << "'dva' is not a valid integer value";
-        QTest::newRow("last-run date") << "2"
-                                       << "včera" << 0 << false << "'včera' is not a valid date";
-        QTest::newRow("empty last-run date") << "2"
-                                             << "" << 0 << false << "'' is not a valid date";
-        QTest::newRow("debt leaves 32 bits")
-            << "2"
-            << "10.12.2026" << 2147483646 << false << "'2147483650' is not a valid integer value";
-        QTest::newRow("store error at the second customer") << "2"
-                                                            << "10.12.2026" << 0 << true << "zakázáno";
+        QTest::addColumn<QDate>("recorded");
+        // clang-format off
+        QTest::newRow("increment") << "dva" << "10.12.2026" << 0 << false << "'dva' is not a valid integer value" << day(10);
+        QTest::newRow("last-run date") << "2" << "včera" << 0 << false << "'včera' is not a valid date" << QDate();
+        QTest::newRow("empty last-run date") << "2" << "" << 0 << false << "'' is not a valid date" << QDate();
+        QTest::newRow("debt leaves 32 bits") << "2" << "10.12.2026" << 2147483646 << false << "'2147483650' is not a valid integer value" << day(10);
+        QTest::newRow("store error at the second customer") << "2" << "10.12.2026" << 0 << true << "zakázáno" << day(10);
+        // clang-format on
     }
 
     void failedPassKeepsNothing()
@@ -260,12 +266,121 @@ class TestAccrual : public QObject {
         QCOMPARE(debtOf(second), debt);
         QCOMPARE(loanStatus(a), QString("Vypůjčeno"));
         QCOMPARE(loanStatus(b), QString("Vypůjčeno"));
-        QVERIFY(!chargedThrough().isValid());
+        QTEST(chargedThrough(), "recorded");
         QCOMPARE(w.findChild<QLabel*>("lblDatum")->text(), QString("Dnešní datum: ")); // activation stopped
     }
 
+    // A loan due 07.03; a good start on 09.03 charges 4 Kč (increment 2). The start on 11.03 fails, and
+    // "&Konec" writes 11.03 as the last run. The good start on 12.03 charges the 10th to the 12th: 10 Kč.
+    void failedStartLosesNoDay_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("error"); // a part of the box's text; empty when the start does not fail
+        // clang-format off
+        QTest::newRow("increment x") << "increment" << "'x' is not a valid integer value";
+        QTest::newRow("database locked") << "locked" << "Databázi právě používá jiný program";
+        QTest::newRow("settings file missing") << "settings" << "nastaveni.cfg";
+        QTest::newRow("last-run file unreadable") << "last run" << ""; // the pass no longer needs it
+        // clang-format on
+    }
+
+    void failedStartLosesNoDay()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, error);
+        LibraryFixture f(QDate(2027, 3, 9));
+        f.writeSettings(settings("2"));
+        f.writeLastRun(QDate(2027, 3, 6));
+        const int who = f.addCustomer("2.A", "Malá", "Eva", 0);
+        f.addLoan(who, f.addMedium("Ostrov"), QDate(2027, 2, 20), QDate(2027, 3, 7), "Vypůjčeno");
+        MessageBoxes boxes;
+        const auto runDesk = [&] {
+            TFHlavni w;
+            start(w, boxes);
+            QTest::mouseClick(w.findChild<QPushButton*>("Button1"), Qt::LeftButton); // "&Konec"
+            QVERIFY(!w.isVisible());
+        };
+        runDesk();
+        QCOMPARE(debtOf(who), 4);
+
+        setToday(QDate(2027, 3, 11));
+        if (failure == "increment") f.writeSettings(settings("x"));
+        if (failure == "settings") QVERIFY(QFile::remove(kSettingsFile));
+        if (failure == "last run") writeLines(kLastRunFile, {"včera"});
+        if (!error.isEmpty()) boxes.answer(true);
+        if (failure == "locked") {
+            // Another program holds the database for writing; the desk gives up after a tenth of a second.
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+                other.setDatabaseName(f.path() + QStringLiteral("/lendora.sqlite"));
+                QVERIFY(other.open());
+                LibraryFixture::exec("PRAGMA busy_timeout = 100");
+                QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE")));
+                runDesk();
+                QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        } else {
+            runDesk();
+        }
+        const auto shown = boxes.take();
+        QCOMPARE(shown.size(), error.isEmpty() ? 0 : 1);
+        if (!error.isEmpty()) QVERIFY2(shown[0].text.contains(error), qPrintable(shown[0].text));
+        QCOMPARE(readLines(kLastRunFile, 1).value(0), formatDate(QDate(2027, 3, 11))); // the close wrote it
+
+        setToday(QDate(2027, 3, 12));
+        f.writeSettings(settings("2"));
+        runDesk();
+        QCOMPARE(debtOf(who), 4 + 3 * 2);
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+    }
+
+    // A desk started on the 11th stays open past midnight. A late loan returned on the 12th is charged the
+    // 12th with its return; the other loan's 12th is charged by the next start, although the close on the
+    // 12th wrote the 12th as the last run.
+    void deskOpenPastMidnight()
+    {
+        LibraryFixture f(day(11));
+        f.writeSettings(settings("2"));
+        f.writeLastRun(day(10));
+        const int returning = f.addCustomer("2.A", "Adámek", "Petr", 0); // the customer shown at start
+        const int keeping = f.addCustomer("2.A", "Novák", "Jan", 0);
+        const int loan = f.addLoan(returning, f.addMedium("Ostrov", "Autor", "Kniha", 100, "Vypůjčeno"), day(1), day(9),
+                                   "Vypůjčeno");
+        f.addLoan(keeping, f.addMedium("Babička", "Autor", "Kniha", 100, "Vypůjčeno"), day(1), day(9), "Vypůjčeno");
+        MessageBoxes boxes;
+        {
+            TFHlavni w;
+            start(w, boxes);
+            QCOMPARE(debtOf(returning), 2); // the 11th
+            QCOMPARE(debtOf(keeping), 2);
+            setToday(day(12));
+            w.findChild<QDateEdit*>("DTP2")->setDate(day(12));
+            whenModal([](QWidget* dialog) {
+                QTest::mouseClick(dialog->findChild<QPushButton*>("Button1"), Qt::LeftButton); // "&OK", condition "OK"
+                if (dialog->isVisible()) dialog->close();
+            });
+            QTest::mouseClick(w.findChild<QPushButton*>("btnVrat"), Qt::LeftButton);
+            QCOMPARE(loanStatus(loan), QString("Opožděně"));
+            QCOMPARE(LibraryFixture::scalar("SELECT Pokuta FROM historie WHERE ID_Vypujcky = ?", {loan}).toInt(),
+                     3 * 2);
+            QCOMPARE(debtOf(returning), 4); // the 12th, charged with the return
+            QCOMPARE(w.findChild<QLabel*>("Label17")->text(), QString("4"));
+            w.close();
+        }
+        setToday(day(13));
+        {
+            TFHlavni w;
+            start(w, boxes);
+            QCOMPARE(debtOf(keeping), 2 + 2 * 2); // the 12th and the 13th
+            QCOMPARE(debtOf(returning), 4);
+        }
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+    }
+
     // A real desk is killed once its pass is committed and started again: the days are not charged twice. The
-    // killed desk's lock file is stale, and the second desk takes it over.
+    // killed desks' lock file is stale, and the next desk takes it over.
     void killedDeskDoesNotChargeTwice()
     {
         const QString binary = qEnvironmentVariable("LENDORA_BINARY_DIR") + QStringLiteral("/lendora");
@@ -302,6 +417,17 @@ class TestAccrual : public QObject {
                 },
                 20000);
         };
+
+        // A desk whose pass fails (the increment "x") has kept the last run it found as the day charged
+        // through before anything else; killed while its box waits, it leaves those days to the next desk.
+        f.writeSettings(settings("x"));
+        QProcess failingDesk;
+        QVERIFY(run(failingDesk));
+        const bool adopted = waitFor([&] { return chargedThrough() == now.addDays(-2); });
+        stop(failingDesk);
+        QVERIFY2(adopted, "the failing desk did not keep the last run as the day charged through");
+        QCOMPARE(debtOf(who), 0);
+        f.writeSettings(settings("2"));
 
         QProcess firstDesk;
         QVERIFY(run(firstDesk));
