@@ -39,9 +39,36 @@ QString shortDateFormat()
 
 QString formatDate(const QDate& date) { return date.isValid() ? QLocale().toString(date, shortDateFormat()) : QString(); }
 
+namespace {
+
+// A space after a separator ("1. 9. 2014"), in a text or in a format, is left out before reading.
+QString withoutSpacesAfterSeparators(QString text)
+{
+    static const QRegularExpression spaceAfterSeparator(QStringLiteral("(?<=[^\\w\\s])\\s+"));
+    return text.replace(spaceAfterSeparator, QString());
+}
+
+// The short date format as it is typed: day and month with or without a leading zero, no space after a
+// separator; the year stays as the format has it, in four digits, so that no century is guessed.
+QString typedDateFormat()
+{
+    static QString shortFormat, typed;
+    if (shortFormat != shortDateFormat() || typed.isEmpty()) {
+        shortFormat = shortDateFormat();
+        static const QRegularExpression day(QStringLiteral("(?<!d)dd(?!d)")), month(QStringLiteral("(?<!M)MM(?!M)"));
+        typed = withoutSpacesAfterSeparators(shortFormat)
+                    .replace(day, QStringLiteral("d"))
+                    .replace(month, QStringLiteral("M"));
+    }
+    return typed;
+}
+
+} // namespace
+
 QDate parseDate(const QString& text)
 {
-    const QDate date = QLocale().toDate(text, shortDateFormat());
+    QDate date = QLocale().toDate(text, shortDateFormat());
+    if (!date.isValid()) date = QLocale().toDate(withoutSpacesAfterSeparators(text.trimmed()), typedDateFormat());
     if (!date.isValid()) throw ConversionError(QStringLiteral("'%1' is not a valid date").arg(text));
     return date;
 }

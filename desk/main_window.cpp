@@ -58,7 +58,7 @@ TFHlavni::TFHlavni(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
 
     guarded([this] { openInitialLists(); });
 
-    clickFirstOnSharedAccelerator(this);
+    clickOnSharedAccelerator(this);
     fixWindowSize(this, 771, 398);
 }
 

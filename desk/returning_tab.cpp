@@ -85,6 +85,8 @@ void TFHlavni::ZadnyZaznam()
     ui->Label10->setVisible(!rows);
     ui->DBGrid4->setVisible(rows);
     for (QWidget* w : std::initializer_list<QWidget*>{ui->Label8, ui->Edit4, ui->Button14, ui->DTP2}) w->setEnabled(rows);
+    // The customer's loans are listed, with or without rows: the filter of open loans can be switched.
+    ui->CheckBox1->setEnabled(hasCustomer());
     if (!rows) {
         ui->Label1->hide();
         ui->btnVrat->setEnabled(false);

@@ -50,6 +50,7 @@ void TFDluznici::FormActivate()
     else
         qrDluzniciAfterScroll();
     otevriVyber();
+    ukazVyber(true);
     // Opened for the desk's current customer: he is shown, when he is listed.
     if (owner_->RezimPodrobnosti == QLatin1String("Podrobnosti"))
         qrDluznici.locate(QStringLiteral("ID_Osoby"), owner_->Query1.text(QStringLiteral("Id_Osoby")));
@@ -93,25 +94,27 @@ void TFDluznici::prazdnaCastka(bool clearAmount)
     ui->Button7->setEnabled(false);
 }
 
+void TFDluznici::ukazVyber(bool clearAmount)
+{
+    const bool rows = !qrDluznici.isEmpty();
+    ui->DBGrid2->setVisible(rows);
+    ui->Label1->setVisible(!rows);
+    ui->DBNavigator1->setEnabled(rows);
+    if (!rows) prazdnaCastka(clearAmount);
+}
+
 void TFDluznici::CheckBox1Click()
 {
     vyber_ = ui->CheckBox1->isChecked() ? Vyber::SDluhem : Vyber::Vsichni;
     otevriVyber();
-    const bool rows = !qrDluznici.isEmpty();
-    ui->DBGrid2->setVisible(rows);
-    ui->Label1->setVisible(!rows);
-    if (!rows) prazdnaCastka(false);
+    ukazVyber(false);
 }
 
 void TFDluznici::Edit1Change()
 {
     vyber_ = Vyber::Hledani;
     otevriVyber();
-    const bool rows = !qrDluznici.isEmpty();
-    ui->DBGrid2->setVisible(rows);
-    ui->Label1->setVisible(!rows);
-    ui->DBNavigator1->setEnabled(rows);
-    if (!rows) prazdnaCastka(false);
+    ukazVyber(false);
 }
 
 void TFDluznici::Button7Click()
@@ -121,8 +124,8 @@ void TFDluznici::Button7Click()
         return;
     paid_ = true;
     otevriVyber();
-    // The one who paid may have left a list of those with debt.
-    if (qrDluznici.isEmpty()) prazdnaCastka(true);
+    // The one who paid may have left a list of those with debt; the amount he paid is no one's debt now.
+    ukazVyber(true);
 }
 
 void TFDluznici::Button8Click() { close(); }

@@ -40,6 +40,8 @@ private:
     void otevriVyber();
     // An empty list leaves nobody to pay for.
     void prazdnaCastka(bool clearAmount);
+    // The grid, "Záznam nenalezen" and the navigator follow the list; an empty one leaves nobody to pay for.
+    void ukazVyber(bool clearAmount);
 
     std::unique_ptr<Ui::TFDluznici> ui;
     TFHlavni* owner_;

@@ -117,6 +117,11 @@ private slots:
             QVERIFY(!control<QWidget>(w, "DBNavigator1")->isEnabled());
             QCOMPARE(amount(w), QString("25")); // the box keeps the last amount
             QVERIFY(!payable(w));                // but there is nobody to pay for
+            // The filter lists its rows again, and they can be moved through.
+            control<QCheckBox>(w, "CheckBox1")->click();
+            QCOMPARE(surnames(w), QStringList({"Adámek", "Dvořák"}));
+            QVERIFY(listShown(w));
+            QVERIFY(control<QWidget>(w, "DBNavigator1")->isEnabled());
             search->clear(); // an empty search lists everybody
             QVERIFY(listShown(w));
             QVERIFY(control<QWidget>(w, "DBNavigator1")->isEnabled());
@@ -178,13 +183,17 @@ private slots:
             QCOMPARE(amount(w), QString("10"));
             boxes.answer(true);
             control<QPushButton>(w, "Button7")->click();
-            // Nobody is left in the list: nobody is shown to pay for.
+            // Nobody is left in the list: it says so, and nobody is shown to pay for.
             QVERIFY(surnames(w).isEmpty());
+            QVERIFY(!control<QWidget>(w, "DBGrid2")->isVisible());
+            QVERIFY(control<QWidget>(w, "Label1")->isVisible());
+            QVERIFY(!control<QWidget>(w, "DBNavigator1")->isEnabled());
             QCOMPARE(amount(w), QString());
             QVERIFY(!payable(w));
 
             // The one who never paid has his debt as his first total.
             control<QCheckBox>(w, "CheckBox1")->click(); // every customer again
+            QVERIFY(listShown(w));
             QVERIFY(w->qrDluznici.locate("ID_Osoby", lib.cibulka));
             QCOMPARE(amount(w), QString("40"));
             boxes.answer(true);

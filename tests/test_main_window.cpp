@@ -251,31 +251,6 @@ private slots:
         QCOMPARE(control<QLineEdit>(&w, "Edit1")->text(), QString("a"));
     }
 
-    void acceleratorsClickTheirButtons()
-    {
-        MessageBoxes boxes;
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 15));
-        const int pupil = lib.addCustomer("1.A", "Novák", "Jan", 5);
-        lib.addLoan(pupil, lib.addMedium("Ostrov"), QDate(2026, 12, 1), QDate(2026, 12, 20), "Vypůjčeno");
-        TFHlavni w;
-        startDesk(w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        QStringList clicked;
-        for (auto* b : w.findChildren<QPushButton*>())
-            connect(b, &QPushButton::clicked, [&clicked, b] { clicked << b->objectName(); });
-        // Alt+D: "&Dlužníci" on the toolbar and "Po&drobně" on the active tab share it; the toolbar comes first.
-        const QList<std::pair<Qt::Key, QString>> keys = {{Qt::Key_D, "Button3"}, {Qt::Key_U, "Button7"}, {Qt::Key_K, "Button1"}};
-        for (const auto& [key, button] : keys) {
-            if (key == Qt::Key_U) boxes.answer(false);
-            if (key == Qt::Key_D) whenModal([](QWidget* window) { window->close(); }); // the debtors window
-            QTest::keyClick(&w, key, Qt::AltModifier);
-            QTRY_COMPARE(clicked.value(clicked.size() - 1), button);
-        }
-        QTRY_VERIFY(!w.isVisible()); // "&Konec"
-    }
-
     void emptyLibraryShowsNoCustomer()
     {
         MessageBoxes boxes;

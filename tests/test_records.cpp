@@ -259,7 +259,8 @@ class TestRecords : public QObject {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("typed");
         for (const char* button : {"Button1", "Button7"})
-            for (const char* typed : {"", "abc", "31.02.2015", "2015-03-02", "1.1.", "32.01.2015"})
+            for (const char* typed :
+                 {"", "abc", "31.02.2015", "2015-03-02", "1.1.", "32.01.2015", "1.9.14", "01.09.14"})
                 QTest::addRow("%s '%s'", button, typed) << QString(button) << QString(typed);
     }
 
@@ -288,6 +289,39 @@ class TestRecords : public QObject {
         QVERIFY(opened);
         QCOMPARE(boxes(answers.take()), box(Kind::Error, "Formát data je chybný!"));
         QCOMPARE(allRows(), before);
+    }
+
+    void birthDateAsItIsUsuallyWritten_data()
+    {
+        QTest::addColumn<QString>("typed");
+        // clang-format off
+        QTest::newRow("leading zeros") << "01.09.2014";
+        QTest::newRow("no leading zeros") << "1.9.2014";
+        QTest::newRow("spaces after the dots") << "1. 9. 2014";
+        QTest::newRow("zeros and spaces") << "01. 09. 2014";
+        QTest::newRow("zero in the month only") << "1.09.2014";
+        QTest::newRow("spaces around") << " 1.9.2014 ";
+        // clang-format on
+    }
+
+    void birthDateAsItIsUsuallyWritten()
+    {
+        QFETCH(QString, typed);
+        LibraryFixture f;
+        MessageBoxes answers;
+        f.addCustomer("2.B", "Beneš", "Jan");
+        f.addMedium("Ahoj");
+        Desk desk(f);
+        const bool opened = desk.open("Button2", [&](TFParametry& r) {
+            type(&r, "edPrijmeni", "Nová");
+            type(&r, "edDatumNarozeni", typed);
+            answers.answer(true);
+            press(&r, "Button7");
+        });
+        QVERIFY(opened);
+        QCOMPARE(boxes(answers.take()), box(Kind::Confirmation, "Opravdu chcete vložit tohoto zákazníka do databáze?"));
+        QCOMPARE(LibraryFixture::scalar("SELECT Datum_Naroz FROM zakaznici WHERE Prijmeni = 'Nová'").toString(),
+                 QString("2014-09-01"));
     }
 
     void cancelledQuestionsWriteNothing()

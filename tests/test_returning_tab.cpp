@@ -1,12 +1,14 @@
 // The tab "Vrátit": the customer's loans, the filter of open loans, the search and the return button.
 #include "data/dates.h"
 #include "support/desk.h"
+#include "ui/data_views.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 class TestReturningTab : public QObject {
@@ -117,6 +119,21 @@ private slots:
         onlyOpen()->click();
         QCOMPARE(w->Query3.recordCount(), 1);
         QVERIFY(searchBox()->isEnabled());
+    }
+
+    void filterComesBackAfterASearchThatFoundNothing()
+    {
+        searchBox()->setText("qqq");
+        QVERIFY(!onlyOpen()->isEnabled());
+        auto* customers = control<DBNavigator>(w.get(), "DBNavigator1");
+        customers->button("next")->click(); // Petr has no loan out
+        QVERIFY(shown("Label10"));
+        QVERIFY(onlyOpen()->isEnabled());
+        customers->button("first")->click(); // Novák's loans are listed
+        QVERIFY(shown("DBGrid4"));
+        QVERIFY(onlyOpen()->isEnabled());
+        onlyOpen()->click();
+        QCOMPARE(w->Query3.recordCount(), 5);
     }
 
     void customerWithoutLoans()

@@ -16,20 +16,30 @@ bool show(Kind kind, const QString& text)
 {
     if (seam()) return seam()(kind, text);
     QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    QMessageBox box(parent);
     switch (kind) {
     case Kind::Error:
-        return QMessageBox::critical(parent, QStringLiteral("Chyba"), text) == QMessageBox::Ok;
+        box.setIcon(QMessageBox::Critical);
+        box.setWindowTitle(QStringLiteral("Chyba"));
+        break;
     case Kind::Information:
-        return QMessageBox::information(parent, QStringLiteral("Informace"), text) == QMessageBox::Ok;
+        box.setIcon(QMessageBox::Information);
+        box.setWindowTitle(QStringLiteral("Informace"));
+        break;
     case Kind::Confirmation:
-        return QMessageBox::question(parent, QStringLiteral("Potvrzení"), text, QMessageBox::Ok | QMessageBox::Cancel,
-                                     QMessageBox::Ok) == QMessageBox::Ok;
-    case Kind::Plain: {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
-        return box.exec() == QMessageBox::Ok;
+        box.setIcon(QMessageBox::Question);
+        box.setWindowTitle(QStringLiteral("Potvrzení"));
+        break;
+    case Kind::Plain:
+        box.setWindowTitle(QApplication::applicationDisplayName());
+        break;
     }
-    }
-    return false;
+    box.setStandardButtons(kind == Kind::Confirmation ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    // The text carries data (names, titles, engine errors): it is shown as it is, never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    return box.exec() == QMessageBox::Ok;
 }
 
 } // namespace

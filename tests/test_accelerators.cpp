@@ -1,0 +1,211 @@
+// Keyboard work: every accelerator of every window, pressed as Alt and its letter on the window, clicks its
+// button in some state of the window; a letter that two buttons of the desk share goes to the one on the
+// current tab page.
+#include "data/settings_files.h"
+#include "support/review_windows.h"
+#include "ui/data_views.h"
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// The desk's help, opened by the desktop, is caught here instead.
+class HelpCatcher : public QObject {
+    Q_OBJECT
+public:
+    QUrl opened;
+public slots:
+    void open(const QUrl& url) { opened = url; }
+};
+
+// What a press of Alt and a letter did: the button it clicked and what the user saw then.
+struct Press {
+    QString button;
+    QString reaction;
+};
+
+// The title of a window, with the tab it shows when it has tabs.
+QString titleOf(QWidget* window)
+{
+    QString title = window->windowTitle();
+    if (auto* tabs = window->findChild<QTabWidget*>())
+        title += QStringLiteral(": ") + tabs->tabText(tabs->currentIndex());
+    return title;
+}
+
+QStringList editTexts(QWidget* window)
+{
+    QStringList out;
+    for (auto* edit : window->findChildren<QLineEdit*>())
+        out << edit->objectName() + QStringLiteral(": ") + edit->text();
+    return out;
+}
+
+// Presses Alt and the letter on the window, once it is the active window. The reaction is the window that opened
+// (closed again at once), else the boxes shown (answered Cancel), else "zavřeno" when the window closed, else the edits
+// it changed.
+Press pressAlt(QWidget* window, QChar letter, MessageBoxes& boxes, HelpCatcher& help)
+{
+    Press press;
+    QObject context;
+    for (auto* button : window->findChildren<QAbstractButton*>())
+        QObject::connect(button, &QAbstractButton::clicked, &context,
+                         [&press, button] { press.button = button->objectName(); });
+    QString opened;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == window) return;
+        opened = titleOf(modal);
+        modal->close();
+    });
+    watcher.start(10);
+    const QStringList editsBefore = editTexts(window);
+    boxes.answer(false);
+    if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window; })) return {{}, "not active"};
+    QTest::keyClick(window, Qt::Key(letter.unicode()), Qt::AltModifier);
+    if (!QTest::qWaitFor([&] { return !press.button.isEmpty(); }, 2000)) return {{}, "no button clicked"};
+    QStringList seen;
+    for (const auto& shown : boxes.take())
+        seen << shown.text;
+    if (!opened.isEmpty())
+        press.reaction = opened;
+    else if (!help.opened.isEmpty())
+        press.reaction = QStringLiteral("nápověda");
+    else if (!seen.isEmpty())
+        press.reaction = seen.join(QLatin1Char('\n'));
+    else if (!window->isVisible())
+        press.reaction = QStringLiteral("zavřeno");
+    else {
+        QStringList changed;
+        const QStringList editsAfter = editTexts(window);
+        for (const QString& edit : editsAfter)
+            if (!editsBefore.contains(edit)) changed << edit;
+        press.reaction = changed.join(QStringLiteral(", "));
+    }
+    return press;
+}
+
+} // namespace
+
+class TestAccelerators : public QObject {
+    Q_OBJECT
+
+    HelpCatcher help;
+
+    // Novák owes nothing and has "Ostrov" out; Dvořák owes 25 after paying 100; "Babička" can be lent.
+    int novak = 0, dvorak = 0;
+    void fillLibrary(LibraryFixture& lib)
+    {
+        lib.writeSettings(usualSettings());
+        lib.writeLastRun(QDate(2026, 12, 16));
+        writeLines(kFactorySettingsFile, {"21", "2", "F", "7", "knihovna@skola.example", "", "F"});
+        novak = lib.addCustomer("1.A", "Novák", "Jan");
+        dvorak = lib.addCustomer("2.B", "Dvořák", "Ota", 25, 100);
+        lib.addLoan(novak, lib.addMedium("Ostrov", "Autor", "Kniha", 100, "Vypůjčeno"), QDate(2026, 12, 1),
+                    QDate(2026, 12, 20), "Vypůjčeno");
+        lib.addMedium("Babička");
+    }
+
+    // The desk's state: its tab page, and "dlužník" for the customer who owes.
+    void enterDesk(TFHlavni& desk, const QString& state)
+    {
+        if (state.contains(QStringLiteral("dlužník"))) QVERIFY(desk.Query1.locate("ID_Osoby", dvorak));
+        control<QTabWidget>(&desk, "PageControl1")->setCurrentIndex(state.startsWith(QStringLiteral("Půjčit")) ? 0 : 1);
+    }
+
+private slots:
+    void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("file"), &help, "open"); }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    void acceleratorsClickTheirButtons_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QChar>("letter");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("reaction");
+        const QString kPay = QStringLiteral("Opravdu chcete uhradit dluh 25 Kč?");
+        // clang-format off
+        QTest::newRow("desk A") << "TFHlavni" << "Vrátit" << QChar('A') << "Button2" << "Parametry: Zákazníci";
+        QTest::newRow("desk H") << "TFHlavni" << "Vrátit" << QChar('H') << "Button6" << "Historie";
+        QTest::newRow("desk D on Půjčit") << "TFHlavni" << "Půjčit" << QChar('D') << "Button3" << "Dlužníci";
+        QTest::newRow("desk D on Vrátit") << "TFHlavni" << "Vrátit" << QChar('D') << "Button14" << "Parametry: Média";
+        QTest::newRow("desk T") << "TFHlavni" << "Vrátit" << QChar('T') << "btnNastav" << "Nastavení";
+        QTest::newRow("desk N") << "TFHlavni" << "Vrátit" << QChar('N') << "Button4" << "nápověda";
+        QTest::newRow("desk K") << "TFHlavni" << "Vrátit" << QChar('K') << "Button1" << "zavřeno";
+        QTest::newRow("desk P on Půjčit") << "TFHlavni" << "Půjčit" << QChar('P') << "Button8" << "Opravdu chcete medium půjčit?";
+        QTest::newRow("desk P on Vrátit") << "TFHlavni" << "Vrátit" << QChar('P') << "Button12" << "Parametry: Zákazníci";
+        QTest::newRow("desk P, no lending") << "TFHlavni" << "Půjčit, dlužník" << QChar('P') << "Button12" << "Parametry: Zákazníci";
+        QTest::newRow("desk U") << "TFHlavni" << "Vrátit, dlužník" << QChar('U') << "Button7" << "Opravdu uhradil dluh 25 Kč?";
+        QTest::newRow("desk R") << "TFHlavni" << "Vrátit" << QChar('R') << "Button11" << "Dlužníci";
+        QTest::newRow("desk O") << "TFHlavni" << "Půjčit" << QChar('O') << "Button13" << "Parametry: Média";
+        QTest::newRow("desk V") << "TFHlavni" << "Vrátit" << QChar('V') << "btnVrat" << "Vrátit";
+        QTest::newRow("records U customers") << "TFParametry" << "Zákazníci" << QChar('U') << "Button1" << "Opravdu chcete provedené změny u zákazníka \"Novák Jan\" uložit?";
+        QTest::newRow("records V customers") << "TFParametry" << "Zákazníci" << QChar('V') << "Button2" << "Zákazník má vypůjčena média";
+        QTest::newRow("records P customers") << "TFParametry" << "Zákazníci" << QChar('P') << "Button7" << "Opravdu chcete vložit tohoto zákazníka do databáze?";
+        QTest::newRow("records Z customers") << "TFParametry" << "Zákazníci" << QChar('Z') << "Button3" << "zavřeno";
+        QTest::newRow("records U media") << "TFParametry" << "Média" << QChar('U') << "Button5" << "Opravdu chcete provedené změny v položce \"Ostrov\" uložit?";
+        QTest::newRow("records V media") << "TFParametry" << "Média" << QChar('V') << "Button6" << "Medium je momentálně zapůjčeno";
+        QTest::newRow("records P media") << "TFParametry" << "Média" << QChar('P') << "Button8" << "Opravdu chcete vložit médium \"Ostrov\" do databáze?";
+        QTest::newRow("records Z media") << "TFParametry" << "Média" << QChar('Z') << "Button10" << "zavřeno";
+        QTest::newRow("history U") << "TFHistorie" << "dlužník" << QChar('U') << "Button2" << kPay;
+        QTest::newRow("history Z") << "TFHistorie" << "" << QChar('Z') << "Button1" << "zavřeno";
+        QTest::newRow("debtors U") << "TFDluznici" << "" << QChar('U') << "Button7" << kPay;
+        QTest::newRow("debtors Z") << "TFDluznici" << "" << QChar('Z') << "Button8" << "zavřeno";
+        QTest::newRow("settings P") << "TFNastaveni" << "" << QChar('P') << "Button3" << "Edit2: 21, Edit1: 2";
+        QTest::newRow("settings U") << "TFNastaveni" << "" << QChar('U') << "Button2" << "zavřeno";
+        QTest::newRow("settings Z") << "TFNastaveni" << "" << QChar('Z') << "Button1" << "zavřeno";
+        QTest::newRow("return O") << "TFVratit" << "" << QChar('O') << "Button1" << "zavřeno";
+        QTest::newRow("return C") << "TFVratit" << "" << QChar('C') << "Button2" << "zavřeno";
+        // clang-format on
+    }
+
+    void acceleratorsClickTheirButtons()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, state);
+        QFETCH(QChar, letter);
+        QFETCH(QString, button);
+        QFETCH(QString, reaction);
+        MessageBoxes boxes;
+        LibraryFixture lib;
+        fillLibrary(lib);
+        help.opened.clear();
+        TFHlavni desk;
+        startDesk(desk);
+
+        Press press;
+        if (window == QLatin1String("TFHlavni")) {
+            enterDesk(desk, state);
+            press = pressAlt(&desk, letter, boxes, help);
+        } else {
+            // Each window is opened by its button on the desk, as the operator opens it.
+            const QMap<QString, const char*> openers = {{"TFParametry", "Button2"},
+                                                        {"TFHistorie", "Button6"},
+                                                        {"TFDluznici", "Button3"},
+                                                        {"TFNastaveni", "btnNastav"},
+                                                        {"TFVratit", "btnVrat"}};
+            const bool opened = inWindow<QDialog>(control<QPushButton>(&desk, openers.value(window)), [&](QDialog* w) {
+                QCOMPARE(w->metaObject()->className(), window.toLatin1());
+                if (state == QStringLiteral("Média")) control<QTabWidget>(w, "Parametry")->setCurrentIndex(1);
+                if (state == QStringLiteral("dlužník"))
+                    QVERIFY(w->findChild<DBGrid*>("DBGrid1")->query()->locate("ID_Osoby", dvorak));
+                press = pressAlt(w, letter, boxes, help);
+            });
+            QVERIFY(opened);
+        }
+        QCOMPARE(press.button, button);
+        QCOMPARE(press.reaction, reaction);
+    }
+};
+
+QTEST_MAIN(TestAccelerators)
+#include "test_accelerators.moc"
