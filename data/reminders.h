@@ -53,6 +53,12 @@ private:
     std::optional<int32_t> interval_;
 };
 
+// A reminder that did not go out, and why.
+struct UnsentReminder {
+    Reminder reminder;
+    QString reason;
+};
+
 // The record of reminders handed to delivery, so that one loan gets at most one reminder a day however
 // often the pass runs that day (a close that could not record the date, a restart after a crash).
 // Keeps only today's entries.
