@@ -69,7 +69,54 @@ bool isUnreachable(CURLcode code)
     return code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_OPERATION_TIMEDOUT;
 }
 
+// libcurl asks at least once a second, also while it waits for the server; a non-zero answer ends the transfer.
+int stopWhenCancelled(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+}
+
+// The failures a message can meet, in Czech. A refusal of one command is told by the beginning of libcurl's
+// error text; an empty beginning matches any text.
+struct MailFailure {
+    CURLcode code;
+    const char* detail;
+    const char* sentence; // %1: the server
+};
+const MailFailure kMailFailures[] = {
+    {CURLE_COULDNT_RESOLVE_HOST, "", "Adresu SMTP serveru %1 se nepodařilo najít."},
+    {CURLE_COULDNT_CONNECT, "", "K SMTP serveru %1 se nelze připojit."},
+    {CURLE_OPERATION_TIMEDOUT, "", "SMTP server %1 neodpověděl včas."},
+    {CURLE_SEND_ERROR, "MAIL failed", "SMTP server %1 odmítl adresu odesílatele."},
+    {CURLE_SEND_ERROR, "RCPT failed", "SMTP server %1 odmítl adresu příjemce."},
+    {CURLE_SEND_ERROR, "DATA failed", "SMTP server %1 odmítl přijmout zprávu."},
+    {CURLE_SEND_ERROR, "", "Spojení se SMTP serverem %1 se přerušilo."},
+    {CURLE_RECV_ERROR, "", "Spojení se SMTP serverem %1 se přerušilo."},
+    {CURLE_GOT_NOTHING, "", "Spojení se SMTP serverem %1 se přerušilo."},
+    {CURLE_WEIRD_SERVER_REPLY, "", "SMTP server %1 zprávu odmítl."},
+    {CURLE_LOGIN_DENIED, "", "SMTP server %1 odmítl přihlášení."},
+    {CURLE_USE_SSL_FAILED, "", "Zabezpečené spojení (TLS) se SMTP serverem %1 se nepodařilo navázat."},
+    {CURLE_SSL_CONNECT_ERROR, "", "Zabezpečené spojení (TLS) se SMTP serverem %1 se nepodařilo navázat."},
+    {CURLE_PEER_FAILED_VERIFICATION, "", "Certifikát SMTP serveru %1 se nepodařilo ověřit."},
+    {CURLE_SSL_CACERT_BADFILE, "", "Certifikát SMTP serveru %1 se nepodařilo ověřit."},
+};
+
 } // namespace
+
+QString mailFailureText(const QString& server, int curlCode, const QString& detail, long serverReply)
+{
+    QString sentence = QStringLiteral("Zprávu se nepodařilo odeslat přes SMTP server %1.");
+    for (const MailFailure& f : kMailFailures) {
+        if (f.code == curlCode && detail.startsWith(QLatin1String(f.detail))) {
+            sentence = QString::fromUtf8(f.sentence);
+            break;
+        }
+    }
+    QString technical =
+        detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(curlCode))) : detail;
+    if (serverReply > 0 && !technical.contains(QString::number(serverReply)))
+        technical += QStringLiteral(", %1").arg(serverReply);
+    return sentence.arg(server.trimmed()) + QStringLiteral(" (") + technical + QLatin1Char(')');
+}
 
 QByteArray SmtpServerAddress::url() const
 {
@@ -191,7 +238,12 @@ QByteArray composeMessage(const MailMessage& message, const QDateTime& date, con
     return out;
 }
 
-MailSender::MailSender(long transferTimeout) : transferTimeout_(transferTimeout)
+QByteArray messageIdFor(const QString& key, const QString& from)
+{
+    return '<' + key.toUtf8() + '@' + idDomain(from) + '>';
+}
+
+MailSender::MailSender(MailTimeouts timeouts) : timeouts_(timeouts)
 {
     initCurlOnce();
     curl_ = curl_easy_init();
@@ -199,7 +251,7 @@ MailSender::MailSender(long transferTimeout) : transferTimeout_(transferTimeout)
 
 MailSender::~MailSender()
 {
-    if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_)); // says QUIT to the servers still connected
+    if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_)); // no connection is left open
 }
 
 void MailSender::send(const QString& server, const MailMessage& message)
@@ -212,14 +264,16 @@ void MailSender::send(const QString& server, const MailMessage& message)
     const QString to = message.to.trimmed();
     if (from.isEmpty()) throw MailError(QStringLiteral("Adresa odesílatele není nastavena."));
     if (to.isEmpty()) throw MailError(QStringLiteral("Adresa příjemce je prázdná."));
+    if (cancelled_) throw MailError(kMailCancelled);
     const SmtpServerAddress address = parseSmtpServer(server);
     const QString key = QString::fromLatin1(address.url());
     if (const auto it = unreachable_.constFind(key); it != unreachable_.constEnd()) throw MailError(*it);
     if (!curl_) throw MailError(QStringLiteral("Knihovnu pro odesílání pošty nelze spustit."));
 
     auto* curl = static_cast<CURL*>(curl_);
-    const QByteArray messageId =
-        '<' + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' + idDomain(from) + '>';
+    const QByteArray messageId = message.messageId.isEmpty()
+                                     ? messageIdFor(QUuid::createUuid().toString(QUuid::WithoutBraces), from)
+                                     : message.messageId;
     Upload upload{composeMessage(message, QDateTime(today(), QTime::currentTime()), messageId)};
     const QByteArray url = address.url();
     const QByteArray mailFrom = '<' + from.toUtf8() + '>';
@@ -227,7 +281,7 @@ void MailSender::send(const QString& server, const MailMessage& message)
     curl_slist* recipients = curl_slist_append(nullptr, rcpt.constData());
     char errorText[CURL_ERROR_SIZE] = {};
 
-    curl_easy_reset(curl); // the options go, the open connections stay
+    curl_easy_reset(curl);
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData());
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
@@ -236,9 +290,17 @@ void MailSender::send(const QString& server, const MailMessage& message)
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.data.size()));
     curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeout);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, transferTimeout_);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeouts_.connect);
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeouts_.reply);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeouts_.message);
+    // The connection is closed, with QUIT, within the message's own time: a connection kept for the next message
+    // would wait for its QUIT at cleanup outside every bound, and one whose reply was lost would answer the next
+    // message's commands with the last one's replies.
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stopWhenCancelled);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancelled_);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
@@ -246,9 +308,10 @@ void MailSender::send(const QString& server, const MailMessage& message)
     curl_slist_free_all(recipients);
     if (code == CURLE_OK) return;
 
-    const QString why =
-        QStringLiteral("SMTP server %1: %2")
-            .arg(server.trimmed(), QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code)));
+    if (code == CURLE_ABORTED_BY_CALLBACK) throw MailError(kMailCancelled);
+    long reply = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+    const QString why = mailFailureText(server, code, QString::fromUtf8(errorText), reply);
     if (isUnreachable(code)) unreachable_.insert(key, why);
     throw MailError(why);
 }

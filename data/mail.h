@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <atomic>
 
 // A message that could not be sent; the text says why.
 class MailError : public AppError {
@@ -28,7 +29,13 @@ struct MailMessage {
     QString to;
     QString subject;
     QString body;
+    // "<...@...>"; empty: a new unique one.
+    QByteArray messageId;
 };
+
+// "<key@domain>", the domain being the sender's when it is a plain host name: the identifier of a message that
+// is known by its key, so that a copy sent again can be recognised.
+QByteArray messageIdFor(const QString& key, const QString& from);
 
 // A line break or any other control character: such an address could add lines to the SMTP dialogue or
 // to the message's headers, so it is never used.
@@ -43,27 +50,46 @@ QByteArray quotedPrintable(const QByteArray& bytes);
 // body as UTF-8 plain text in quoted-printable.
 QByteArray composeMessage(const MailMessage& message, const QDateTime& date, const QByteArray& messageId);
 
-// Sends messages through SMTP servers, keeping the connection to a server open between messages.
-// STARTTLS is used when the server offers it. A server that could not be reached or did not answer in
-// time is not tried again by the same sender, so a pass over many reminders does not wait for it each time.
+// Seconds allowed to connect, for each reply of the server (the one to QUIT among them) and for the whole of one
+// message from connecting to QUIT.
+struct MailTimeouts {
+    long connect = 5;
+    long reply = 5;
+    long message = 15;
+};
+
+// Why a message could not be sent, as a Czech sentence with libcurl's own text in brackets: from libcurl's result
+// code, its error text and the server's last reply code (0 when there was none).
+QString mailFailureText(const QString& server, int curlCode, const QString& detail, long serverReply);
+
+// Why a message was not sent when the sending was cancelled.
+inline const QString kMailCancelled = QStringLiteral("Odesílání bylo zrušeno.");
+
+// Sends messages through SMTP servers, each message over a connection of its own that is closed with QUIT before
+// send() returns, so that no wait is left for later. STARTTLS is used when the server offers it. A server that
+// could not be reached or did not answer in time is not tried again by the same sender, so a pass over many
+// reminders does not wait for it each time. One message at a time, from any one thread at a time; cancel() may be
+// called from any thread.
 class MailSender {
 public:
-    explicit MailSender(long transferTimeout = kTransferTimeout);
+    explicit MailSender(MailTimeouts timeouts = {});
     ~MailSender();
     MailSender(const MailSender&) = delete;
     MailSender& operator=(const MailSender&) = delete;
 
     // Sends one message through the server ("host" or "host:port"). Raises MailError when the sender's or
     // the recipient's address is empty or holds a control character (nothing is sent then), when the
-    // server text is malformed, or when the server cannot be reached or refuses the message.
+    // server text is malformed, when the server cannot be reached, does not answer in time or refuses the message,
+    // and when the sender has been cancelled.
     void send(const QString& server, const MailMessage& message);
 
-    // Seconds allowed for connecting, and for the whole of one message.
-    static constexpr long kConnectTimeout = 5;
-    static constexpr long kTransferTimeout = 30;
+    // Stops the message being sent (within a second) and refuses every later one.
+    void cancel() { cancelled_ = true; }
+    bool cancelled() const { return cancelled_; }
 
 private:
-    long transferTimeout_;
+    MailTimeouts timeouts_;
     void* curl_ = nullptr;
+    std::atomic<bool> cancelled_ = false;
     QHash<QString, QString> unreachable_; // server text -> why
 };

@@ -2,6 +2,7 @@
 
 #include "data/conversions.h"
 #include "data/dates.h"
+#include "data/mail.h"
 #include "data/query.h"
 
 ReminderKind reminderKind(const QDate& today, const QDate& due, const QDate& lastClose, int32_t interval)
@@ -74,17 +75,18 @@ QSet<int32_t> remindersDeliveredOn(const QDate& day)
 
 void recordReminderDelivered(int32_t idVypujcky, const QDate& day)
 {
-    Query q;
-    q.setSql({QStringLiteral("INSERT INTO upominky (ID_Vypujcky, Datum) VALUES (:ParIdVypujcky, :ParDatum)")});
-    q.setInt(QStringLiteral("ParIdVypujcky"), idVypujcky);
-    q.setDate(QStringLiteral("ParDatum"), day);
-    q.exec();
-}
-
-void forgetRemindersExcept(const QDate& day)
-{
+    Transaction transaction;
     Query q;
     q.setSql({QStringLiteral("DELETE FROM upominky WHERE Datum <> :ParDatum")});
     q.setDate(QStringLiteral("ParDatum"), day);
     q.exec();
+    q.setSql({QStringLiteral("INSERT INTO upominky (ID_Vypujcky, Datum) VALUES (:ParIdVypujcky, :ParDatum)")});
+    q.setInt(QStringLiteral("ParIdVypujcky"), idVypujcky);
+    q.exec();
+    transaction.commit();
+}
+
+QByteArray reminderMessageId(int32_t idVypujcky, const QDate& day, const QString& from)
+{
+    return messageIdFor(QStringLiteral("upominka.%1.%2").arg(idVypujcky).arg(isoDate(day)), from);
 }

@@ -53,9 +53,18 @@ private:
     std::optional<int32_t> interval_;
 };
 
+// A reminder that did not go out, and why.
+struct UnsentReminder {
+    Reminder reminder;
+    QString reason;
+};
+
+// The identifier of a loan's reminder of one day, the same however often it is sent.
+QByteArray reminderMessageId(int32_t idVypujcky, const QDate& day, const QString& from);
+
 // The record of reminders handed to delivery, so that one loan gets at most one reminder a day however
 // often the pass runs that day (a close that could not record the date, a restart after a crash).
-// Keeps only today's entries.
+// A reminder is recorded before it is sent, and one that cannot be recorded is not sent. Recording keeps only
+// the day's entries; it raises DbError when the record cannot be written.
 QSet<int32_t> remindersDeliveredOn(const QDate& day);
 void recordReminderDelivered(int32_t idVypujcky, const QDate& day);
-void forgetRemindersExcept(const QDate& day);

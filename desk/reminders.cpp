@@ -1,16 +1,19 @@
 // The reminder pass of "&Konec": the overdue loans for which a reminder falls due today, each sent by e-mail
-// through the SMTP server of the settings, or shown to the operator when no server is set or sending fails.
+// through the SMTP server of the settings, or shown to the operator when no server is set. The reminders that
+// could not be sent are listed together at the end.
 #include "data/reminders.h"
 #include "data/dates.h"
 #include "data/mail.h"
 #include "desk/main_window.h"
 #include "ui/message_boxes.h"
+#include "ui/unsent_reminders_window.h"
 #include "ui_main_window.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProgressDialog>
-#include <QWindow>
+#include <QPushButton>
+#include <QThread>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -30,6 +33,105 @@ public:
 private:
     QWidget* button_;
 };
+
+// How far the sending has got. "Zrušit", Escape and the close box ask the pass to stop (canceled()); the dialog
+// stays until the pass has stopped, so that the desk cannot be used in the meantime.
+class ProgressUpominky : public QProgressDialog {
+public:
+    ProgressUpominky(int count, QWidget* parent) : QProgressDialog(parent)
+    {
+        // QProgressDialog's own answer to canceled() would hide it at once; its connection is made by name.
+        disconnect(this, SIGNAL(canceled()), this, SLOT(cancel()));
+        setObjectName(QStringLiteral("ProgressUpominky"));
+        setWindowTitle(QStringLiteral("Upomínky"));
+        // The dialog's own button keeps its single Escape shortcut; a button of ours would add a second one, and
+        // Escape would then do nothing.
+        setCancelButtonText(QStringLiteral("Zrušit"));
+        zrusit_ = findChild<QPushButton*>();
+        zrusit_->setObjectName(QStringLiteral("btnZrusit"));
+        setRange(0, count);
+        setWindowModality(Qt::ApplicationModal);
+        setMinimumDuration(0);
+        setAutoClose(false);
+        setAutoReset(false);
+        setMinimumWidth(360);
+        connect(this, &QProgressDialog::canceled, this, [this] {
+            zrusit_->setEnabled(false);
+            setLabelText(QStringLiteral("Odesílání se zastavuje…"));
+        });
+    }
+    void reject() override { emit canceled(); }
+
+private:
+    QPushButton* zrusit_ = nullptr;
+};
+
+// Sends one message on a thread of its own while the desk's events go on, the progress dialog's "Zrušit" among
+// them; libcurl's progress callback then stops the message within a second. Returns why the message was not
+// sent, or an empty text.
+QString sendAside(MailSender& sender, const QString& server, const MailMessage& message)
+{
+    QString failure;
+    const std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            sender.send(server, message);
+        } catch (const std::exception& e) { // nothing may leave the thread's function
+            failure = QString::fromUtf8(e.what());
+        }
+    }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    return failure;
+}
+
+// Sends the reminders one after another, each recorded before it is sent. The first failure is reported at
+// once; every reminder not sent is listed at the end, with the count of those sent.
+void sendReminders(const std::vector<DueReminder>& due, const QDate& day, const QString& from, QWidget* desk)
+{
+    const int count = static_cast<int>(due.size());
+    MailSender sender;
+    ProgressUpominky progress(count, desk);
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&sender] { sender.cancel(); });
+    progress.show();
+
+    int sent = 0;
+    QList<UnsentReminder> unsent;
+    for (int i = 0; i < count; ++i) {
+        const DueReminder& d = due[static_cast<size_t>(i)];
+        QString failure;
+        if (sender.cancelled()) {
+            failure = kMailCancelled;
+        } else {
+            progress.setLabelText(QStringLiteral("Odesílání upomínek: %1 z %2").arg(i + 1).arg(count));
+            progress.setValue(i);
+            try {
+                recordReminderDelivered(d.idVypujcky, day);
+            } catch (const DbError& e) { // a reminder that cannot be recorded could go out again: it is not sent
+                failure = QStringLiteral("Upomínku nelze zaznamenat, proto nebyla odeslána. (%1)").arg(e.message());
+            }
+            if (failure.isEmpty())
+                failure = sendAside(sender, d.server,
+                                    {from, d.reminder.address, d.reminder.subject, d.reminder.body,
+                                     reminderMessageId(d.idVypujcky, day, from)});
+        }
+        if (failure.isEmpty()) {
+            ++sent;
+            continue;
+        }
+        if (unsent.isEmpty() && !sender.cancelled()) msg::error(QStringLiteral("Odeslání selhalo: ") + failure);
+        unsent.append({d.reminder, failure});
+    }
+    progress.setValue(count);
+    progress.hide();
+    if (!unsent.isEmpty()) {
+        TFNeodeslane window(unsent, day, desk);
+        window.exec();
+    }
+    msg::information(QStringLiteral("Odesláno upomínek: %1 z %2").arg(sent).arg(count));
+}
 
 } // namespace
 
@@ -63,55 +165,18 @@ void TFHlavni::ZpracujUpominky()
 
     // A loan whose reminder went out today already, in a run that ended without recording the date, gets
     // none.
-    forgetRemindersExcept(day);
     const QSet<int32_t> delivered = remindersDeliveredOn(day);
     std::erase_if(due, [&](const DueReminder& d) { return delivered.contains(d.idVypujcky); });
     if (due.empty()) return;
 
     if (SmtpServer.trimmed().isEmpty()) {
         for (const DueReminder& d : due) {
-            msg::plain(d.reminder.plainText());
             recordReminderDelivered(d.idVypujcky, day);
+            msg::plain(d.reminder.plainText());
         }
         return;
     }
-
-    const int count = static_cast<int>(due.size());
-    QProgressDialog progress(QString(), QString(), 0, count, this);
-    progress.setObjectName(QStringLiteral("ProgressUpominky"));
-    progress.setWindowTitle(QStringLiteral("Upomínky"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setMinimumWidth(360);
-    progress.show();
-    // The dialog is to be seen before the first message keeps the desk busy.
-    QElapsedTimer shown;
-    shown.start();
-    while (!(progress.windowHandle() && progress.windowHandle()->isExposed()) && shown.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-
-    MailSender sender;
-    int sent = 0;
-    for (int i = 0; i < count; ++i) {
-        const DueReminder& d = due[static_cast<size_t>(i)];
-        progress.setLabelText(QStringLiteral("Odesílání upomínek: %1 z %2").arg(i + 1).arg(count));
-        progress.setValue(i);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        try {
-            sender.send(d.server, {EmailOdesilatele, d.reminder.address, d.reminder.subject, d.reminder.body});
-            ++sent;
-        } catch (const MailError& e) {
-            // Nothing is lost: the operator gets the reminder that did not go out.
-            msg::error(QStringLiteral("Odeslání selhalo: ") + e.message());
-            msg::plain(d.reminder.plainText());
-        }
-        recordReminderDelivered(d.idVypujcky, day);
-    }
-    progress.setValue(count);
-    progress.close();
-    msg::information(QStringLiteral("Odesláno upomínek: %1 z %2").arg(sent).arg(count));
+    sendReminders(due, day, EmailOdesilatele, this);
 }
 
 void TFHlavni::Odesilani(const QString& adresa, const QString& predmet, const QString& telo)

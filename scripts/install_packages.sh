@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
   libsqlite3-dev libcurl4-openssl-dev libbenchmark-dev
-  xvfb xauth imagemagick fonts-dejavu-core python3-aiosmtpd)
+  xvfb xauth imagemagick fonts-dejavu-core python3-aiosmtpd poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

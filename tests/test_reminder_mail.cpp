@@ -1,14 +1,25 @@
 // "&Konec" with reminders on: the due reminders go out through a real SMTP server on loopback and are read
-// back from its mailbox; failures are shown so that none is lost; a second pass that day delivers none.
+// back from its mailbox; failures are shown so that none is lost; a second pass that day delivers none;
+// servers that never answer or answer late cannot hold the desk.
 #include "data/dates.h"
 #include "data/settings_files.h"
 #include "desk/main_window.h"
+#include "support/desk.h"
 #include "support/fixture.h"
 #include "support/mail_server.h"
+#include "support/stalling_smtp_server.h"
+#include "ui/printing.h"
+#include "ui/unsent_reminders_window.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -63,6 +74,7 @@ struct Expected {
     QString address;
     QString subject;
     QString body;
+    int idVypujcky = 0;
 };
 
 // Last close six days ago, N = 7: three reminders fall due (a first reminder, the due day, the 14th day),
@@ -70,12 +82,12 @@ struct Expected {
 QList<Expected> dueDay(LibraryFixture& f)
 {
     f.writeLastRun(QDate(2026, 12, 10));
-    overdueLoan(f, QStringLiteral("Novák"), QStringLiteral("jan@skola.cz"), QStringLiteral("Malý princ"),
-                QDate(2026, 12, 2), QDate(2026, 12, 16));
-    overdueLoan(f, QStringLiteral("Dvořáková"), QStringLiteral("eva@skola.cz"), QStringLiteral("Řeka"),
-                QDate(2026, 11, 28), QDate(2026, 12, 12));
-    overdueLoan(f, QStringLiteral("Černý"), QStringLiteral("petr@skola.cz"), QStringLiteral("Ostrov"),
-                QDate(2026, 11, 18), QDate(2026, 12, 2));
+    const int jan = overdueLoan(f, QStringLiteral("Novák"), QStringLiteral("jan@skola.cz"),
+                                QStringLiteral("Malý princ"), QDate(2026, 12, 2), QDate(2026, 12, 16));
+    const int eva = overdueLoan(f, QStringLiteral("Dvořáková"), QStringLiteral("eva@skola.cz"), QStringLiteral("Řeka"),
+                                QDate(2026, 11, 28), QDate(2026, 12, 12));
+    const int petr = overdueLoan(f, QStringLiteral("Černý"), QStringLiteral("petr@skola.cz"), QStringLiteral("Ostrov"),
+                                 QDate(2026, 11, 18), QDate(2026, 12, 2));
     overdueLoan(f, QStringLiteral("Malá"), QStringLiteral("adam@skola.cz"), QStringLiteral("Hobit"),
                 QDate(2026, 11, 22), QDate(2026, 12, 6)); // 10 days overdue: nothing
     overdueLoan(f, QStringLiteral("Bez adresy"), QString(), QStringLiteral("Bez adresy"), QDate(2026, 12, 2),
@@ -90,15 +102,18 @@ QList<Expected> dueDay(LibraryFixture& f)
                         "28.11.2026.  "
                         "Pocinaje timto dnem, vam zacal vzrustat dluh za prodleni navraceni média. Prosime "
                         "vratte medium "
-                        "co nejdrive. Knihovna Lendora")},
+                        "co nejdrive. Knihovna Lendora"),
+         eva},
         {QStringLiteral("jan@skola.cz"), QStringLiteral("Upominka nevraceneho media Malý princ"),
          QStringLiteral("Dobry den! Dnem 16.12.2026 vam vyprsela vypujcni lhuta media Malý princ, zapujceneho dne "
                         "02.12.2026") +
-             kFollowUpTail},
+             kFollowUpTail,
+         jan},
         {QStringLiteral("petr@skola.cz"), QStringLiteral("Upominka nevraceneho media Ostrov"),
          QStringLiteral("Dobry den! Dnem 02.12.2026 vam vyprsela vypujcni lhuta media Ostrov, zapujceneho dne "
                         "18.11.2026") +
-             kFollowUpTail},
+             kFollowUpTail,
+         petr},
     };
 }
 
@@ -111,9 +126,93 @@ QStringList texts(const QList<MessageBoxes::Shown>& shown, msg::Kind kind)
     return out;
 }
 
+// The body of a reminder due today for a medium lent on 2 December.
+QString bodyDueToday(const QString& title)
+{
+    return QStringLiteral("Dobry den! Dnem 16.12.2026 vam vyprsela vypujcni lhuta media ") + title +
+           QStringLiteral(", zapujceneho dne 02.12.2026") + kFollowUpTail;
+}
+
+// The text of a PDF file as poppler's pdftotext reads it, with runs of white space made one space.
+QString pdfText(const QString& file)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+    if (!reader.waitForFinished(20000) || reader.exitCode() != 0) {
+        reader.kill();
+        return QStringLiteral("pdftotext failed: ") + reader.errorString();
+    }
+    return QString::fromUtf8(reader.readAllStandardOutput()).simplified();
+}
+
+int recorded()
+{
+    return LibraryFixture::scalar(QStringLiteral("SELECT count(*) FROM upominky")).toInt();
+}
+
+// Runs `action` on the modal window of type W as soon as it is open and `ready` holds (checked every few
+// milliseconds, for at most 20 s); then closes the window, whatever the action found, unless told not to.
+template <class W>
+void whenWindow(
+    std::function<void(W*)> action, std::function<bool()> ready = [] { return true; }, bool close = true)
+{
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, action, ready, close] {
+        auto* window = qobject_cast<W*>(QApplication::activeModalWidget());
+        const bool due = window && ready();
+        if (!due && clock->elapsed() < 20000) return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+        if (!due) return;
+        const QPointer<W> open(window);
+        action(window);
+        if (close && open && open->isVisible()) open->close();
+    });
+    timer->start();
+}
+
+// The reminders listed by the unsent window, read back from its text: address, subject, body and reason.
+QList<QStringList> listed(TFNeodeslane* w)
+{
+    QStringList lines = control<QTextEdit>(w, "Memo1")->toPlainText().split(QLatin1Char('\n'));
+    lines.removeFirst(); // the heading
+    QList<QStringList> out;
+    for (qsizetype i = 0; i + 4 < lines.size(); i += 5) {
+        if (!lines[i].isEmpty()) break;
+        out << lines.mid(i + 1, 4);
+    }
+    return out;
+}
+
+// Two loans due today: Novák's and Černý's.
+void twoDueToday(LibraryFixture& f, const QString& first = QStringLiteral("Kniha A"),
+                 const QString& second = QStringLiteral("Kniha B"))
+{
+    overdueLoan(f, QStringLiteral("Novák"), QStringLiteral("jan@skola.cz"), first, QDate(2026, 12, 2), kToday);
+    overdueLoan(f, QStringLiteral("Černý"), QStringLiteral("petr@skola.cz"), second, QDate(2026, 12, 2), kToday);
+}
+
+// Presses "&Konec" with `answers` boxes answered OK; the reminders that the unsent window listed, if it opened.
+QList<QStringList> pressKonecListingUnsent(TFHlavni& w, MessageBoxes& boxes, int answers)
+{
+    QList<QStringList> unsent;
+    whenWindow<TFNeodeslane>([&](TFNeodeslane* u) { unsent = listed(u); });
+    for (int i = 0; i < answers; ++i)
+        boxes.answer(true);
+    pressKonec(w);
+    return unsent;
+}
+
 } // namespace
 
 #define REQUIRE_SERVER(server) QVERIFY2((server).running(), qPrintable((server).error()))
+
+Q_DECLARE_METATYPE(StallingSmtpServer::Mode)
 
 class TestReminderMail : public QObject {
     Q_OBJECT
@@ -141,7 +240,6 @@ private slots:
 
         const QList<MailServer::Message> mail = server.messages();
         QCOMPARE(mail.size(), expected.size());
-        QSet<QString> ids;
         for (int i = 0; i < mail.size(); ++i) {
             const MailServer::Message& m = mail[i];
             QCOMPARE(m.mailFrom, kSender);
@@ -153,13 +251,12 @@ private slots:
             QCOMPARE(m.charset, QStringLiteral("utf-8"));
             QCOMPARE(m.body, expected[i].body.toUtf8());
             QVERIFY2(m.date.startsWith(QStringLiteral("Wed, 16 Dec 2026 ")), qPrintable(m.date));
-            QVERIFY(m.messageId.startsWith(QLatin1Char('<')) && m.messageId.endsWith(QStringLiteral("@skola.cz>")));
-            ids.insert(m.messageId);
+            // The loan and the day: a copy sent again is known by it.
+            QCOMPARE(m.messageId, QStringLiteral("<upominka.%1.2026-12-16@skola.cz>").arg(expected[i].idVypujcky));
             // Headers and body travel as 7-bit text; the Czech letters are encoded, never sent raw.
             QVERIFY(
                 std::all_of(m.raw.begin(), m.raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
         }
-        QCOMPARE(ids.size(), mail.size());
         QVERIFY(mail[0].raw.contains("Subject: =?UTF-8?B?"));
 
         // A second "&Konec" the same day, after a restart, delivers none.
@@ -185,8 +282,9 @@ private slots:
         QVERIFY(!boxes.unexpected());
     }
 
-    // A refused address and a refusing server: reported, shown in the plain box, and the rest still goes.
-    void failuresAreShownSoNoneIsLost()
+    // A refused address and a refusing server: the first failure is reported, the rest still goes, and the
+    // reminders not sent are listed together at the end, each with its reason.
+    void failuresAreListedSoNoneIsLost()
     {
         MessageBoxes boxes;
         MailServer server;
@@ -200,34 +298,32 @@ private slots:
         overdueLoan(f, QStringLiteral("Dvořáková"), malformed, QStringLiteral("Kniha B"), QDate(2026, 12, 2), kToday);
         overdueLoan(f, QStringLiteral("Černý"), QStringLiteral("petr@skola.cz"), QStringLiteral("Kniha C"),
                     QDate(2026, 12, 2), kToday);
-        const auto plainText = [](const QString& address, const QString& title) {
-            return address + QStringLiteral("Upominka nevraceneho media ") + title +
-                   QStringLiteral("Dobry den! Dnem 16.12.2026 vam vyprsela vypujcni lhuta media ") + title +
-                   QStringLiteral(", zapujceneho dne 02.12.2026") + kFollowUpTail;
-        };
 
         TFHlavni w;
         QVERIFY(activate(w));
-        for (int i = 0; i < 5; ++i)
-            boxes.answer(true);
-        pressKonec(w);
+        const QList<QStringList> unsent = pressKonecListingUnsent(w, boxes, 2);
         const auto shown = boxes.take();
-        QCOMPARE(shown.size(), 5);
-        const QStringList errors = texts(shown, msg::Kind::Error);
-        QCOMPARE(errors.size(), 2);
-        QCOMPARE(errors[0],
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].kind, msg::Kind::Error);
+        QCOMPARE(shown[0].text,
                  QStringLiteral("Odeslání selhalo: Adresa příjemce obsahuje konec řádku nebo jiný řídicí znak."));
-        QVERIFY2(errors[1].startsWith(QStringLiteral("Odeslání selhalo: SMTP server ") + server.address()),
-                 qPrintable(errors[1]));
-        QCOMPARE(texts(shown, msg::Kind::Plain), (QStringList{plainText(malformed, QStringLiteral("Kniha B")),
-                                                              plainText(injected, QStringLiteral("Kniha A"))}));
-        for (int i = 0; i < 4; i += 2) { // each failure is followed by its reminder
-            QCOMPARE(shown[i].kind, msg::Kind::Error);
-            QCOMPARE(shown[i + 1].kind, msg::Kind::Plain);
-        }
-        QCOMPARE(shown[4].kind, msg::Kind::Information);
-        QCOMPARE(shown[4].text, QStringLiteral("Odesláno upomínek: 1 z 3"));
+        QCOMPARE(shown[1].kind, msg::Kind::Information);
+        QCOMPARE(shown[1].text, QStringLiteral("Odesláno upomínek: 1 z 3"));
         QVERIFY(!w.isVisible());
+
+        QCOMPARE(unsent.size(), 2);
+        // A line break stored in an address shows as a space, so each reminder keeps its lines.
+        QCOMPARE(unsent[0], (QStringList{QStringLiteral("Adresa: jan@skola.cz  Bcc: tajny@skola.cz"),
+                                         QStringLiteral("Předmět: Upominka nevraceneho media Kniha A"),
+                                         bodyDueToday(QStringLiteral("Kniha A")),
+                                         QStringLiteral("Neodesláno: Adresa příjemce obsahuje konec řádku nebo "
+                                                        "jiný řídicí znak.")}));
+        QCOMPARE(unsent[1].mid(0, 3), (QStringList{QStringLiteral("Adresa: eva>x@skola.cz"),
+                                                   QStringLiteral("Předmět: Upominka nevraceneho media Kniha B"),
+                                                   bodyDueToday(QStringLiteral("Kniha B"))}));
+        const QString refused =
+            QStringLiteral("Neodesláno: SMTP server %1 odmítl adresu příjemce. (RCPT failed: 5").arg(server.address());
+        QVERIFY2(unsent[1][3].startsWith(refused), qPrintable(unsent[1][3]));
 
         const auto mail = server.messages();
         QCOMPARE(mail.size(), 1);
@@ -235,8 +331,9 @@ private slots:
         QVERIFY(!mail[0].raw.contains("tajny"));
     }
 
-    // No server at the address: each reminder is reported and shown, the progress dialog tells how far the
-    // pass has got, and the desk still closes and records the day.
+    // No server at the address: the first failure is reported while the progress dialog tells how far the pass
+    // has got; both reminders are listed in one window, from which they are copied, previewed and printed to
+    // PDF; the desk still closes and records the day.
     void unreachableServer()
     {
         MessageBoxes boxes;
@@ -244,41 +341,188 @@ private slots:
         const QString dead = QStringLiteral("127.0.0.1:%1").arg(MailServer::freePort());
         f.writeSettings(settings(true, dead));
         f.writeLastRun(kToday.addDays(-1));
-        overdueLoan(f, QStringLiteral("Novák"), QStringLiteral("jan@skola.cz"), QStringLiteral("Kniha A"),
-                    QDate(2026, 12, 2), kToday);
-        overdueLoan(f, QStringLiteral("Černý"), QStringLiteral("petr@skola.cz"), QStringLiteral("Kniha B"),
-                    QDate(2026, 12, 2), kToday);
+        twoDueToday(f, QStringLiteral("Malý princ"), QStringLiteral("Řeka"));
 
         TFHlavni w;
         QVERIFY(activate(w));
-        QStringList progressSeen;
-        boxes.onShow = [&](const MessageBoxes::Shown& s) {
+        QString progressSeen;
+        boxes.onShow = [&](const MessageBoxes::Shown&) {
             auto* progress = w.findChild<QProgressDialog*>(QStringLiteral("ProgressUpominky"));
-            progressSeen << (progress && progress->isVisible() ? QStringLiteral("%1 %2/%3 %4")
-                                                                     .arg(msg::kindName(s.kind))
-                                                                     .arg(progress->value())
-                                                                     .arg(progress->maximum())
-                                                                     .arg(progress->labelText())
-                                                               : msg::kindName(s.kind) + QStringLiteral(" none"));
+            if (progress && progress->isVisible())
+                progressSeen = QStringLiteral("%1/%2 %3")
+                                   .arg(progress->value())
+                                   .arg(progress->maximum())
+                                   .arg(progress->labelText());
         };
-        for (int i = 0; i < 5; ++i)
-            boxes.answer(true);
-        QElapsedTimer clock;
-        clock.start();
+        QList<QStringList> unsent;
+        QString title;
+        bool selectable = false;
+        QString copied;
+        QString previewTitle;
+        QString printed;
+        const QString pdf = f.path() + QStringLiteral("/neodeslane.pdf");
+        whenWindow<TFNeodeslane>([&](TFNeodeslane* u) {
+            unsent = listed(u);
+            title = u->windowTitle();
+            const QTextEdit* memo = control<QTextEdit>(u, "Memo1");
+            selectable = memo->isReadOnly() && memo->textInteractionFlags().testFlag(Qt::TextSelectableByMouse) &&
+                         memo->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard);
+            control<QPushButton>(u, "btnKopirovat")->click();
+            copied = QGuiApplication::clipboard()->text();
+            whenWindow<QPrintPreviewDialog>([&](QPrintPreviewDialog* p) { previewTitle = p->windowTitle(); });
+            control<QPushButton>(u, "btnTisk")->click();
+            writePdf(u->document(), pdf);
+            printed = pdfText(pdf);
+        });
+        boxes.answer(true);
+        boxes.answer(true);
         pressKonec(w);
-        QVERIFY(clock.elapsed() < 15000);
         const auto shown = boxes.take();
-        QCOMPARE(texts(shown, msg::Kind::Error).size(), 2);
-        for (const QString& e : texts(shown, msg::Kind::Error))
-            QVERIFY2(e.startsWith(QStringLiteral("Odeslání selhalo: SMTP server ") + dead), qPrintable(e));
-        QCOMPARE(texts(shown, msg::Kind::Plain).size(), 2);
-        QCOMPARE(shown.last().text, QStringLiteral("Odesláno upomínek: 0 z 2"));
-        QCOMPARE(progressSeen,
-                 (QStringList{"error 0/2 Odesílání upomínek: 1 z 2", "plain 0/2 Odesílání upomínek: 1 z 2",
-                              "error 1/2 Odesílání upomínek: 2 z 2", "plain 1/2 Odesílání upomínek: 2 z 2",
-                              "information none"}));
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].kind, msg::Kind::Error);
+        const QString reason = QStringLiteral("K SMTP serveru %1 se nelze připojit. (").arg(dead);
+        QVERIFY2(shown[0].text.startsWith(QStringLiteral("Odeslání selhalo: ") + reason), qPrintable(shown[0].text));
+        QCOMPARE(progressSeen, QStringLiteral("0/2 Odesílání upomínek: 1 z 2"));
+        QCOMPARE(shown[1].text, QStringLiteral("Odesláno upomínek: 0 z 2"));
         QVERIFY(!w.isVisible());
         QCOMPARE(lastRun(), QStringLiteral("16.12.2026"));
+        QCOMPARE(recorded(), 2);
+
+        QCOMPARE(title, QStringLiteral("Neodeslané upomínky"));
+        QVERIFY(selectable);
+        QCOMPARE(unsent.size(), 2);
+        for (const QStringList& u : unsent)
+            QVERIFY2(u[3].startsWith(QStringLiteral("Neodesláno: ") + reason), qPrintable(u[3]));
+        QCOMPARE(previewTitle, QStringLiteral("Neodeslané upomínky"));
+        QVERIFY2(QFileInfo(pdf).size() > 0, qPrintable(pdf));
+        for (const QString& title : {QStringLiteral("Malý princ"), QStringLiteral("Řeka")}) {
+            const QString address =
+                title == QStringLiteral("Řeka") ? QStringLiteral("petr@skola.cz") : QStringLiteral("jan@skola.cz");
+            QVERIFY(unsent.contains((QStringList{QStringLiteral("Adresa: ") + address,
+                                                 QStringLiteral("Předmět: Upominka nevraceneho media ") + title,
+                                                 bodyDueToday(title), unsent[0][3]})));
+            // The copy and the printed page hold each reminder whole.
+            for (const QString& text :
+                 {address, QStringLiteral("Upominka nevraceneho media ") + title, bodyDueToday(title)}) {
+                QVERIFY2(copied.contains(text), qPrintable(text));
+                QVERIFY2(printed.contains(text.simplified()), qPrintable(text + QStringLiteral("\n---\n") + printed));
+            }
+        }
+    }
+
+    // Servers that take the connection and then keep silent: each wait is bounded, the server is not waited for
+    // again by the next reminder, and the pass ends with the reminders listed.
+    void silentServersCannotHoldTheDesk_data()
+    {
+        QTest::addColumn<StallingSmtpServer::Mode>("mode");
+        QTest::newRow("never answers") << StallingSmtpServer::Mode::Silent;
+        QTest::newRow("silent once the message is handed over") << StallingSmtpServer::Mode::SilentAfterData;
+    }
+
+    void silentServersCannotHoldTheDesk()
+    {
+        QFETCH(StallingSmtpServer::Mode, mode);
+        MessageBoxes boxes;
+        StallingSmtpServer server(mode);
+        LibraryFixture f(kToday);
+        f.writeSettings(settings(true, server.address()));
+        f.writeLastRun(kToday.addDays(-1));
+        twoDueToday(f);
+
+        TFHlavni w;
+        QVERIFY(activate(w));
+        const QList<QStringList> unsent = pressKonecListingUnsent(w, boxes, 2);
+        const auto shown = boxes.take();
+        const QString reason = QStringLiteral("SMTP server %1 neodpověděl včas. (").arg(server.address());
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown[0].text.startsWith(QStringLiteral("Odeslání selhalo: ") + reason), qPrintable(shown[0].text));
+        QCOMPARE(shown[1].text, QStringLiteral("Odesláno upomínek: 0 z 2"));
+        QCOMPARE(unsent.size(), 2);
+        for (const QStringList& u : unsent)
+            QVERIFY2(u[3].startsWith(QStringLiteral("Neodesláno: ") + reason), qPrintable(u[3]));
+        QCOMPARE(server.connections(), 1);
+        QCOMPARE(recorded(), 2);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(lastRun(), QStringLiteral("16.12.2026"));
+    }
+
+    // A server that answers late: "Zrušit" (or Escape) stops the message being sent and the pass. The reminder that
+    // was being sent stays recorded (it may have reached the server); the others are listed without being recorded.
+    void cancelStopsThePass_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Zrušit") << false;
+        QTest::newRow("Escape") << true;
+    }
+
+    void cancelStopsThePass()
+    {
+        QFETCH(bool, escape);
+        MessageBoxes boxes;
+        StallingSmtpServer server(StallingSmtpServer::Mode::Slow);
+        LibraryFixture f(kToday);
+        f.writeSettings(settings(true, server.address()));
+        f.writeLastRun(kToday.addDays(-1));
+        for (const QString& title : {QStringLiteral("Kniha A"), QStringLiteral("Kniha B"), QStringLiteral("Kniha C")})
+            overdueLoan(f, title, title.right(1).toLower() + QStringLiteral("@skola.cz"), title, QDate(2026, 12, 2),
+                        kToday);
+
+        TFHlavni w;
+        QVERIFY(activate(w));
+        // The dialog stays, saying that the sending stops, until the message being sent has given up.
+        QString afterZrusit;
+        whenWindow<QProgressDialog>(
+            [&](QProgressDialog* p) {
+                auto* zrusit = control<QPushButton>(p, "btnZrusit");
+                if (!zrusit) return;
+                if (escape)
+                    QTest::keyClick(p, Qt::Key_Escape);
+                else
+                    zrusit->click();
+                afterZrusit =
+                    QStringLiteral("%1 %2 %3").arg(p->isVisible()).arg(zrusit->isEnabled()).arg(p->labelText());
+            },
+            [&] { return server.connections() == 1; }, false);
+        const QList<QStringList> unsent = pressKonecListingUnsent(w, boxes, 1);
+        QCOMPARE(afterZrusit, QStringLiteral("1 0 Odesílání se zastavuje…"));
+        const auto shown = boxes.take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, msg::Kind::Information);
+        QCOMPARE(shown[0].text, QStringLiteral("Odesláno upomínek: 0 z 3"));
+        QCOMPARE(unsent.size(), 3);
+        for (const QStringList& u : unsent)
+            QCOMPARE(u[3], QStringLiteral("Neodesláno: Odesílání bylo zrušeno."));
+        QCOMPARE(server.connections(), 1);
+        QCOMPARE(recorded(), 1);
+        QVERIFY(!w.isVisible());
+    }
+
+    // A reminder that cannot be recorded (the disk is full) is not sent, so it cannot go out again with the next
+    // pass; it is listed with the others.
+    void unrecordedRemindersAreNotSent()
+    {
+        MessageBoxes boxes;
+        MailServer server;
+        REQUIRE_SERVER(server);
+        LibraryFixture f(kToday);
+        f.writeSettings(settings(true, server.address()));
+        f.writeLastRun(kToday.addDays(-1));
+        twoDueToday(f);
+
+        TFHlavni w;
+        QVERIFY(activate(w));
+        LibraryFixture::exec(QStringLiteral("CREATE TEMP TRIGGER disk_full BEFORE INSERT ON upominky"
+                                            " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+        const QList<QStringList> unsent = pressKonecListingUnsent(w, boxes, 2);
+        const auto shown = boxes.take();
+        QCOMPARE(shown.size(), 2);
+        const QString reason = QStringLiteral("Upomínku nelze zaznamenat, proto nebyla odeslána. (");
+        QVERIFY2(shown[0].text.startsWith(QStringLiteral("Odeslání selhalo: ") + reason), qPrintable(shown[0].text));
+        QCOMPARE(shown[1].text, QStringLiteral("Odesláno upomínek: 0 z 2"));
+        QCOMPARE(unsent.size(), 2);
+        QCOMPARE(server.messages().size(), 0);
+        QCOMPARE(recorded(), 0);
+        QVERIFY(!w.isVisible());
     }
 
     void customersOwnServer_data()
@@ -312,11 +556,10 @@ private slots:
         TFHlavni w;
         QVERIFY(activate(w));
         const int failed = 2 - static_cast<int>(delivered.size());
-        for (int i = 0; i < 2 * failed + 1; ++i)
-            boxes.answer(true);
-        pressKonec(w);
+        const QList<QStringList> unsent = pressKonecListingUnsent(w, boxes, std::min(failed, 1) + 1);
+        QCOMPARE(unsent.size(), failed);
         const auto shown = boxes.take();
-        QCOMPARE(texts(shown, msg::Kind::Error).size(), failed);
+        QCOMPARE(texts(shown, msg::Kind::Error).size(), std::min(failed, 1));
         QCOMPARE(shown.last().text, QStringLiteral("Odesláno upomínek: %1 z 2").arg(delivered.size()));
         QStringList got;
         for (const auto& m : server.messages())

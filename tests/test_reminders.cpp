@@ -6,12 +6,12 @@
 #include "data/mail.h"
 #include "data/reminders.h"
 #include "support/fixture.h"
+#include "support/mail_server.h"
+#include "support/stalling_smtp_server.h"
 
 #include <QtTest>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <curl/curl.h>
+#include <memory>
 
 Q_DECLARE_METATYPE(ReminderKind)
 
@@ -260,35 +260,80 @@ private slots:
                  QStringLiteral("Adresa odesílatele obsahuje konec řádku nebo jiný řídicí znak."));
         QCOMPARE(reason({"", "jan@skola.cz", "S", "B"}), QStringLiteral("Adresa odesílatele není nastavena."));
         QCOMPARE(reason({"knihovna@skola.cz", "   ", "S", "B"}), QStringLiteral("Adresa příjemce je prázdná."));
-        QCOMPARE(reason({"knihovna@skola.cz", "jan@skola.cz", "S", "B"}).left(23),
-                 QStringLiteral("SMTP server 127.0.0.1:1"));
+        QVERIFY(reason({"knihovna@skola.cz", "jan@skola.cz", "S", "B"})
+                    .startsWith(QStringLiteral("K SMTP serveru 127.0.0.1:1 se nelze připojit.")));
     }
 
-    // A server that takes the connection and never answers: the first message gives up after the time
-    // allowed, the next one through the same sender at once.
-    void silentServerDoesNotHang()
+    // What a reminder meets on its way, in Czech with libcurl's text in brackets. A server that cannot be reached
+    // or keeps silent is not tried again by the same sender; one that refuses a recipient is.
+    void failuresInCzech_data()
     {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        QVERIFY(fd >= 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
-        QVERIFY(::listen(fd, 8) == 0);
-        QVERIFY(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0);
-        const QString server = QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port));
-        const MailMessage message{"knihovna@skola.cz", "jan@skola.cz", "S", "B"};
+        QTest::addColumn<int>("mode"); // -1: no server listens, -2: a name that does not resolve
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<int>("connections"); // taken by the server after two messages
+        // clang-format off
+        QTest::newRow("nothing listens") << -1 << "K SMTP serveru %1 se nelze připojit. (Failed to connect" << 0;
+        QTest::newRow("name not found") << -2 << "Adresu SMTP serveru %1 se nepodařilo najít. (Could not resolve" << 0;
+        QTest::newRow("never answers") << int(StallingSmtpServer::Mode::Silent) << "SMTP server %1 neodpověděl včas. (" << 1;
+        QTest::newRow("silent after the message") << int(StallingSmtpServer::Mode::SilentAfterData) << "SMTP server %1 neodpověděl včas. (" << 1;
+        QTest::newRow("refuses the recipient") << int(StallingSmtpServer::Mode::RefusesRecipient) << "SMTP server %1 odmítl adresu příjemce. (RCPT failed: 550)" << 2;
+        // clang-format on
+    }
 
-        MailSender sender(1);
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY_THROWS_EXCEPTION(MailError, sender.send(server, message));
-        const qint64 first = clock.restart();
-        QVERIFY2(first >= 900 && first < 5000, qPrintable(QString::number(first)));
-        QVERIFY_THROWS_EXCEPTION(MailError, sender.send(server, message));
-        QVERIFY(clock.elapsed() < 200);
-        ::close(fd);
+    void failuresInCzech()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, sentence);
+        QFETCH(int, connections);
+        std::unique_ptr<StallingSmtpServer> stalling;
+        QString server = QStringLiteral("neexistuje.invalid");
+        if (mode == -1) server = QStringLiteral("127.0.0.1:%1").arg(MailServer::freePort());
+        if (mode >= 0) {
+            stalling = std::make_unique<StallingSmtpServer>(static_cast<StallingSmtpServer::Mode>(mode));
+            server = stalling->address();
+        }
+        MailSender sender({1, 1, 3});
+        const MailMessage message{"knihovna@skola.cz", "jan@skola.cz", "S", "B", {}};
+        QStringList reasons;
+        for (int i = 0; i < 2; ++i) {
+            try {
+                sender.send(server, message);
+            } catch (const MailError& e) {
+                reasons << e.message();
+            }
+        }
+        QCOMPARE(reasons.size(), 2);
+        QVERIFY2(reasons[0].startsWith(sentence.arg(server)) && reasons[0].endsWith(QLatin1Char(')')),
+                 qPrintable(reasons[0]));
+        QCOMPARE(reasons[1], reasons[0]);
+        if (stalling) QCOMPARE(stalling->connections(), connections);
+    }
+
+    // libcurl's results that a loopback server does not easily give, in Czech; the server's reply code is added to
+    // a technical text that lacks it.
+    void libcurlTextsInCzech_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<int>("reply");
+        QTest::addColumn<QString>("text");
+        // clang-format off
+        QTest::newRow("STARTTLS fails") << int(CURLE_SSL_CONNECT_ERROR) << "OpenSSL SSL_connect: SSL_ERROR_SYSCALL" << 0 << "Zabezpečené spojení (TLS) se SMTP serverem smtp.skola.cz se nepodařilo navázat. (OpenSSL SSL_connect: SSL_ERROR_SYSCALL)";
+        QTest::newRow("certificate") << int(CURLE_PEER_FAILED_VERIFICATION) << "" << 0 << "Certifikát SMTP serveru smtp.skola.cz se nepodařilo ověřit. (SSL peer certificate or SSH remote key was not OK)";
+        QTest::newRow("sender refused") << int(CURLE_SEND_ERROR) << "MAIL failed: 553" << 553 << "SMTP server smtp.skola.cz odmítl adresu odesílatele. (MAIL failed: 553)";
+        QTest::newRow("message refused") << int(CURLE_WEIRD_SERVER_REPLY) << "" << 554 << "SMTP server smtp.skola.cz zprávu odmítl. (Weird server reply, 554)";
+        QTest::newRow("connection lost") << int(CURLE_RECV_ERROR) << "Connection reset by peer" << 0 << "Spojení se SMTP serverem smtp.skola.cz se přerušilo. (Connection reset by peer)";
+        QTest::newRow("anything else") << int(CURLE_OUT_OF_MEMORY) << "" << 0 << "Zprávu se nepodařilo odeslat přes SMTP server smtp.skola.cz. (Out of memory)";
+        // clang-format on
+    }
+
+    void libcurlTextsInCzech()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, detail);
+        QFETCH(int, reply);
+        QFETCH(QString, text);
+        QCOMPARE(mailFailureText(QStringLiteral(" smtp.skola.cz "), code, detail, reply), text);
     }
 
     void subjectEncoding()
