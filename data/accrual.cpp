@@ -2,6 +2,7 @@
 
 #include "data/conversions.h"
 #include "data/dates.h"
+#include "data/money.h"
 #include "data/return_fines.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ AccrualPlan planAccrual(const std::vector<OpenLoan>& loans, const QDate& today, 
         const QDate due = parseDate(loan.due);
         if (!isOverdue(due, today)) continue;
         if (!rate) {
-            rate = toInt(increment);
+            rate = wholeAmount(kDenniPrirustek, increment);
             lastRunDate = parseDate(lastRun);
         }
         plan.overdueLoans.push_back(loan.idVypujcky);

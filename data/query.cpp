@@ -4,7 +4,6 @@
 #include "data/dates.h"
 #include "data/errors.h"
 
-#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -376,7 +375,7 @@ QString Query::textOf(const QVariant& value, int column) const
         const QDate d = fromIsoDate(value.toString());
         return d.isValid() ? formatDate(d) : value.toString();
     }
-    if (value.typeId() == QMetaType::Double) return QLocale().toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    if (value.typeId() == QMetaType::Double) return numberText(value.toDouble());
     return value.toString();
 }
 

@@ -61,7 +61,7 @@ class TFParametry : public QDialog {
     void connectMediaTab();
     void fillCustomerEdits();
     void fillMediaEdits();
-    // The price of the edits as it is stored, or nothing after the format error (focus in the price).
+    // The price of the edits as it is stored, or nothing after the format or range error (focus in the price).
     std::optional<QString> checkedPrice();
     // Binds the medium's edits and the checked price to the parameters of an insert or update.
     void bindMediumEdits(Query& q, const QString& price);

@@ -1,8 +1,10 @@
 #include "settings/settings_window.h"
 
+#include "data/money.h"
 #include "data/settings_files.h"
 #include "desk/main_window.h"
 #include "ui/guard.h"
+#include "ui/message_boxes.h"
 #include "ui/window_size.h"
 #include "ui_settings_window.h"
 
@@ -61,6 +63,12 @@ void TFNastaveni::Button1Click() { close(); }
 
 void TFNastaveni::Button2Click()
 {
+    // A number out of range is refused here; any other text is saved as typed and refused where it is used.
+    if (wholeNumberOutOfRange(kDenniPrirustek, ui->Edit1->text())) {
+        ui->Edit1->setFocus();
+        msg::error(outOfRange(kDenniPrirustek));
+        return;
+    }
     SettingsValues v;
     v.DobaVypujcky = ui->Edit2->text();
     v.DenniPrirustekDluhu = ui->Edit1->text();

@@ -220,6 +220,12 @@ class TestAccrual : public QObject {
         QTest::addColumn<QString>("error");
         QTest::newRow("increment") << "dva"
                                    << "10.12.2026" << 0 << false << "'dva' is not a valid integer value";
+        QTest::newRow("negative increment")
+            << "-5"
+            << "10.12.2026" << 0 << false << "K dluhu denně přičítat: Částka musí být od 0 do 10000 Kč!";
+        QTest::newRow("increment of 32 bits")
+            << "2147483647"
+            << "10.12.2026" << 0 << false << "K dluhu denně přičítat: Částka musí být od 0 do 10000 Kč!";
         QTest::newRow("last-run date") << "2"
                                        << "včera" << 0 << false << "'včera' is not a valid date";
         QTest::newRow("empty last-run date") << "2"

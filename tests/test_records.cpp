@@ -548,11 +548,17 @@ class TestRecords : public QObject {
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("typed");
-        for (const char* button : {"Button5", "Button8"})
+        QTest::addColumn<QString>("error");
+        const QString format = "Cena: Formát čísla je chybný!";
+        const QString range = "Cena: Částka musí být od 0 do 1000000 Kč!";
+        for (const char* button : {"Button5", "Button8"}) {
             for (const QString& typed :
                  {QString(""), QString("abc"), QString("12 Kč"), QString("1.5"), QString("1 000"),
                   QString("1") + QChar(0xA0) + QString("000"), QString("inf"), QString("1,2,3")})
-                QTest::addRow("%s '%s'", button, qPrintable(typed)) << QString(button) << typed;
+                QTest::addRow("%s '%s'", button, qPrintable(typed)) << QString(button) << typed << format;
+            for (const char* typed : {"-100", "-0,5", "1000000,01", "99999999999"})
+                QTest::addRow("%s '%s'", button, typed) << QString(button) << QString(typed) << range;
+        }
     }
 
     void badPriceWritesNothing()
@@ -577,8 +583,43 @@ class TestRecords : public QObject {
             QCOMPARE(edit(&r, "edNazev")->text(), QString("Jiný"));
         });
         QVERIFY(opened);
-        QCOMPARE(boxes(answers.take()), box(Kind::Error, "Cena: Formát čísla je chybný!"));
+        QTEST(answers.take().value(0).text, "error");
         QCOMPARE(allRows(), before);
+    }
+
+    // A price is shown as it can be typed back: no thousands separator, the locale's decimal comma. What is
+    // shown is accepted again, up to the limit.
+    void shownPriceIsAccepted_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("decimals over a thousand") << QVariant(2500.5) << QString("2500,5");
+        QTest::newRow("the limit") << QVariant(1000000) << QString("1000000");
+        QTest::newRow("nothing") << QVariant(0) << QString("0");
+    }
+
+    void shownPriceIsAccepted()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, shown);
+        LibraryFixture f;
+        MessageBoxes answers;
+        f.addCustomer("1.A", "Adamová", "Eva");
+        const int m = f.addMedium("Drahá", "Autor", "Kniha", stored);
+        Desk desk(f);
+        QVERIFY(desk.window->Query2.locate("ID_Media", m));
+        QVERIFY(desk.open("Button13", [&](TFParametry& r) {
+            QCOMPARE(child<DBGrid>(&r, "DBGrid2")->cellText(0, "Cena"), shown);
+            QCOMPARE(::shown(&r, "dbtCena"), shown);
+            QCOMPARE(edit(&r, "edCena")->text(), shown);
+            type(&r, "edNazev", "Dražší");
+            answers.answer(true);
+            press(&r, "Button5");
+        }));
+        QCOMPARE(boxes(answers.take()),
+                 box(Kind::Confirmation, "Opravdu chcete provedené změny v položce \"Drahá\" uložit?"));
+        QCOMPARE(column("media", "Nazev", "ID_Media", m).toString(), QString("Dražší"));
+        QCOMPARE(column("media", "Cena", "ID_Media", m).toDouble(), stored.toDouble());
     }
 
     void mediumRemoval_data()

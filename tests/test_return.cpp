@@ -130,10 +130,18 @@ class TestReturn : public QObject {
                                            << "0"
                                            << "x"
                                            << "Poškozeno" << 0LL << 0 << false;
-        QTest::newRow("Poškozeno, negative fine") << "Poškozeno" << 0LL << "x"
-                                                  << "-20"
-                                                  << "x"
-                                                  << "Poškozeno" << -20LL << -20 << false;
+        QTest::newRow("Poškozeno, fine at the limit") << "Poškozeno" << 0LL << "x"
+                                                      << "1000000"
+                                                      << "x"
+                                                      << "Poškozeno" << 1000000LL << 1000000 << false;
+        QTest::newRow("OK a day late, increment at the limit") << "OK" << 1LL << "10000"
+                                                               << "x"
+                                                               << "x"
+                                                               << "Opožděně" << 10000LL << 0 << false;
+        QTest::newRow("Zničeno, price 0") << "Zničeno" << 0LL << "x"
+                                          << "x"
+                                          << "0"
+                                          << "Zničeno" << 0LL << 0 << true;
         QTest::newRow("Zničeno on time, 150") << "Zničeno" << 0LL << "x"
                                               << "x"
                                               << "150"
@@ -155,10 +163,10 @@ class TestReturn : public QObject {
                                               << "99,49"
                                               << "Zničeno" << 99LL << 99 << true;
         // days x increment beyond 32 bits stays exact
-        QTest::newRow("lateness in 64 bits") << "Poškozeno" << 3000000LL << "2000000000"
+        QTest::newRow("lateness in 64 bits") << "Poškozeno" << 3000000LL << "10000"
                                              << "7"
                                              << "x"
-                                             << "Poškozeno&Opožděně" << 6000000000000007LL << 7 << false;
+                                             << "Poškozeno&Opožděně" << 30000000007LL << 7 << false;
     }
 
     void outcomeTable()
@@ -205,6 +213,21 @@ class TestReturn : public QObject {
                                                 << ""
                                                 << "abc"
                                                 << "'abc' is not a valid integer value";
+        // Money out of its range: a minus sign or a few digits too many is refused, naming the field.
+        const QString fineRange = "Pokuta za poškození: Částka musí být od 0 do 1000000 Kč!";
+        const QString priceRange = "Cena: Částka musí být od 0 do 1000000 Kč!";
+        const QString incrementRange = "K dluhu denně přičítat: Částka musí být od 0 do 10000 Kč!";
+        // clang-format off
+        QTest::newRow("negative fine") << "Poškozeno" << 0LL << "1" << "-50" << "" << fineRange;
+        QTest::newRow("fine over the limit") << "Poškozeno" << 0LL << "1" << "1000001" << "" << fineRange;
+        QTest::newRow("fine of eleven digits") << "Poškozeno" << 0LL << "1" << "99999999999" << "" << fineRange;
+        QTest::newRow("negative price") << "Zničeno" << 0LL << "1" << "" << "-100" << priceRange;
+        QTest::newRow("price over the limit") << "Zničeno" << 0LL << "1" << "" << "1000000,5" << priceRange;
+        QTest::newRow("price of eleven digits") << "Zničeno" << 0LL << "1" << "" << "99999999999" << priceRange;
+        QTest::newRow("negative increment") << "OK" << 1LL << "-5" << "" << "" << incrementRange;
+        QTest::newRow("increment over the limit") << "Poškozeno" << 2LL << "10001" << "5" << "" << incrementRange;
+        QTest::newRow("increment of 32 bits") << "Zničeno" << 1LL << "2147483647" << "" << "150" << incrementRange;
+        // clang-format on
         QTest::newRow("typed condition") << "ok" << 0LL << "1"
                                          << ""
                                          << ""
@@ -307,8 +330,6 @@ class TestReturn : public QObject {
                                        << "" << QVariant(150) << "Opožděně" << 2LL << 7 << "Nepůjčeno";
         QTest::newRow("Poškozeno 3 late") << "Poškozeno" << 3 << "1"
                                           << "50" << QVariant(150) << "Poškozeno&Opožděně" << 53LL << 57 << "Nepůjčeno";
-        QTest::newRow("Poškozeno on time, -20") << "Poškozeno" << 0 << "1"
-                                                << "-20" << QVariant(150) << "Poškozeno" << -20LL << -13 << "Nepůjčeno";
         QTest::newRow("Zničeno on time") << "Zničeno" << 0 << "5"
                                          << "" << QVariant(150) << "Zničeno" << 150LL << 157 << "Zničeno";
         QTest::newRow("Zničeno 2 late") << "Zničeno" << 2 << "5"
@@ -411,6 +432,15 @@ class TestReturn : public QObject {
         QTest::newRow("Zničeno late, bad increment") << "Zničeno" << 2 << "abc"
                                                      << "" << QVariant(150) << 40 << ""
                                                      << "'abc' is not a valid integer value";
+        QTest::newRow("negative fine") << "Poškozeno" << 0 << "1"
+                                       << "-20" << QVariant(150) << 40 << ""
+                                       << "Pokuta za poškození: Částka musí být od 0 do 1000000 Kč!";
+        QTest::newRow("negative price") << "Zničeno" << 0 << "1"
+                                        << "" << QVariant(-100) << 40 << ""
+                                        << "Cena: Částka musí být od 0 do 1000000 Kč!";
+        QTest::newRow("price of eleven digits") << "Zničeno" << 0 << "1"
+                                                << "" << QVariant(99999999999LL) << 40 << ""
+                                                << "Cena: Částka musí být od 0 do 1000000 Kč!";
         QTest::newRow("debt would overflow") << "Poškozeno" << 0 << "1"
                                              << "1" << QVariant(150) << 2147483647 << ""
                                              << "'2147483648' is not a valid integer value";
