@@ -71,6 +71,8 @@ public:
         return false;
     }
     int columns() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+    // Rows changed by the statement just stepped through.
+    int changes() const { return stmt_ ? sqlite3_changes(db_) : 0; }
     // The engine sorted the result before its first row: all rows are made, stepping through them is cheap.
     bool sorted() const { return stmt_ && sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_SORT, 0) > 0; }
     QString name(int column) const
@@ -262,12 +264,13 @@ void Query::close()
     notify(Change::Closed);
 }
 
-void Query::exec()
+int Query::exec()
 {
     const auto [sql, values] = statementOf(lines_, params_);
     Statement statement(sql, values);
     while (statement.step()) {
     }
+    return statement.changes();
 }
 
 const Query::Row* Query::row(int index) const
@@ -443,7 +446,13 @@ Transaction::Transaction()
 
 Transaction::~Transaction()
 {
+    rollback();
+}
+
+void Transaction::rollback()
+{
     if (!done_) QSqlDatabase::database().rollback();
+    done_ = true;
 }
 
 void Transaction::commit()

@@ -30,7 +30,6 @@ class TFParametry : public QDialog {
 
     // The window.
     void FormActivate();
-    void FormClose();
     void Button3Click();
 
     // Customers tab.
@@ -48,9 +47,6 @@ class TFParametry : public QDialog {
     void Button6Click();
     void Button8Click();
     void Edit8Change();
-
-  public slots:
-    void done(int result) override;
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -70,5 +66,4 @@ class TFParametry : public QDialog {
 
     std::unique_ptr<Ui::TFParametry> ui;
     bool activated_ = false;
-    bool closed_ = false;
 };

@@ -501,6 +501,54 @@ class TestReturn : public QObject {
         QVERIFY(child<QPushButton>(w, "btnVrat")->isEnabled());
     }
 
+    // The loan was returned or removed after the list was read: the return writes nothing, says what
+    // changed, closes and the lists are read again.
+    void returnOfALoanNoLongerOpen_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("error");
+        // clang-format off
+        QTest::newRow("returned meanwhile") << "UPDATE historie SET Stav = 'OK', Datum_Vrac = '2026-12-15', Pokuta = 0" << "Výpůjčka média \"Ostrov\" už byla vrácena (stav \"OK\").";
+        QTest::newRow("loan removed") << "DELETE FROM historie" << "Výpůjčka média \"Ostrov\" už v databázi není.";
+        // clang-format on
+    }
+
+    void returnOfALoanNoLongerOpen()
+    {
+        QFETCH(QString, change);
+        LibraryFixture f(kToday);
+        f.writeSettings(settings("1"));
+        f.writeLastRun(kToday);
+        const int who = f.addCustomer("4.B", "Malá", "Eva", 7);
+        const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150, "Vypůjčeno");
+        f.addLoan(who, m, kToday.addDays(-10), kToday.addDays(4), "Vypůjčeno");
+        MessageBoxes boxes;
+        TFHlavni w;
+        start(w, boxes);
+        QCOMPARE(w.Query3.recordCount(), 1);
+        LibraryFixture::exec(change);
+        const QVariant loansBefore =
+            LibraryFixture::scalar("SELECT group_concat(Stav || '/' || Datum_Vrac || '/' || Pokuta) FROM historie");
+
+        boxes.answer(true);
+        const DialogRun run = returnLoan(w, "Poškozeno", "50");
+        QVERIFY(run.opened);
+        const auto shown = boxes.take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, msg::Kind::Error);
+        QTEST(shown[0].text, "error");
+        QVERIFY2(!run.openAfterOk, "nothing is left to correct: the dialog closes");
+        QCOMPARE(
+            LibraryFixture::scalar("SELECT group_concat(Stav || '/' || Datum_Vrac || '/' || Pokuta) FROM historie"),
+            loansBefore);
+        QCOMPARE(debtOf(who), 7);
+        QCOMPARE(mediumStatus(m), QString("Vypůjčeno"));
+        // The loan list as the data is now: nothing out.
+        QCOMPARE(w.Query3.recordCount(), 0);
+        QVERIFY(!child<QLabel>(w, "Label10")->isHidden()); // "Zákazník nemá nic zapůjčeno"
+        QVERIFY(!child<QPushButton>(w, "btnVrat")->isEnabled());
+    }
+
     void returnDateMustBeToday()
     {
         LibraryFixture f(kToday);
