@@ -4,6 +4,7 @@
 #include "data/dates.h"
 #include "data/errors.h"
 #include "data/query.h"
+#include "data/money.h"
 #include "data/return_fines.h"
 #include "data/settings_files.h"
 
@@ -35,7 +36,7 @@ AccrualPlan planAccrual(const std::vector<OpenLoan>& loans, const QDate& today, 
         const QDate due = parseDate(loan.due);
         if (!isOverdue(due, today)) continue;
         if (!rate) {
-            rate = toInt(increment);
+            rate = wholeAmount(kDenniPrirustek, increment);
             charged = chargedThrough.isValid() ? chargedThrough : parseDate(lastRun);
         }
         plan.overdueLoans.push_back(loan.idVypujcky);

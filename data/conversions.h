@@ -16,3 +16,7 @@ double toNumber(const QString& text);
 
 // A price or amount taken as whole Kč: rounded half up (half away from zero).
 int32_t toWholeKc(const QString& text);
+
+// A number as the program's locale writes it, without a thousands separator, so that it reads back as it
+// is shown ("2500,5").
+QString numberText(double value);

@@ -5,7 +5,6 @@
 #include "data/error_texts.h"
 #include "data/errors.h"
 
-#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -73,6 +72,8 @@ public:
         return false;
     }
     int columns() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+    // Rows changed by the statement just stepped through.
+    int changes() const { return stmt_ ? sqlite3_changes(db_) : 0; }
     // The engine sorted the result before its first row: all rows are made, stepping through them is cheap.
     bool sorted() const { return stmt_ && sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_SORT, 0) > 0; }
     QString name(int column) const
@@ -264,12 +265,13 @@ void Query::close()
     notify(Change::Closed);
 }
 
-void Query::exec()
+int Query::exec()
 {
     const auto [sql, values] = statementOf(lines_, params_);
     Statement statement(sql, values);
     while (statement.step()) {
     }
+    return statement.changes();
 }
 
 const Query::Row* Query::row(int index) const
@@ -377,7 +379,7 @@ QString Query::textOf(const QVariant& value, int column) const
         const QDate d = fromIsoDate(value.toString());
         return d.isValid() ? formatDate(d) : value.toString();
     }
-    if (value.typeId() == QMetaType::Double) return QLocale().toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    if (value.typeId() == QMetaType::Double) return numberText(value.toDouble());
     return value.toString();
 }
 
@@ -445,7 +447,13 @@ Transaction::Transaction()
 
 Transaction::~Transaction()
 {
+    rollback();
+}
+
+void Transaction::rollback()
+{
     if (!done_) QSqlDatabase::database().rollback();
+    done_ = true;
 }
 
 void Transaction::commit()

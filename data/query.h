@@ -47,8 +47,8 @@ public:
     void open();
     void close();
     bool active() const { return active_; }
-    // INSERT, UPDATE, DELETE: no result is read.
-    void exec();
+    // INSERT, UPDATE, DELETE: no result is read. Returns the number of rows the statement changed.
+    int exec();
 
     int recordCount() const { return count_; }
     bool isEmpty() const { return count_ == 0; }
@@ -121,6 +121,8 @@ public:
     Transaction();
     ~Transaction();
     void commit();
+    // Undoes what was written so far, at once rather than at the end of the scope.
+    void rollback();
 
 private:
     bool done_ = false;

@@ -2,6 +2,7 @@
 
 #include "data/conversions.h"
 #include "data/errors.h"
+#include "data/money.h"
 #include "data/status_words.h"
 
 #include <limits>
@@ -19,18 +20,18 @@ ReturnOutcome returnOutcome(const QString& condition, int64_t daysLate, const QS
     ReturnOutcome out;
     if (condition == stav::OK) {
         out.status = late ? stav::Opozdene : stav::OK;
-        out.fine = late ? daysLate * toInt(increment) : 0;
+        out.fine = late ? daysLate * wholeAmount(kDenniPrirustek, increment) : 0;
     } else if (condition == stav::Poskozeno) {
-        const int64_t lateness = late ? daysLate * toInt(increment) : 0;
-        const int32_t fine = toInt(damageFine);
+        const int64_t lateness = late ? daysLate * wholeAmount(kDenniPrirustek, increment) : 0;
+        const int32_t fine = wholeAmount(kPokuta, damageFine);
         out.status = late ? stav::PoskozenoOpozdene : stav::Poskozeno;
         out.fine = lateness + fine;
         out.chargesDebt = true;
         out.debtIncrease = fine;
     } else if (condition == stav::Zniceno) {
         // The price is taken before the increment, so a bad price is the error shown when both are bad.
-        const int32_t cost = toWholeKc(price);
-        const int64_t lateness = late ? daysLate * toInt(increment) : 0;
+        const int32_t cost = wholePrice(price);
+        const int64_t lateness = late ? daysLate * wholeAmount(kDenniPrirustek, increment) : 0;
         out.status = late ? stav::ZnicenoOpozdene : stav::Zniceno;
         out.fine = lateness + cost;
         out.chargesDebt = true;
@@ -40,7 +41,7 @@ ReturnOutcome returnOutcome(const QString& condition, int64_t daysLate, const QS
         throw AppError(QStringLiteral("Neznámý stav vráceného média: '%1'").arg(condition));
     }
     if (unchargedDays > 0) {
-        out.unchargedLateness = unchargedDays * toInt(increment);
+        out.unchargedLateness = unchargedDays * wholeAmount(kDenniPrirustek, increment);
         out.chargesDebt = true;
     }
     return out;

@@ -18,11 +18,12 @@ struct ReturnOutcome {
 int64_t lateDays(const QDate& due, const QDate& returned);
 
 // The outcome for the condition "OK", "Poškozeno" or "Zničeno" (exact texts). The texts convert only where
-// the row needs them, each raising ConversionError "'<text>' is not a valid integer value": the daily
-// increment when the loan is late, the damage fine for "Poškozeno", the price (whole Kč, half up) for
-// "Zničeno". The lateness amount is days x increment in 64-bit arithmetic. Any other condition raises
-// AppError. The starts charge the late days to the debt; those of them that no start has charged (the
-// desk stayed open past midnight), unchargedDays, are charged with the return, in any condition.
+// the row needs them, each raising ConversionError "'<text>' is not a valid integer value", or AppError when
+// the amount is outside its range (data/money.h): the daily increment when the loan is late, the damage fine
+// for "Poškozeno", the price (whole Kč, half up) for "Zničeno". The lateness amount is days x increment in
+// 64-bit arithmetic. Any other condition raises AppError. The starts charge the late days to the debt;
+// those of them that no start has charged (the desk stayed open past midnight), unchargedDays, are charged
+// with the return, in any condition.
 ReturnOutcome returnOutcome(const QString& condition, int64_t daysLate, const QString& increment,
                             const QString& damageFine, const QString& price, int64_t unchargedDays = 0);
 

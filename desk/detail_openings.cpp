@@ -10,6 +10,7 @@ void showRecords(TFHlavni* owner, bool customersTab)
     TFParametry window(owner);
     if (customersTab) window.selectCustomersTab();
     owner->showModal(window);
+    owner->refreshLists();
 }
 
 } // namespace

@@ -159,6 +159,57 @@ void TFHlavni::showModal(QDialog& window)
     activateWindow();
 }
 
+namespace {
+
+// The key of the list's current row; invalid when the list has none.
+QVariant currentKey(const Query& list, const QString& field)
+{
+    return list.active() && !list.isEmpty() ? list.value(field) : QVariant();
+}
+
+void locateKey(Query& list, const QString& field, const QVariant& key)
+{
+    if (key.isValid()) list.locate(field, key);
+}
+
+} // namespace
+
+void TFHlavni::refreshLists()
+{
+    const QVariant customer = currentKey(Query1, QStringLiteral("ID_Osoby"));
+    const QVariant medium = currentKey(Query2, QStringLiteral("ID_Media"));
+    const QVariant loan = currentKey(Query3, QStringLiteral("ID_Vypujcky"));
+    const QString lendingSearch = ui->Edit3->text();
+    const QString loanSearch = ui->Edit4->text();
+
+    query1ZmenaEditu();
+    locateKey(Query1, QStringLiteral("ID_Osoby"), customer);
+    if (hasCustomer() && Query1.value(QStringLiteral("ID_Osoby")) == customer) {
+        // Moving through the customer list emptied the tabs' searches; for the same customer they stay.
+        const QSignalBlocker lending(ui->Edit3), loans(ui->Edit4);
+        ui->Edit3->setText(lendingSearch);
+        ui->Edit4->setText(loanSearch);
+    }
+
+    // The media as they are now, also with no customer: the list must not be stale when one is found again.
+    query2Omez();
+    locateKey(Query2, QStringLiteral("ID_Media"), medium);
+    if (!hasCustomer()) {
+        ui->Button8->setEnabled(false); // the no-customer state holds for the tab
+        return;
+    }
+    const bool searchingLoans = !ui->Edit4->text().isEmpty();
+    query3Sestav(searchingLoans);
+    locateKey(Query3, QStringLiteral("ID_Vypujcky"), loan);
+    if (!Query3.isEmpty() || !searchingLoans) ZadnyZaznam();
+    qr3ZadnyZaznam();
+    if (ui->Edit3->text().isEmpty())
+        qr2ZadnyZaznam();
+    else
+        ui->Edit3->setEnabled(true); // a search can always be corrected
+    NesplacenyDluhy();
+}
+
 void TFHlavni::Button1Click()
 {
     if (PosilatUpominky) ZpracujUpominky();

@@ -43,6 +43,9 @@ public:
     // Shows a window of the desk modally; when it closes, the desk is the active window again, as the
     // desktop makes it on every platform with a window manager.
     void showModal(class QDialog& window);
+    // After a window that can change customers, media or loans: the searches run again with the texts on
+    // screen, and the desk comes back to the same customer, medium and loan where they are still listed.
+    void refreshLists();
 
     // Start and close.
     void FormActivate();
@@ -122,8 +125,6 @@ private:
     void connectLendingTab();
     void connectReturningTab();
     void connectReviewWindows();
-    // After a payment in another window the customer list shows the new debt of the same customer.
-    void refreshAfterPayment();
     void query3Sestav(bool withSearch);
     void lendingListRule(bool disableSearchWhenEmpty);
     bool hasCustomer() const { return Query1.active() && !Query1.isEmpty(); }

@@ -7,6 +7,7 @@
 #include "data/status_words.h"
 #include "desk/main_window.h"
 #include "ui/guard.h"
+#include "ui/message_boxes.h"
 #include "ui/window_size.h"
 #include "ui_main_window.h"
 #include "ui_return_dialog.h"
@@ -85,6 +86,20 @@ void TFVratit::Button1Click()
                  QStringLiteral("WHERE historie.Id_vypujcky = :ParIdVypujcky")});
     loan.setInt(QStringLiteral("ParIdVypujcky"), idVypujcky);
     loan.open();
+    // The loan must still be out; otherwise nothing is written, and the desk reads its lists again when the
+    // dialog has closed.
+    if (loan.isEmpty() || !stav::isOpenLoan(loan.text(QStringLiteral("Stav")))) {
+        const QString title = desk_->Query3.text(QStringLiteral("Nazev"));
+        const QString changed = loan.isEmpty() ? QStringLiteral("Výpůjčka média \"%1\" už v databázi není.").arg(title)
+                                               : QStringLiteral("Výpůjčka média \"%1\" už byla vrácena (stav \"%2\").")
+                                                     .arg(title, loan.text(QStringLiteral("Stav")));
+        qrUpravit.close();
+        loan.close();
+        transaction.rollback();
+        msg::error(changed);
+        reject();
+        return;
+    }
     idOsoby_ = loan.integer(QStringLiteral("ID_Osoby"));
 
     const QDate due = parseDate(loan.text(QStringLiteral("Ma_Vratit")));
@@ -118,34 +133,7 @@ void TFVratit::Button1Click()
     transaction.commit();
     qrUpravit.close();
     loan.close();
-
-    // The return is written: the dialog closes even if the refresh fails, so it cannot be sent twice.
-    struct CloseAfter {
-        QDialog* dialog;
-        ~CloseAfter() { dialog->accept(); }
-    } closeAfter{this};
-    refreshDesk();
-}
-
-void TFVratit::refreshDesk()
-{
-    TFHlavni& d = *desk_;
-    if (d.Query3.active() && !d.Query3.isEmpty()) {
-        d.Query3.close();
-        d.Query3.open();
-    }
-    d.qr3ZadnyZaznam();
-    // Re-opened also when it was empty: the returned medium may be the only one available now.
-    if (d.Query2.active()) {
-        d.Query2.close();
-        d.Query2.open();
-    }
-    d.qr2ZadnyZaznam();
-    d.ZadnyZaznam();
-    const int32_t idOsoby = d.Query1.integer(QStringLiteral("ID_osoby"));
-    d.Query1.close();
-    d.Query1.open();
-    d.Query1.locate(QStringLiteral("Id_osoby"), idOsoby);
+    accept();
 }
 
 void TFHlavni::openReturnDialog()
@@ -155,4 +143,5 @@ void TFHlavni::openReturnDialog()
     // Nothing of a closed dialog is used again.
     delete FVratit;
     FVratit = nullptr;
+    refreshLists();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // TFVratit: takes back the returning tab's current loan. The operator states the condition of the medium;
-// the dialog writes the loan's final status and fine, adds a damage fine or the price to the debt, sets the
-// medium's status and refreshes the desk.
+// the dialog writes the loan's final status and fine, adds a damage fine or the price to the debt and sets the
+// medium's status; the desk then reads its lists again.
 #include "data/query.h"
 
 #include <QDialog>
@@ -33,8 +33,6 @@ class TFVratit : public QDialog {
     void QrUpravy2PrepisDluhy();
 
   private:
-    void refreshDesk();
-
     std::unique_ptr<Ui::TFVratit> ui;
     TFHlavni* desk_;
     int32_t idOsoby_ = 0; // the loan's customer, whose debt the two procedures read and write

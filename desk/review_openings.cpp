@@ -19,14 +19,14 @@ void TFHlavni::Button6Click()
 {
     TFHistorie window(this);
     showModal(window);
-    if (window.paid()) refreshAfterPayment();
+    if (window.paid()) refreshLists();
 }
 
 void TFHlavni::Button3Click()
 {
     TFDluznici window(this);
     showModal(window);
-    if (window.paid()) refreshAfterPayment();
+    if (window.paid()) refreshLists();
 }
 
 void TFHlavni::btnNastavClick()
@@ -39,12 +39,4 @@ void TFHlavni::Button11Click()
 {
     RezimPodrobnosti = QStringLiteral("Podrobnosti");
     Button3Click();
-}
-
-void TFHlavni::refreshAfterPayment()
-{
-    if (!hasCustomer()) return;
-    const int32_t idOsoby = Query1.integer(QStringLiteral("ID_Osoby"));
-    query1ZmenaEditu();
-    Query1.locate(QStringLiteral("ID_Osoby"), idOsoby);
 }

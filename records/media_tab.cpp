@@ -1,5 +1,6 @@
 // The tab "Média": the media list, its search, and the media added, edited and removed.
 #include "data/database.h"
+#include "data/money.h"
 #include "data/status_words.h"
 #include "desk/main_window.h"
 #include "records/records_window.h"
@@ -14,15 +15,15 @@
 namespace {
 
 // The price as typed, when it is a number as the locale writes it (its decimal separator, no thousands
-// separator). It is handed to the database in its plain decimal form, so it is stored as a number.
-std::optional<QString> storedPrice(const QString& text)
+// separator).
+std::optional<double> typedPrice(const QString& text)
 {
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
     bool ok = false;
     const double value = locale.toDouble(text, &ok);
     if (!ok || !std::isfinite(value)) return std::nullopt;
-    return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
+    return value;
 }
 
 QString quotedTitle(const QString& title) { return QLatin1Char('"') + title + QLatin1Char('"'); }
@@ -80,12 +81,14 @@ void TFParametry::fillMediaEdits()
 
 std::optional<QString> TFParametry::checkedPrice()
 {
-    const std::optional<QString> price = storedPrice(ui->edCena->text());
-    if (!price) {
+    const std::optional<double> price = typedPrice(ui->edCena->text());
+    if (!price || !inRange(kCena, *price)) {
         ui->edCena->setFocus();
-        msg::error(QStringLiteral("Cena: Formát čísla je chybný!"));
+        msg::error(price ? outOfRange(kCena) : QStringLiteral("Cena: Formát čísla je chybný!"));
+        return std::nullopt;
     }
-    return price;
+    // Handed to the database in its plain decimal form, so that it is stored as a number.
+    return QLocale::c().toString(*price, 'g', QLocale::FloatingPointShortest);
 }
 
 void TFParametry::bindMediumEdits(Query& q, const QString& price)

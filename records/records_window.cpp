@@ -102,25 +102,6 @@ void TFParametry::FormActivate()
 
 void TFParametry::Button3Click() { close(); }
 
-void TFParametry::done(int result)
-{
-    // Every way of closing ends here: the buttons "&Zpět", Esc on the customers tab, the close box.
-    if (!closed_) {
-        closed_ = true;
-        guarded([this] { FormClose(); });
-    }
-    QDialog::done(result);
-}
-
-void TFParametry::FormClose()
-{
-    // The desk shows the customers as they are now; its search text and other lists stay as they were.
-    Query& customers = FHlavni->Query1;
-    customers.close();
-    customers.setSql({QStringLiteral("SELECT *"), QStringLiteral("FROM zakaznici")});
-    customers.open();
-}
-
 void TFParametry::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {

@@ -30,7 +30,6 @@ class TFParametry : public QDialog {
 
     // The window.
     void FormActivate();
-    void FormClose();
     void Button3Click();
 
     // Customers tab.
@@ -49,9 +48,6 @@ class TFParametry : public QDialog {
     void Button8Click();
     void Edit8Change();
 
-  public slots:
-    void done(int result) override;
-
   protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -61,7 +57,7 @@ class TFParametry : public QDialog {
     void connectMediaTab();
     void fillCustomerEdits();
     void fillMediaEdits();
-    // The price of the edits as it is stored, or nothing after the format error (focus in the price).
+    // The price of the edits as it is stored, or nothing after the format or range error (focus in the price).
     std::optional<QString> checkedPrice();
     // Binds the medium's edits and the checked price to the parameters of an insert or update.
     void bindMediumEdits(Query& q, const QString& price);
@@ -70,5 +66,4 @@ class TFParametry : public QDialog {
 
     std::unique_ptr<Ui::TFParametry> ui;
     bool activated_ = false;
-    bool closed_ = false;
 };

@@ -1,5 +1,6 @@
 #include "settings/settings_window.h"
 
+#include "data/money.h"
 #include "data/settings_files.h"
 #include "desk/main_window.h"
 #include "ui/guard.h"
@@ -76,6 +77,12 @@ void TFNastaveni::Button2Click()
         return;
     }
 
+    // A number out of range is refused here; any other text is saved as typed and refused where it is used.
+    if (wholeNumberOutOfRange(kDenniPrirustek, ui->Edit1->text())) {
+        ui->Edit1->setFocus();
+        msg::error(outOfRange(kDenniPrirustek));
+        return;
+    }
     SettingsValues v;
     v.DobaVypujcky = ui->Edit2->text();
     v.DenniPrirustekDluhu = ui->Edit1->text();

@@ -230,6 +230,8 @@ class TestAccrual : public QObject {
         QTest::addColumn<QDate>("recorded");
         // clang-format off
         QTest::newRow("increment") << "dva" << "10.12.2026" << 0 << false << "'dva' is not a valid integer value" << day(10);
+        QTest::newRow("negative increment") << "-5" << "10.12.2026" << 0 << false << "K dluhu denně přičítat: Částka musí být od 0 do 10000 Kč!" << day(10);
+        QTest::newRow("increment of 32 bits") << "2147483647" << "10.12.2026" << 0 << false << "K dluhu denně přičítat: Částka musí být od 0 do 10000 Kč!" << day(10);
         QTest::newRow("last-run date") << "2" << "včera" << 0 << false << "'včera' is not a valid date" << QDate();
         QTest::newRow("empty last-run date") << "2" << "" << 0 << false << "'' is not a valid date" << QDate();
         QTest::newRow("debt leaves 32 bits") << "2" << "10.12.2026" << 2147483646 << false << "'2147483650' is not a valid integer value" << day(10);

@@ -160,6 +160,45 @@ private slots:
         QCOMPARE(loans(), 0);
     }
 
+    // The list was read before the data changed behind it: the lend checks again inside its transaction,
+    // writes nothing, names what changed and reads the lists again.
+    void lendRechecksWhatChangedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("error");
+        // clang-format off
+        QTest::newRow("medium removed") << "DELETE FROM media WHERE Nazev = 'Ostrov pokladů'" << "Médium \"Ostrov pokladů\" už v databázi není.";
+        QTest::newRow("medium lent") << "UPDATE media SET Stav = 'Vypůjčeno' WHERE Nazev = 'Ostrov pokladů'" << "Médium \"Ostrov pokladů\" už není k dispozici (stav \"Vypůjčeno\").";
+        QTest::newRow("medium destroyed") << "UPDATE media SET Stav = 'Zničeno' WHERE Nazev = 'Ostrov pokladů'" << "Médium \"Ostrov pokladů\" už není k dispozici (stav \"Zničeno\").";
+        QTest::newRow("customer removed") << "DELETE FROM zakaznici" << "Zákazník \"Novák Jan\" už v databázi není.";
+        QTest::newRow("customer owes") << "UPDATE zakaznici SET Dluhy = 5" << "Zákazník \"Novák Jan\" má nesplacené dluhy (5 Kč).";
+        // clang-format on
+    }
+    void lendRechecksWhatChangedMeanwhile()
+    {
+        QFETCH(QString, change);
+        QVERIFY(w->Query2.locate("ID_Media", ostrov));
+        LibraryFixture::exec(change);
+        const QString mediumBefore =
+            LibraryFixture::scalar("SELECT Stav FROM media WHERE ID_Media = ?", {ostrov}).toString();
+        boxes->answer(true); // the question
+        boxes->answer(true); // the error
+        lendButton()->click();
+        const auto shownBoxes = boxes->take();
+        QCOMPARE(shownBoxes.size(), 2);
+        QCOMPARE(shownBoxes[1].kind, msg::Kind::Error);
+        QTEST(shownBoxes[1].text, "error");
+        QCOMPARE(loans(), 0);
+        QCOMPARE(LibraryFixture::scalar("SELECT Stav FROM media WHERE ID_Media = ?", {ostrov}).toString(),
+                 mediumBefore);
+        // The lists as the data is now: the medium is no longer offered, a customer who owes cannot borrow.
+        const bool customerGone = change.startsWith("DELETE FROM zakaznici");
+        QCOMPARE(shown("Label14"), customerGone);
+        if (change.contains("media")) QVERIFY(!w->Query2.locate("ID_Media", ostrov));
+        QCOMPARE(shown("Label5"), change.contains("Dluhy"));
+        QCOMPARE(lendButton()->isEnabled(), !customerGone && !change.contains("Dluhy"));
+    }
+
     void debtBlocksLendingUntilPaid()
     {
         LibraryFixture::exec("UPDATE zakaznici SET Dluhy = 1");

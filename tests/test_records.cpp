@@ -582,11 +582,17 @@ class TestRecords : public QObject {
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("typed");
-        for (const char* button : {"Button5", "Button8"})
+        QTest::addColumn<QString>("error");
+        const QString format = "Cena: Formát čísla je chybný!";
+        const QString range = "Cena: Částka musí být od 0 do 1000000 Kč!";
+        for (const char* button : {"Button5", "Button8"}) {
             for (const QString& typed :
                  {QString(""), QString("abc"), QString("12 Kč"), QString("1.5"), QString("1 000"),
                   QString("1") + QChar(0xA0) + QString("000"), QString("inf"), QString("1,2,3")})
-                QTest::addRow("%s '%s'", button, qPrintable(typed)) << QString(button) << typed;
+                QTest::addRow("%s '%s'", button, qPrintable(typed)) << QString(button) << typed << format;
+            for (const char* typed : {"-100", "-0,5", "1000000,01", "99999999999"})
+                QTest::addRow("%s '%s'", button, typed) << QString(button) << QString(typed) << range;
+        }
     }
 
     void badPriceWritesNothing()
@@ -611,8 +617,43 @@ class TestRecords : public QObject {
             QCOMPARE(edit(&r, "edNazev")->text(), QString("Jiný"));
         });
         QVERIFY(opened);
-        QCOMPARE(boxes(answers.take()), box(Kind::Error, "Cena: Formát čísla je chybný!"));
+        QTEST(answers.take().value(0).text, "error");
         QCOMPARE(allRows(), before);
+    }
+
+    // A price is shown as it can be typed back: no thousands separator, the locale's decimal comma. What is
+    // shown is accepted again, up to the limit.
+    void shownPriceIsAccepted_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("decimals over a thousand") << QVariant(2500.5) << QString("2500,5");
+        QTest::newRow("the limit") << QVariant(1000000) << QString("1000000");
+        QTest::newRow("nothing") << QVariant(0) << QString("0");
+    }
+
+    void shownPriceIsAccepted()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, shown);
+        LibraryFixture f;
+        MessageBoxes answers;
+        f.addCustomer("1.A", "Adamová", "Eva");
+        const int m = f.addMedium("Drahá", "Autor", "Kniha", stored);
+        Desk desk(f);
+        QVERIFY(desk.window->Query2.locate("ID_Media", m));
+        QVERIFY(desk.open("Button13", [&](TFParametry& r) {
+            QCOMPARE(child<DBGrid>(&r, "DBGrid2")->cellText(0, "Cena"), shown);
+            QCOMPARE(::shown(&r, "dbtCena"), shown);
+            QCOMPARE(edit(&r, "edCena")->text(), shown);
+            type(&r, "edNazev", "Dražší");
+            answers.answer(true);
+            press(&r, "Button5");
+        }));
+        QCOMPARE(boxes(answers.take()),
+                 box(Kind::Confirmation, "Opravdu chcete provedené změny v položce \"Drahá\" uložit?"));
+        QCOMPARE(column("media", "Nazev", "ID_Media", m).toString(), QString("Dražší"));
+        QCOMPARE(column("media", "Cena", "ID_Media", m).toDouble(), stored.toDouble());
     }
 
     void mediumRemoval_data()
@@ -752,7 +793,7 @@ class TestRecords : public QObject {
         QVERIFY(desk.open("Button2", look));
         QCOMPARE(landed, QString("TabSheet2 %1 Bobo").arg(free));
 
-        QVERIFY(w.Query1.locate("ID_Osoby", who)); // closing the window reset the desk's customer list
+        QCOMPARE(w.Query1.integer("ID_Osoby"), who); // closing the window kept the desk at its customer
         QVERIFY(w.Query3.locate("ID_Media", lent));
         QVERIFY(desk.open("Button14", look));
         QCOMPARE(landed, QString("TabSheet2 %1 Cesta").arg(lent));
@@ -801,28 +842,81 @@ class TestRecords : public QObject {
         QVERIFY(closedByButton);
     }
 
-    void closingResetsTheDesksCustomerList()
+    // When the window closes, the desk's lists show the data as it is now, each matching its search box,
+    // and the desk is back at the customer and the medium it was at: the next lend goes to them.
+    void closingRefreshesTheDesksListsInPlace()
     {
         LibraryFixture f;
         MessageBoxes answers;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        f.addCustomer("2.B", "Beneš", "Jan");
-        f.addMedium("Ahoj");
+        f.addCustomer("1.A", "Adámek", "Petr");
+        const int novak = f.addCustomer("2.B", "Novák", "Jan");
+        const int removed = f.addMedium("Malý princ");
+        f.addMedium("Malá mořská víla");
+        const int chosen = f.addMedium("Malované pohádky");
+        f.addMedium("Ostrov");
         Desk desk(f);
         TFHlavni& w = *desk.window;
-        QLineEdit* deskSearch = edit(&w, "Edit1");
-        deskSearch->setText("adam");
-        QCOMPARE(w.Query1.recordCount(), 1);
-        QVERIFY(desk.open("Button2", [&](TFParametry& r) {
-            type(&r, "edPrijmeni", "Cibulka");
+        type(&w, "Edit1", "nov");
+        QCOMPARE(w.Query1.integer("ID_Osoby"), novak);
+        type(&w, "Edit3", "mal");
+        QCOMPARE(w.Query2.recordCount(), 3);
+        QVERIFY(w.Query2.locate("ID_Media", chosen));
+        QVERIFY(desk.open("Button13", [&](TFParametry& r) {
+            QVERIFY(r.Query2.locate("ID_Media", removed));
+            answers.answer(true);
+            press(&r, "Button6");
+            child<QTabWidget>(&r, "Parametry")->setCurrentIndex(0);
+            type(&r, "edPrijmeni", "Nováková");
             type(&r, "edDatumNarozeni", "05.05.2015");
             answers.answer(true);
             press(&r, "Button7");
         }));
+        QCOMPARE(answers.take().size(), 2);
+        QCOMPARE(edit(&w, "Edit1")->text(), QString("nov"));
+        QCOMPARE(w.Query1.recordCount(), 2); // Novák and the new Nováková
+        QCOMPARE(w.Query1.integer("ID_Osoby"), novak);
+        QCOMPARE(edit(&w, "Edit3")->text(), QString("mal"));
+        QCOMPARE(w.Query2.recordCount(), 2); // the removed medium is no longer offered
+        QCOMPARE(w.Query2.integer("ID_Media"), chosen);
+        QCOMPARE(w.Query2.recNo(), 2);
+
+        answers.answer(true);
+        press(&w, "Button8");
         QCOMPARE(answers.take().size(), 1);
-        QCOMPARE(w.Query1.recordCount(), 3); // all customers, the new one included
-        QCOMPARE(deskSearch->text(), QString("adam"));
-        QVERIFY(w.Query1.locate("Prijmeni", "Cibulka"));
+        QCOMPARE(LibraryFixture::scalar("SELECT ID_Osoby || '/' || ID_Media FROM historie").toString(),
+                 QString("%1/%2").arg(novak).arg(chosen));
+    }
+
+    // A new, empty library: what the records window adds can be lent as soon as it closes.
+    void whatTheRecordsAddCanBeLentAtOnce()
+    {
+        LibraryFixture f;
+        MessageBoxes answers;
+        Desk desk(f);
+        TFHlavni& w = *desk.window;
+        QVERIFY(!child(&w, "Label14")->isHidden()); // "Záznam nenalezen": nobody yet
+        QVERIFY(desk.open("Button2", [&](TFParametry& r) {
+            type(&r, "edPrijmeni", "První");
+            type(&r, "edDatumNarozeni", "01.09.2015");
+            answers.answer(true);
+            press(&r, "Button7");
+            child<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
+            type(&r, "edNazev", "První kniha");
+            type(&r, "edCena", "120");
+            answers.answer(true);
+            press(&r, "Button8");
+        }));
+        QCOMPARE(answers.take().size(), 2);
+        QCOMPARE(w.Query1.text("Prijmeni"), QString("První"));
+        QCOMPARE(w.Query2.text("Nazev"), QString("První kniha"));
+        QVERIFY(child(&w, "Label11")->isHidden());
+        QVERIFY(!child(&w, "DBGrid3")->isHidden());
+        QVERIFY(child(&w, "Button8")->isEnabled());
+        answers.answer(true);
+        press(&w, "Button8");
+        QCOMPARE(answers.take().size(), 1);
+        QCOMPARE(LibraryFixture::scalar("SELECT Stav FROM media").toString(), QString("Vypůjčeno"));
+        QCOMPARE(w.Query3.recordCount(), 1);
     }
 };
 

@@ -130,10 +130,18 @@ class TestReturn : public QObject {
                                            << "0"
                                            << "x"
                                            << "Poškozeno" << 0LL << 0 << false;
-        QTest::newRow("Poškozeno, negative fine") << "Poškozeno" << 0LL << "x"
-                                                  << "-20"
-                                                  << "x"
-                                                  << "Poškozeno" << -20LL << -20 << false;
+        QTest::newRow("Poškozeno, fine at the limit") << "Poškozeno" << 0LL << "x"
+                                                      << "1000000"
+                                                      << "x"
+                                                      << "Poškozeno" << 1000000LL << 1000000 << false;
+        QTest::newRow("OK a day late, increment at the limit") << "OK" << 1LL << "10000"
+                                                               << "x"
+                                                               << "x"
+                                                               << "Opožděně" << 10000LL << 0 << false;
+        QTest::newRow("Zničeno, price 0") << "Zničeno" << 0LL << "x"
+                                          << "x"
+                                          << "0"
+                                          << "Zničeno" << 0LL << 0 << true;
         QTest::newRow("Zničeno on time, 150") << "Zničeno" << 0LL << "x"
                                               << "x"
                                               << "150"
@@ -155,10 +163,10 @@ class TestReturn : public QObject {
                                               << "99,49"
                                               << "Zničeno" << 99LL << 99 << true;
         // days x increment beyond 32 bits stays exact
-        QTest::newRow("lateness in 64 bits") << "Poškozeno" << 3000000LL << "2000000000"
+        QTest::newRow("lateness in 64 bits") << "Poškozeno" << 3000000LL << "10000"
                                              << "7"
                                              << "x"
-                                             << "Poškozeno&Opožděně" << 6000000000000007LL << 7 << false;
+                                             << "Poškozeno&Opožděně" << 30000000007LL << 7 << false;
     }
 
     void outcomeTable()
@@ -205,6 +213,21 @@ class TestReturn : public QObject {
                                                 << ""
                                                 << "abc"
                                                 << "'abc' is not a valid integer value";
+        // Money out of its range: a minus sign or a few digits too many is refused, naming the field.
+        const QString fineRange = "Pokuta za poškození: Částka musí být od 0 do 1000000 Kč!";
+        const QString priceRange = "Cena: Částka musí být od 0 do 1000000 Kč!";
+        const QString incrementRange = "K dluhu denně přičítat: Částka musí být od 0 do 10000 Kč!";
+        // clang-format off
+        QTest::newRow("negative fine") << "Poškozeno" << 0LL << "1" << "-50" << "" << fineRange;
+        QTest::newRow("fine over the limit") << "Poškozeno" << 0LL << "1" << "1000001" << "" << fineRange;
+        QTest::newRow("fine of eleven digits") << "Poškozeno" << 0LL << "1" << "99999999999" << "" << fineRange;
+        QTest::newRow("negative price") << "Zničeno" << 0LL << "1" << "" << "-100" << priceRange;
+        QTest::newRow("price over the limit") << "Zničeno" << 0LL << "1" << "" << "1000000,5" << priceRange;
+        QTest::newRow("price of eleven digits") << "Zničeno" << 0LL << "1" << "" << "99999999999" << priceRange;
+        QTest::newRow("negative increment") << "OK" << 1LL << "-5" << "" << "" << incrementRange;
+        QTest::newRow("increment over the limit") << "Poškozeno" << 2LL << "10001" << "5" << "" << incrementRange;
+        QTest::newRow("increment of 32 bits") << "Zničeno" << 1LL << "2147483647" << "" << "150" << incrementRange;
+        // clang-format on
         QTest::newRow("typed condition") << "ok" << 0LL << "1"
                                          << ""
                                          << ""
@@ -307,8 +330,6 @@ class TestReturn : public QObject {
                                        << "" << QVariant(150) << "Opožděně" << 2LL << 7 << "Nepůjčeno";
         QTest::newRow("Poškozeno 3 late") << "Poškozeno" << 3 << "1"
                                           << "50" << QVariant(150) << "Poškozeno&Opožděně" << 53LL << 57 << "Nepůjčeno";
-        QTest::newRow("Poškozeno on time, -20") << "Poškozeno" << 0 << "1"
-                                                << "-20" << QVariant(150) << "Poškozeno" << -20LL << -13 << "Nepůjčeno";
         QTest::newRow("Zničeno on time") << "Zničeno" << 0 << "5"
                                          << "" << QVariant(150) << "Zničeno" << 150LL << 157 << "Zničeno";
         QTest::newRow("Zničeno 2 late") << "Zničeno" << 2 << "5"
@@ -411,6 +432,15 @@ class TestReturn : public QObject {
         QTest::newRow("Zničeno late, bad increment") << "Zničeno" << 2 << "abc"
                                                      << "" << QVariant(150) << 40 << ""
                                                      << "'abc' is not a valid integer value";
+        QTest::newRow("negative fine") << "Poškozeno" << 0 << "1"
+                                       << "-20" << QVariant(150) << 40 << ""
+                                       << "Pokuta za poškození: Částka musí být od 0 do 1000000 Kč!";
+        QTest::newRow("negative price") << "Zničeno" << 0 << "1"
+                                        << "" << QVariant(-100) << 40 << ""
+                                        << "Cena: Částka musí být od 0 do 1000000 Kč!";
+        QTest::newRow("price of eleven digits") << "Zničeno" << 0 << "1"
+                                                << "" << QVariant(99999999999LL) << 40 << ""
+                                                << "Cena: Částka musí být od 0 do 1000000 Kč!";
         QTest::newRow("debt would overflow") << "Poškozeno" << 0 << "1"
                                              << "1" << QVariant(150) << 2147483647 << ""
                                              << "'2147483648' is not a valid integer value";
@@ -469,6 +499,54 @@ class TestReturn : public QObject {
         if (breakage != "medium gone") QCOMPARE(mediumStatus(m), QString("Vypůjčeno"));
         QCOMPARE(w.Query3.recordCount(), 1); // still out, still listed
         QVERIFY(child<QPushButton>(w, "btnVrat")->isEnabled());
+    }
+
+    // The loan was returned or removed after the list was read: the return writes nothing, says what
+    // changed, closes and the lists are read again.
+    void returnOfALoanNoLongerOpen_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("error");
+        // clang-format off
+        QTest::newRow("returned meanwhile") << "UPDATE historie SET Stav = 'OK', Datum_Vrac = '2026-12-15', Pokuta = 0" << "Výpůjčka média \"Ostrov\" už byla vrácena (stav \"OK\").";
+        QTest::newRow("loan removed") << "DELETE FROM historie" << "Výpůjčka média \"Ostrov\" už v databázi není.";
+        // clang-format on
+    }
+
+    void returnOfALoanNoLongerOpen()
+    {
+        QFETCH(QString, change);
+        LibraryFixture f(kToday);
+        f.writeSettings(settings("1"));
+        f.writeLastRun(kToday);
+        const int who = f.addCustomer("4.B", "Malá", "Eva", 7);
+        const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150, "Vypůjčeno");
+        f.addLoan(who, m, kToday.addDays(-10), kToday.addDays(4), "Vypůjčeno");
+        MessageBoxes boxes;
+        TFHlavni w;
+        start(w, boxes);
+        QCOMPARE(w.Query3.recordCount(), 1);
+        LibraryFixture::exec(change);
+        const QVariant loansBefore =
+            LibraryFixture::scalar("SELECT group_concat(Stav || '/' || Datum_Vrac || '/' || Pokuta) FROM historie");
+
+        boxes.answer(true);
+        const DialogRun run = returnLoan(w, "Poškozeno", "50");
+        QVERIFY(run.opened);
+        const auto shown = boxes.take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, msg::Kind::Error);
+        QTEST(shown[0].text, "error");
+        QVERIFY2(!run.openAfterOk, "nothing is left to correct: the dialog closes");
+        QCOMPARE(
+            LibraryFixture::scalar("SELECT group_concat(Stav || '/' || Datum_Vrac || '/' || Pokuta) FROM historie"),
+            loansBefore);
+        QCOMPARE(debtOf(who), 7);
+        QCOMPARE(mediumStatus(m), QString("Vypůjčeno"));
+        // The loan list as the data is now: nothing out.
+        QCOMPARE(w.Query3.recordCount(), 0);
+        QVERIFY(!child<QLabel>(w, "Label10")->isHidden()); // "Zákazník nemá nic zapůjčeno"
+        QVERIFY(!child<QPushButton>(w, "btnVrat")->isEnabled());
     }
 
     void returnDateMustBeToday()

@@ -183,6 +183,59 @@ private slots:
         QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
     }
 
+    // A daily increment below 0 or above 10000 Kč is refused on saving, naming the field; the file and the
+    // desk keep the old one. Any other text is saved as typed.
+    void incrementOutOfRangeIsNotSaved_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        // clang-format off
+        QTest::newRow("negative") << "-5" << true;
+        QTest::newRow("over the limit") << "10001" << true;
+        QTest::newRow("32 bits") << "2147483647" << true;
+        QTest::newRow("eleven digits") << "99999999999" << true;
+        QTest::newRow("the limit") << "10000" << false;
+        QTest::newRow("nothing") << "0" << false;
+        QTest::newRow("not a number") << "dva" << false;
+        // clang-format on
+    }
+
+    void incrementOutOfRangeIsNotSaved()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        MessageBoxes boxes;
+        Library lib;
+        const QByteArray before = bytesOf("nastaveni.cfg");
+        TFHlavni desk;
+        startDesk(desk);
+        bool stayed = false;
+        QString focus;
+        QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
+            control<QLineEdit>(w, "Edit1")->setText(typed);
+            control<QLineEdit>(w, "Edit2")->setText("21");
+            if (refused) boxes.answer(true);
+            control<QPushButton>(w, "Button2")->click();
+            stayed = w->isVisible();
+            focus = w->focusWidget() ? w->focusWidget()->objectName() : QString();
+        }));
+        QCOMPARE(stayed, refused);
+        if (refused) {
+            const auto shown = boxes.take();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].kind, msg::Kind::Error);
+            QCOMPARE(shown[0].text, QString("K dluhu denně přičítat: Částka musí být od 0 do 10000 Kč!"));
+            QCOMPARE(focus, QString("Edit1"));
+            QCOMPARE(bytesOf("nastaveni.cfg"), before);
+            QCOMPARE(desk.DenniPrirustekDluhu, QString("1"));
+            QCOMPARE(desk.DobaVypujcky, QString("14"));
+        } else {
+            QCOMPARE(desk.DenniPrirustekDluhu, typed);
+            QCOMPARE(readSettingsFile(kSettingsFile).DenniPrirustekDluhu, typed);
+        }
+        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+    }
+
     void factorySettingsFillOnlyTheForm_data()
     {
         QTest::addColumn<QStringList>("current");
