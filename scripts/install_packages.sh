@@ -34,26 +34,24 @@ done
 sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 reason=$(printf '%s, ' "${reasons[@]}"); reason=${reason%, }
 echo "Installing ${wanted[*]} (and what they need) for ${reason}${sudo:+; sudo may ask for your password}."
-# apt's own output goes to a log, shown only when it fails; its progress is one line that is rewritten.
+# apt's own output goes to a log, shown only when it fails; its progress comes on a pipe of its own (fd 3:
+# apt makes that pipe non-blocking, which the maintainer scripts' output must not share) and is one line
+# that is rewritten.
 log=$(mktemp -t lendora-apt.XXXXXX)
 apt_get() {
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o APT::Status-Fd=1 -o Dpkg::Use-Pty=0 "$@" 2>&1 | {
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive sh -c 'exec apt-get -o APT::Status-Fd=3 "$@" 3>&1 1>&2' apt-get "$@" \
+    2>>"$log" | {
     shown=""
-    while IFS= read -r line; do
-      case "$line" in
-        dlstatus:* | pmstatus:*)
-          IFS=: read -r kind _ percent _ <<<"$line"
-          step="downloading"; [ "$kind" = dlstatus ] || step="installing "
-          now="$step ${percent%%.*}%"
-          [ "$now" = "$shown" ] || printf '\r  %-20s' "$now"
-          shown=$now ;;
-        *) printf '%s\n' "$line" >>"$log" ;;
-      esac
+    while IFS=: read -r kind _ percent _; do
+      step="downloading"; [ "$kind" = dlstatus ] || step="installing "
+      now="$step ${percent%%.*}%"
+      [ "$now" = "$shown" ] || printf '\r  %-20s' "$now"
+      shown=$now
     done
   }
   return "${PIPESTATUS[0]}"
 }
-if apt_get update -q && apt_get install -y -q --no-install-recommends "${wanted[@]}"; then
+if apt_get update -q && apt_get install -y -q -o Dpkg::Use-Pty=0 --no-install-recommends "${wanted[@]}"; then
   printf '\r  %-20s\n' done
   rm -f "$log"
 else
