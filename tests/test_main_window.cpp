@@ -270,6 +270,8 @@ private slots:
         for (const auto& [key, button] : keys) {
             if (key == Qt::Key_U) boxes.answer(false);
             if (key == Qt::Key_D) whenModal([](QWidget* window) { window->close(); }); // the debtors window
+            // A shortcut reaches only the active window: the desk is active again once the debtors have closed.
+            QVERIFY(QTest::qWaitForWindowActive(&w));
             QTest::keyClick(&w, key, Qt::AltModifier);
             QTRY_COMPARE(clicked.value(clicked.size() - 1), button);
         }
