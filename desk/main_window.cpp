@@ -3,6 +3,7 @@
 #include "data/accrual.h"
 #include "data/conversions.h"
 #include "data/dates.h"
+#include "data/library_folder.h"
 #include "data/settings_files.h"
 #include "ui/accelerators.h"
 #include "ui/guard.h"
@@ -10,9 +11,10 @@
 #include "ui_main_window.h"
 
 #include <QCloseEvent>
-#include <QDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -60,6 +62,10 @@ TFHlavni::TFHlavni(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
 
     clickOnSharedAccelerator(this);
     fixWindowSize(this, 771, 398);
+    // Which library the desk works on: the folder, shortened in its middle when it is long.
+    const QString folder = QStringLiteral("Knihovna: ") + QDir::toNativeSeparators(QDir::currentPath());
+    ui->lblKnihovna->setText(ui->lblKnihovna->fontMetrics().elidedText(folder, Qt::ElideMiddle, 520));
+    ui->lblKnihovna->setToolTip(folder);
 }
 
 TFHlavni::~TFHlavni()
@@ -218,8 +224,10 @@ void TFHlavni::Button1Click()
 
 void TFHlavni::Button4Click()
 {
-    // The help file is opened by the desktop; its answer is ignored.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("lendora.chm"))));
+    // The library's own help file when it has one, otherwise the manual that comes with the program. The
+    // desktop opens it; its answer is ignored.
+    const QString chm = QDir::current().absoluteFilePath(QStringLiteral("lendora.chm"));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::exists(chm) ? chm : manualFile()));
 }
 
 void TFHlavni::setEditText(QLineEdit* edit, const QString& text, void (TFHlavni::*changeHandler)())

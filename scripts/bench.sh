@@ -14,7 +14,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ ${#sizes[@]} -gt 0 ] || sizes=(school large)
-"$root/scripts/install_packages.sh"
+"$root/scripts/install_packages.sh" run bench
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLENDORA_BENCH=ON >/dev/null
 cmake --build "$root/build" --target lendora_generate lendora_bench
 mkdir -p "$root/build/bench-results"

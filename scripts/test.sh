@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and runs every test (offscreen, each bounded in time).
+# Installs what the tests need, builds and runs every test (offscreen, each bounded in time).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install_packages.sh"
+"$root/scripts/install_packages.sh" run test
 "$root/scripts/build.sh"
 cd "$root/build"
 ctest --output-on-failure -j2

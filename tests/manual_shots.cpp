@@ -1,0 +1,110 @@
+// Pictures of the real windows for the user manual: a demo library is generated, the desk is started on it
+// and each window is opened by its button, as the operator would, and photographed.
+//
+//   lendora_manual_shots OUT_FOLDER        (scripts/manual_screenshots.sh builds and runs it)
+#include "data/database.h"
+#include "data/dates.h"
+#include "desk/main_window.h"
+#include "desk/return_dialog.h"
+#include "records/records_window.h"
+#include "reviews/debtors_window.h"
+#include "reviews/history_window.h"
+#include "settings/settings_window.h"
+#include "support/review_windows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+
+namespace {
+
+QString outFolder;
+bool failed = false;
+
+void shoot(QWidget* window, const char* name)
+{
+    QTest::qWait(50);
+    const QString path = QDir(outFolder).filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+    if (!window->grab().save(path)) failed = true;
+    std::printf("%s\n", qPrintable(path));
+}
+
+template <class W>
+void shootWindow(TFHlavni& desk, const char* button, const char* name, const std::function<void(W*)>& prepare = {})
+{
+    const bool opened = inWindow<W>(control<QPushButton>(&desk, button), [&](W* w) {
+        if (prepare) prepare(w);
+        shoot(w, name);
+    });
+    if (!opened) {
+        std::fprintf(stderr, "%s: the window did not open\n", name);
+        failed = true;
+    }
+}
+
+void type(QWidget* window, const char* edit, const QString& text)
+{
+    control<QLineEdit>(window, edit)->setText(text);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: lendora_manual_shots OUT_FOLDER\n");
+        return 2;
+    }
+    outFolder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(outFolder);
+
+    QTemporaryDir library;
+    const QString generator =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lendora_generate"));
+    if (QProcess::execute(generator, {QStringLiteral("--seed"), QStringLiteral("1"), library.path()}) != 0) return 1;
+    QDir::setCurrent(library.path());
+    initProgramLocale();
+    openDatabase();
+    MessageBoxes boxes; // the desk's questions are described in the manual, not photographed
+    TFHlavni desk;
+    startDesk(desk);
+    QTest::qWait(200);
+
+    // A pupil who has media at home and owes money: the desk with his loans.
+    const QString surname =
+        LibraryFixture::scalar(
+            QStringLiteral("SELECT Prijmeni FROM zakaznici WHERE Dluhy > 0 AND ID_Osoby IN"
+                           " (SELECT ID_Osoby FROM historie WHERE Datum_Vrac IS NULL) ORDER BY ID_Osoby"))
+            .toString();
+    type(&desk, "Edit1", surname.left(4));
+    shoot(&desk, "desk");
+    // A pupil without debts on the tab "Půjčit", a title being looked up.
+    const QString freeSurname =
+        LibraryFixture::scalar(QStringLiteral("SELECT Prijmeni FROM zakaznici WHERE Dluhy = 0 ORDER BY ID_Osoby"))
+            .toString();
+    type(&desk, "Edit1", freeSurname);
+    control<QTabWidget>(&desk, "PageControl1")->setCurrentIndex(0);
+    type(&desk, "Edit3", QStringLiteral("ost"));
+    shoot(&desk, "lending");
+
+    type(&desk, "Edit1", surname.left(4));
+    control<QTabWidget>(&desk, "PageControl1")->setCurrentIndex(1);
+    shootWindow<TFVratit>(desk, "btnVrat", "return");
+    shootWindow<TFParametry>(desk, "Button2", "records_customers");
+    shootWindow<TFParametry>(desk, "Button2", "records_media",
+                             [](TFParametry* w) { control<QTabWidget>(w, "Parametry")->setCurrentIndex(1); });
+    shootWindow<TFHistorie>(desk, "Button6", "history");
+    shootWindow<TFDluznici>(desk, "Button3", "debtors");
+    shootWindow<TFNastaveni>(desk, "btnNastav", "settings");
+    desk.hide();
+    closeDatabase();
+    return failed ? 1 : 0;
+}

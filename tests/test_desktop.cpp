@@ -1,0 +1,192 @@
+// The desk as a desktop program: the user's library folder made on first start, the help that
+// "&Nápověda" opens, the library folder in the status bar, and the command lines of the programs.
+#include "data/database.h"
+#include "data/dates.h"
+#include "data/library_folder.h"
+#include "data/settings_files.h"
+#include "support/desk.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QUrl>
+#include <QtTest>
+
+// Takes the URLs that the desk asks the desktop to open, in place of a browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> urls;
+  public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+class TestDesktop : public QObject {
+    Q_OBJECT
+
+    static QByteArray fileBytes(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static QString source(const QString& path)
+    {
+        return QDir(qEnvironmentVariable("LENDORA_SOURCE_DIR")).filePath(path);
+    }
+    static QString binary(const QString& path)
+    {
+        return QDir(qEnvironmentVariable("LENDORA_BINARY_DIR")).filePath(path);
+    }
+    static QStringList filesIn(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+  private slots:
+    void userLibraryIsMadeOnFirstStartAndNeverOverwritten_data()
+    {
+        QTest::addColumn<QString>("userDirs");
+        QTest::addColumn<QString>("documents");
+        // clang-format off
+        QTest::newRow("no user folders set") << QString() << "Documents";
+        QTest::newRow("Czech user folders")  << "XDG_DOCUMENTS_DIR=\"$HOME/Dokumenty\"\n" << "Dokumenty";
+        // clang-format on
+    }
+    void userLibraryIsMadeOnFirstStartAndNeverOverwritten()
+    {
+        QFETCH(QString, userDirs);
+        QFETCH(QString, documents);
+        MessageBoxes boxes;
+        LibraryFixture home; // also the user's home
+        closeDatabase();
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+        QDir().mkpath(home.path() + "/.config");
+        if (!userDirs.isEmpty()) {
+            QFile f(home.path() + "/.config/user-dirs.dirs");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(userDirs.toUtf8());
+        }
+        const QString folder = home.path() + "/" + documents + "/Lendora";
+        QCOMPARE(userLibraryFolder(), folder);
+
+        // The same library as "lendora_generate --size empty" makes, the database included.
+        const QString generated = home.path() + "/generated";
+        QCOMPARE(QProcess::execute(binary("lendora_generate"), {"--size", "empty", generated}), 0);
+        enterLibraryFolder(userLibraryFolder());
+        QCOMPARE(QDir::currentPath(), folder);
+        openDatabase();
+        QCOMPARE(filesIn(folder), filesIn(generated));
+        for (const QString& file : {kFactorySettingsFile, kSettingsFile})
+            QCOMPARE(fileBytes(file), fileBytes(generated + "/" + file));
+        QCOMPARE(fileBytes(kFactorySettingsFile), fileBytes(source("resources/PuvodniNastaveni.cfg")));
+        QCOMPARE(readLines(kLastRunFile, 1), QStringList{formatDate(today())});
+        QVERIFY(QFile::permissions(kSettingsFile) & QFile::WriteOwner); // the settings window rewrites it
+
+        {
+            // The first start is quiet; the status bar says which library is open, the title stays.
+            TFHlavni desk;
+            startDesk(desk);
+            QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+            QCOMPARE(desk.windowTitle(), QString("Lendora 1.0 Alfa"));
+            QCOMPARE(control<QLabel>(&desk, "lblKnihovna")->text(), "Knihovna: " + folder);
+            QCOMPARE(desk.Query1.recordCount(), 0);
+            desk.close();
+        }
+        closeDatabase();
+
+        // A library that exists is entered as it is, even with a file missing: its own error stays the desk's.
+        writeLines(kSettingsFile, {"21", "2", "F", "7", "", "", "F"});
+        QFile::remove(kLastRunFile);
+        QDir::setCurrent(home.path());
+        enterLibraryFolder(userLibraryFolder());
+        QCOMPARE(readSettingsFile(kSettingsFile).DobaVypujcky, QString("21"));
+        QVERIFY(!QFile::exists(kLastRunFile));
+    }
+
+    void helpOpensTheLibrarysHelpFileOrTheManual_data()
+    {
+        QTest::addColumn<bool>("helpFile");
+        // clang-format off
+        QTest::newRow("lendora.chm in the library") << true;
+        QTest::newRow("no help file of its own")    << false;
+        // clang-format on
+    }
+    void helpOpensTheLibrarysHelpFileOrTheManual()
+    {
+        QFETCH(bool, helpFile);
+        MessageBoxes boxes;
+        LibraryFixture lib;
+        lib.writeSettings(usualSettings());
+        lib.writeLastRun(QDate(2026, 12, 16));
+        if (helpFile) QVERIFY(QFile(lib.path() + "/lendora.chm").open(QIODevice::WriteOnly));
+        UrlCatcher browser;
+        QDesktopServices::setUrlHandler("file", &browser, "open");
+        const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
+        TFHlavni desk;
+        startDesk(desk);
+        control<QPushButton>(&desk, "Button4")->click();
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        const QString expected = helpFile ? lib.path() + "/lendora.chm" : source("docs/manual/index.html");
+        QCOMPARE(browser.urls, QList<QUrl>{QUrl::fromLocalFile(QDir::cleanPath(expected))});
+        QVERIFY(QFile::exists(browser.urls.value(0).toLocalFile()));
+    }
+
+    void commandLinesThatAskForHelpOrAreWrongChangeNothing_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("display");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output");
+        // clang-format off
+        QTest::newRow("generator help")          << "lendora_generate" << QStringList{"--help"} << true << 0 << "usage: lendora_generate";
+        QTest::newRow("generator unknown")       << "lendora_generate" << QStringList{"--sizes", "demo", "x"} << true << 2 << "usage: lendora_generate";
+        QTest::newRow("generator bad size")      << "lendora_generate" << QStringList{"--size", "huge", "x"} << true << 2 << "usage: lendora_generate";
+        QTest::newRow("generator bad seed")      << "lendora_generate" << QStringList{"--seed", "one", "x"} << true << 2 << "usage: lendora_generate";
+        QTest::newRow("generator two folders")   << "lendora_generate" << QStringList{"x", "y"} << true << 2 << "usage: lendora_generate";
+        QTest::newRow("desk help")               << "lendora" << QStringList{"--help"} << true << 0 << "Použití: lendora";
+        QTest::newRow("desk unknown")            << "lendora" << QStringList{"--folder", "x"} << true << 2 << "Použití: lendora";
+        QTest::newRow("desk library, no folder") << "lendora" << QStringList{"--library"} << true << 2 << "Použití: lendora";
+        QTest::newRow("run help")                << "scripts/run.sh" << QStringList{"--help"} << true << 0 << "usage: scripts/run.sh";
+        QTest::newRow("run unknown")             << "scripts/run.sh" << QStringList{"--emtpy", "x"} << true << 2 << "usage: scripts/run.sh";
+        QTest::newRow("run two folders")         << "scripts/run.sh" << QStringList{"x", "y"} << true << 2 << "usage: scripts/run.sh";
+        QTest::newRow("run without a display")   << "scripts/run.sh" << QStringList{"x"} << false << 1 << "no display";
+        // clang-format on
+    }
+    void commandLinesThatAskForHelpOrAreWrongChangeNothing()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, display);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        QTemporaryDir work;
+        QProcess p;
+        p.setWorkingDirectory(work.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", ":0");
+        if (!display)
+            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                env.remove(name);
+        p.setProcessEnvironment(env);
+        p.start(program.startsWith("scripts/") ? source(program) : binary(program), arguments);
+        QVERIFY(p.waitForFinished(20000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        QCOMPARE(p.exitCode(), exitCode);
+        QVERIFY2(out.contains(output), qPrintable(out));
+        QCOMPARE(filesIn(work.path()), QStringList());
+    }
+};
+
+QTEST_MAIN(TestDesktop)
+#include "test_desktop.moc"
