@@ -1,4 +1,5 @@
 // The desk works on the library in its working directory: the database and the settings files there.
+#include "admin/startup_check.h"
 #include "data/database.h"
 #include "data/dates.h"
 #include "desk/main_window.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
     }
 
     try {
+        if (!checkDatabaseAtStart()) return 1;
         openDatabase();
     } catch (const std::exception& e) {
         msg::showException(e);

@@ -71,6 +71,8 @@ public:
     void Button3Click();
     void btnNastavClick();
     void Button11Click();
+    // The administration window; after a restore or a change of customers the desk shows the database anew.
+    void btnSpravaClick();
 
     // Detail buttons of the customer pane and the two tabs: the records window at that record.
     void Button12Click();
@@ -122,6 +124,11 @@ private:
     void connectLendingTab();
     void connectReturningTab();
     void connectReviewWindows();
+    void connectAdminWindow();
+    // Re-runs the searches with the texts on screen and comes back to the same customer.
+    void refreshAfterAdmin();
+    // The backup made at every close; a failure is shown and never stops the close.
+    void backupAtClose();
     // After a payment in another window the customer list shows the new debt of the same customer.
     void refreshAfterPayment();
     void query3Sestav(bool withSearch);
