@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QShowEvent>
+#include <QTreeView>
 #include <algorithm>
 
 namespace {
@@ -32,10 +34,12 @@ void fillTable(QTableWidget* table, const std::vector<QStringList>& rows, std::i
                const std::vector<bool>& dimmed = {})
 {
     table->clearSelection();
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     table->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < table->rowCount(); ++r) {
         for (int c = 0; c < table->columnCount(); ++c) {
             auto* item = new QTableWidgetItem(rows[r].value(c));
+            item->setToolTip(item->text());
             if (std::find(numbers.begin(), numbers.end(), c) != numbers.end())
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (r < static_cast<int>(dimmed.size()) && dimmed[r])
@@ -43,7 +47,18 @@ void fillTable(QTableWidget* table, const std::vector<QStringList>& rows, std::i
             table->setItem(r, c, item);
         }
     }
-    table->resizeColumnsToContents();
+    // The last column takes the room that is left.
+    for (int c = 0; c + 1 < table->columnCount(); ++c)
+        table->resizeColumnToContents(c);
+}
+
+// Qt's own file dialog, the same on every desktop, large enough to show its columns whole.
+void showsWholeColumns(QFileDialog& dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.resize(760, 460);
+    if (auto* list = dialog.findChild<QTreeView*>())
+        list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
 QString classShown(const QString& trida)
@@ -111,9 +126,9 @@ void TFSprava::NactiZalohy()
             const BackupCounts counts = backupCounts(b.path);
             row << QString::number(counts.pupils) << QString::number(counts.media) << QString::number(counts.openLoans);
         } catch (const DbError&) {
-            row << QStringLiteral("nečitelná");
+            row << QStringLiteral("nečitelná") << QString() << QString();
         }
-        rows.push_back(row);
+        rows.push_back(row << QFileInfo(b.path).fileName());
     }
     fillTable(ui->tblZalohy, rows, {2, 3, 4});
     tblZalohySelectionChanged();
@@ -140,7 +155,7 @@ void TFSprava::saveBackupFolder(const QString& folder)
 void TFSprava::btnSlozkaClick()
 {
     QFileDialog dialog(this, QStringLiteral("Složka záloh"), backupFolder());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    showsWholeColumns(dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
@@ -206,8 +221,7 @@ void TFSprava::NactiNovyRok()
     for (const Leaver& l : plan.leavers) {
         const bool goes = l.removable() && ui->cbVyradit->isChecked();
         rows.push_back({l.prijmeni, l.jmeno, classShown(l.trida), QString::number(l.dluhy),
-                        l.openLoans.join(QStringLiteral(", ")),
-                        goes ? QStringLiteral("vyřadí se") : QStringLiteral("zůstane ve třídě \"%1\"").arg(leavers)});
+                        goes ? QStringLiteral("vyřadí se") : leavers, l.openLoans.join(QStringLiteral(", "))});
         removed.push_back(goes);
     }
     fillTable(ui->tblOdchazejici, rows, {3}, removed);
@@ -254,7 +268,7 @@ void TFSprava::btnNovyRokClick()
 void TFSprava::btnSouborClick()
 {
     QFileDialog dialog(this, QStringLiteral("Třídní seznam"), QFileInfo(classListPath_).absolutePath());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    showsWholeColumns(dialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("Třídní seznam (*.csv *.txt)"), QStringLiteral("Všechny soubory (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;

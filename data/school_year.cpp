@@ -99,6 +99,8 @@ SchoolYearPlan planSchoolYear(int lastGrade)
             plan.leavers.push_back(l);
         }
     }
+    // Those who owe something first: they are the ones to chase before they leave.
+    std::stable_partition(plan.leavers.begin(), plan.leavers.end(), [](const Leaver& l) { return !l.removable(); });
     return plan;
 }
 

@@ -41,7 +41,7 @@ struct Leaver {
 
 struct SchoolYearPlan {
     std::vector<ClassRow> classes; // by grade, then by letter; classes left alone last
-    std::vector<Leaver> leavers;   // by class, surname and first name
+    std::vector<Leaver> leavers;   // those who owe something first, then by class, surname and first name
 };
 
 // The plan for the customers as they are now.

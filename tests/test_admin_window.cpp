@@ -124,7 +124,8 @@ class TestAdminWindow : public QObject {
             QCOMPARE(table->rowCount(), 1);
             const QStringList row = rowOf(table, 0);
             QVERIFY2(row[0].startsWith("16.12.2026 "), qPrintable(row[0]));
-            QCOMPARE(row.mid(1), QStringList({"ručně", "1", "0", "0"}));
+            QCOMPARE(row.mid(1, 4), QStringList({"ručně", "1", "0", "0"}));
+            QVERIFY2(row[5].startsWith("lendora-2026-12-16-") && row[5].endsWith("-rucni.sqlite"), qPrintable(row[5]));
             QVERIFY(!control<QPushButton>(w, "btnObnovit")->isEnabled());
         }));
 
@@ -173,11 +174,11 @@ class TestAdminWindow : public QObject {
             QCOMPARE(classes->rowCount(), 2);
             QCOMPARE(rowOf(classes, 0), QStringList({"8.A", "1", "9.A"}));
             QCOMPARE(rowOf(classes, 1), QStringList({"9.A", "2", "odchází"}));
-            QCOMPARE(rowOf(leavers, 0), QStringList({"Cibulka", "Jan", "9.A", "0", "", "vyřadí se"}));
-            QCOMPARE(rowOf(leavers, 1), QStringList({"Dušek", "Karel", "9.A", "0", "Ostrov pokladů",
-                                                     "zůstane ve třídě \"Absolventi 2026\""}));
+            QCOMPARE(rowOf(leavers, 0),
+                     QStringList({"Dušek", "Karel", "9.A", "0", "Absolventi 2026", "Ostrov pokladů"}));
+            QCOMPARE(rowOf(leavers, 1), QStringList({"Cibulka", "Jan", "9.A", "0", "vyřadí se", ""}));
             control<QCheckBox>(w, "cbVyradit")->setChecked(false);
-            QCOMPARE(rowOf(leavers, 0).last(), QString("zůstane ve třídě \"Absolventi 2026\""));
+            QCOMPARE(rowOf(leavers, 1)[4], QString("Absolventi 2026"));
             control<QCheckBox>(w, "cbVyradit")->setChecked(true);
             // The last grade is remembered in the administration's own file.
             control<QSpinBox>(w, "spRocnik")->setValue(8);

@@ -87,13 +87,16 @@ class TestSchoolYear : public QObject {
         for (const ClassRow& c : plan.classes)
             classes << QStringLiteral("%1:%2").arg(c.trida).arg(c.pupils);
         QCOMPARE(classes, QStringList({"8.A:2", "9.A:2", "9.B:1", "10.A:1", "Přípravka:1"}));
+        // Those who owe something come first.
         QCOMPARE(plan.leavers.size(), size_t(3));
-        QCOMPARE(plan.leavers[0].prijmeni, QString("Cibulka"));
-        QVERIFY(plan.leavers[0].removable());
-        QCOMPARE(plan.leavers[1].openLoans, QStringList{"Ostrov pokladů"});
+        QCOMPARE(plan.leavers[0].prijmeni, QString("Dušek"));
+        QCOMPARE(plan.leavers[0].openLoans, QStringList{"Ostrov pokladů"});
+        QVERIFY(!plan.leavers[0].removable());
+        QCOMPARE(plan.leavers[1].prijmeni, QString("Erbenová"));
+        QCOMPARE(plan.leavers[1].dluhy, 35);
         QVERIFY(!plan.leavers[1].removable());
-        QCOMPARE(plan.leavers[2].dluhy, 35);
-        QVERIFY(!plan.leavers[2].removable());
+        QCOMPARE(plan.leavers[2].prijmeni, QString("Cibulka"));
+        QVERIFY(plan.leavers[2].removable());
     }
 
     void applyingTheYear_data()
