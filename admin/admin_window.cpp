@@ -4,6 +4,7 @@
 #include "data/dates.h"
 #include "data/errors.h"
 #include "data/school_year.h"
+#include "ui/busy_cursor.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
 #include "ui/window_size.h"
@@ -19,15 +20,6 @@
 #include <algorithm>
 
 namespace {
-
-// The wait cursor while an operation runs.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // Fills a read-only table; the columns listed in `numbers` are aligned right, rows in `dimmed` shown grey.
 void fillTable(QTableWidget* table, const std::vector<QStringList>& rows, std::initializer_list<int> numbers,

@@ -1,14 +1,40 @@
 #include "admin/startup_check.h"
 
 #include "data/backups.h"
+#include "ui/busy_cursor.h"
 #include "ui/message_boxes.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QScreen>
+
+namespace {
+
+// From this size on the check takes a second or more: a note says what is going on meanwhile.
+constexpr qint64 kNoticedSize = 32 * 1024 * 1024;
+
+DatabaseCheck checkWithNote(const QString& databasePath)
+{
+    if (QFileInfo(databasePath).size() < kNoticedSize) return checkDatabaseFile(databasePath);
+    QLabel note(QStringLiteral("Kontroluje se databáze knihovny…"));
+    note.setWindowFlags(Qt::SplashScreen);
+    note.setMargin(24);
+    note.adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        note.move(screen->availableGeometry().center() - note.rect().center());
+    note.show();
+    QApplication::processEvents();
+    const BusyCursor busy;
+    return checkDatabaseFile(databasePath);
+}
+
+} // namespace
 
 bool checkDatabaseAtStart(const QString& databasePath)
 {
-    const DatabaseCheck check = checkDatabaseFile(databasePath);
+    const DatabaseCheck check = checkWithNote(databasePath);
     if (check.intact) return true;
     const QString folder = backupFolder();
     const QString damaged =

@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -30,21 +31,20 @@ bool schoolOrder(const ClassRow& a, const ClassRow& b)
     return QString::localeAwareCompare(a.trida.trimmed(), b.trida.trimmed()) < 0;
 }
 
-QStringList openLoanTitles(int32_t idOsoby)
+// The titles of the media each customer has out, in the order they are due.
+std::map<int32_t, QStringList> openLoanTitles()
 {
     Query q;
-    q.setSql(
-        {QStringLiteral("SELECT media.Nazev FROM historie LEFT JOIN media ON historie.ID_Media = media.ID_Media"),
-         QStringLiteral("WHERE historie.ID_Osoby = :ParIdOsoby AND historie.Stav IN (:ParVypujceno, :ParNevraceno)"),
-         QStringLiteral("ORDER BY historie.Ma_Vratit")});
-    q.setInt(QStringLiteral("ParIdOsoby"), idOsoby);
+    q.setSql({QStringLiteral("SELECT historie.ID_Osoby, media.Nazev FROM historie"),
+              QStringLiteral("LEFT JOIN media ON historie.ID_Media = media.ID_Media"),
+              QStringLiteral("WHERE historie.Stav IN (:ParVypujceno, :ParNevraceno) ORDER BY historie.Ma_Vratit")});
     q.setText(QStringLiteral("ParVypujceno"), stav::Vypujceno);
     q.setText(QStringLiteral("ParNevraceno"), stav::Nevraceno);
     q.open();
-    QStringList titles;
+    std::map<int32_t, QStringList> titles;
     for (int row = 1; row <= q.recordCount(); ++row) {
         q.moveTo(row);
-        titles << q.text(QStringLiteral("Nazev"));
+        titles[q.integer(QStringLiteral("ID_Osoby"))] << q.text(QStringLiteral("Nazev"));
     }
     return titles;
 }
@@ -79,6 +79,7 @@ SchoolYearPlan planSchoolYear(int lastGrade)
     }
     std::sort(plan.classes.begin(), plan.classes.end(), schoolOrder);
 
+    const std::map<int32_t, QStringList> loans = openLoanTitles();
     Query pupils;
     pupils.setSql({QStringLiteral("SELECT ID_Osoby, Prijmeni, Jmeno, Trida, Dluhy FROM zakaznici"),
                    QStringLiteral("WHERE Trida = :ParTrida ORDER BY Prijmeni, Jmeno")});
@@ -95,7 +96,7 @@ SchoolYearPlan planSchoolYear(int lastGrade)
             l.jmeno = pupils.text(QStringLiteral("Jmeno"));
             l.trida = c.trida;
             l.dluhy = pupils.integer(QStringLiteral("Dluhy"));
-            l.openLoans = openLoanTitles(l.idOsoby);
+            if (const auto out = loans.find(l.idOsoby); out != loans.end()) l.openLoans = out->second;
             plan.leavers.push_back(l);
         }
     }

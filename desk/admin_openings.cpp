@@ -2,6 +2,7 @@
 #include "admin/admin_window.h"
 #include "data/backups.h"
 #include "desk/main_window.h"
+#include "ui/busy_cursor.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
 #include "ui_main_window.h"
@@ -32,6 +33,7 @@ void TFHlavni::refreshAfterAdmin()
 void TFHlavni::backupAtClose()
 {
     try {
+        const BusyCursor busy;
         makeBackup(BackupKind::Close);
     } catch (const std::exception& e) {
         msg::error(
