@@ -34,32 +34,39 @@ DatabaseCheck checkWithNote(const QString& databasePath)
 
 bool checkDatabaseAtStart(const QString& databasePath)
 {
-    const DatabaseCheck check = checkWithNote(databasePath);
-    if (check.intact) return true;
+    const bool missing = !QFileInfo::exists(databasePath);
+    const DatabaseCheck check = missing ? DatabaseCheck{} : checkWithNote(databasePath);
+    if (check.intact && !missing) return true;
     const QString folder = backupFolder();
-    const QString damaged =
-        QStringLiteral("Databáze knihovny \"%1\" je poškozená (%2).")
-            .arg(QDir::toNativeSeparators(QFileInfo(databasePath).absoluteFilePath()), check.damage);
     const std::optional<BackupFile> backup = newestIntactBackup(folder);
+    const QString file = QDir::toNativeSeparators(QFileInfo(databasePath).absoluteFilePath());
+    if (missing && !backup) return true; // a new library
+    const QString what = missing
+                             ? QStringLiteral("Databáze knihovny \"%1\" nebyla nalezena.").arg(file)
+                             : QStringLiteral("Databáze knihovny \"%1\" je poškozená (%2).").arg(file, check.damage);
     if (!backup) {
-        msg::error(damaged + QStringLiteral("\n\nVe složce záloh \"%1\" není žádná neporušená záloha. Program se "
-                                            "ukončí a databázi ponechá beze změny.")
-                                 .arg(QDir::toNativeSeparators(folder)));
+        msg::error(what + QStringLiteral("\n\nVe složce záloh \"%1\" není žádná neporušená záloha. Program se "
+                                         "ukončí a databázi ponechá beze změny.")
+                              .arg(QDir::toNativeSeparators(folder)));
         return false;
     }
     const BackupCounts counts = backupCounts(backup->path);
     const QString made = backupMadeText(*backup);
-    if (!msg::confirm(damaged + QStringLiteral("\n\nNejnovější neporušená záloha je z %1 (%2; žáků: %3, médií: %4, "
-                                               "vypůjčeno: %5), soubor \"%6\".\n\nObnovit knihovnu z této zálohy? "
-                                               "Poškozený soubor se ponechá pod jiným jménem. Při zrušení se program "
-                                               "ukončí a databázi ponechá beze změny.")
-                                    .arg(made, backupReason(backup->kind), QString::number(counts.pupils),
-                                         QString::number(counts.media), QString::number(counts.openLoans),
-                                         QDir::toNativeSeparators(backup->path))))
-        return false;
-    const QString aside = replaceDamagedDatabase(databasePath, backup->path);
-    msg::information(QStringLiteral("Knihovna je obnovena ze zálohy z %1. Co se změnilo po jejím vytvoření, bude "
-                                    "třeba zadat znovu.\n\nPoškozená databáze je uložena jako \"%2\".")
-                         .arg(made, QDir::toNativeSeparators(aside)));
+    const QString offer =
+        QStringLiteral("\n\nNejnovější neporušená záloha je z %1 (%2; žáků: %3, médií: %4, "
+                       "vypůjčeno: %5), soubor \"%6\".\n\nObnovit knihovnu z této zálohy? ")
+            .arg(made, backupReason(backup->kind), QString::number(counts.pupils), QString::number(counts.media),
+                 QString::number(counts.openLoans), QDir::toNativeSeparators(backup->path));
+    const QString otherwise = missing ? QStringLiteral("Při zrušení se založí nová prázdná knihovna.")
+                                      : QStringLiteral("Poškozený soubor se ponechá pod jiným jménem. Při zrušení se "
+                                                       "program ukončí a databázi ponechá beze změny.");
+    if (!msg::confirm(what + offer + otherwise)) return missing;
+    const QString aside = replaceDatabaseFile(databasePath, backup->path);
+    QString done = QStringLiteral("Knihovna je obnovena ze zálohy z %1. Co se změnilo po jejím vytvoření, bude třeba "
+                                  "zadat znovu.")
+                       .arg(made);
+    if (!aside.isEmpty())
+        done += QStringLiteral("\n\nPoškozená databáze je uložena jako \"%1\".").arg(QDir::toNativeSeparators(aside));
+    msg::information(done);
     return true;
 }

@@ -160,7 +160,8 @@ BackupFile writeBackup(BackupKind kind, const QString& folder)
     b.made = QDateTime(today(), QTime(now.hour(), now.minute(), now.second()));
     // A backup made in the same second as another, whatever its kind, comes after it.
     const QDir dir(folder);
-    while (!dir.entryList({backupNamePrefix(b) + QStringLiteral("*.sqlite")}, QDir::Files).isEmpty()) ++b.sequence;
+    while (!dir.entryList({backupNamePrefix(b) + QStringLiteral("*.sqlite")}, QDir::Files).isEmpty())
+        ++b.sequence;
     b.path = dir.filePath(backupNamePrefix(b) + QLatin1String(kindName(kind).word) + QStringLiteral(".sqlite"));
     // Written under another name first: the list never shows half a backup.
     const QString part = b.path + QStringLiteral(".part");
@@ -304,7 +305,7 @@ void restoreBackup(const QString& backupPath)
     pruneBackups(folder);
 }
 
-QString replaceDamagedDatabase(const QString& databasePath, const QString& backupPath)
+QString replaceDatabaseFile(const QString& databasePath, const QString& backupPath)
 {
     const QString part = databasePath + QStringLiteral(".part");
     {
@@ -323,18 +324,19 @@ QString replaceDamagedDatabase(const QString& databasePath, const QString& backu
     QString aside = asideName(1);
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = asideName(n);
-    if (!QFile::rename(databasePath, aside)) {
+    const bool present = info.exists();
+    if (present && !QFile::rename(databasePath, aside)) {
         QFile::remove(part);
         throw FileError(QStringLiteral("Poškozenou databázi \"%1\" nelze přejmenovat.").arg(databasePath));
     }
-    // A journal left by the damaged file belongs to it, not to the copy that takes its place.
+    // A journal left beside the database belongs to the file set aside, not to the copy that takes its place.
     for (const char* suffix : {"-journal", "-wal", "-shm"})
         if (QFileInfo::exists(databasePath + QLatin1String(suffix)))
             QFile::rename(databasePath + QLatin1String(suffix), aside + QLatin1String(suffix));
     if (!QFile::rename(part, databasePath)) {
-        QFile::rename(aside, databasePath);
+        if (present) QFile::rename(aside, databasePath);
         QFile::remove(part);
         throw FileError(QStringLiteral("Zálohu nelze přesunout na místo databáze \"%1\".").arg(databasePath));
     }
-    return aside;
+    return present ? aside : QString();
 }

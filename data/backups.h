@@ -61,6 +61,7 @@ std::optional<BackupFile> newestIntactBackup(const QString& folder);
 // backed up, its content replaced in one transaction of the engine, and the database opened again.
 void restoreBackup(const QString& backupPath);
 
-// At start, before the database is opened: a copy of the backup takes the damaged file's place, and the
-// damaged file (with a journal it may have) is kept aside under the name returned. Nothing is written to it.
-QString replaceDamagedDatabase(const QString& databasePath, const QString& backupPath);
+// At start, before the database is opened: a copy of the backup takes the database file's place. A damaged
+// file there (with a journal it may have) is kept aside under the name returned, nothing written to it; the
+// name is empty when the database file was missing.
+QString replaceDatabaseFile(const QString& databasePath, const QString& backupPath);

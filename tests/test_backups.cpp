@@ -53,7 +53,8 @@ int customers()
 void addPupils(LibraryFixture& lib, int count)
 {
     Transaction transaction;
-    for (int i = 0; i < count; ++i) lib.addCustomer("1.A", QStringLiteral("Žák %1").arg(i), "Jan");
+    for (int i = 0; i < count; ++i)
+        lib.addCustomer("1.A", QStringLiteral("Žák %1").arg(i), "Jan");
     transaction.commit();
 }
 
@@ -175,41 +176,48 @@ class TestBackups : public QObject {
 
     void damagedDatabaseIsFoundAtStartAndLeftUntouched_data()
     {
-        QTest::addColumn<bool>("header");  // the file's header overwritten, else a page in the middle
-        QTest::addColumn<bool>("restore"); // the answer to the offer of the backup
+        QTest::addColumn<QString>("damage"); // a page in the middle overwritten, the header, or the file gone
+        QTest::addColumn<bool>("restore");   // the answer to the offer of the backup
+        QTest::addColumn<QString>("reported");
         // clang-format off
-        QTest::newRow("middle, not restored") << false << false;
-        QTest::newRow("header, not restored") << true << false;
-        QTest::newRow("middle, restored") << false << true;
+        QTest::newRow("middle, not restored") << "middle" << false << "je poškozená";
+        QTest::newRow("header, not restored") << "header" << false << "je poškozená";
+        QTest::newRow("middle, restored") << "middle" << true << "je poškozená";
+        QTest::newRow("missing, a new library") << "missing" << false << "nebyla nalezena";
+        QTest::newRow("missing, restored") << "missing" << true << "nebyla nalezena";
         // clang-format on
     }
     void damagedDatabaseIsFoundAtStartAndLeftUntouched()
     {
-        QFETCH(bool, header);
+        QFETCH(QString, damage);
         QFETCH(bool, restore);
+        QFETCH(QString, reported);
         MessageBoxes boxes;
         LibraryFixture lib;
         addPupils(lib, 400);
         const BackupFile backup = makeBackup(BackupKind::Close);
         closeDatabase();
-        if (header) {
+        if (damage == "header") {
             QFile file(kDatabaseFile);
             QVERIFY(file.open(QIODevice::ReadWrite));
             file.write(QByteArray(100, '\0'));
-        } else {
+        } else if (damage == "middle") {
             damageTheMiddle(kDatabaseFile);
+        } else {
+            QVERIFY(QFile::remove(kDatabaseFile));
         }
         const QByteArray damaged = bytesOf(kDatabaseFile);
         const QStringList filesBefore = fileNames(".");
 
         boxes.answer(restore);
         if (restore) boxes.answer(true);
-        QCOMPARE(checkDatabaseAtStart(), restore);
+        // The program goes on with a restored library, or with a new one in place of a missing file.
+        QCOMPARE(checkDatabaseAtStart(), restore || damage == "missing");
 
         const auto shown = boxes.take();
         QCOMPARE(shown.size(), restore ? 2 : 1);
         QCOMPARE(shown[0].kind, msg::Kind::Confirmation);
-        QVERIFY2(shown[0].text.contains("je poškozená"), qPrintable(shown[0].text));
+        QVERIFY2(shown[0].text.contains(reported), qPrintable(shown[0].text));
         QVERIFY2(shown[0].text.contains(QDir::toNativeSeparators(backup.path)), qPrintable(shown[0].text));
         QVERIFY2(shown[0].text.contains("16.12.2026"), qPrintable(shown[0].text));
         if (!restore) {
@@ -218,11 +226,13 @@ class TestBackups : public QObject {
             return;
         }
         QCOMPARE(shown[1].kind, msg::Kind::Information);
-        // The damaged file is kept as it was, under the name the message gives; the backup took its place.
+        // A damaged file is kept as it was, under the name the message gives; the backup took its place.
         const QStringList aside = QDir(".").entryList({"lendora-poskozena-*.sqlite"});
-        QCOMPARE(aside.size(), 1);
-        QVERIFY2(shown[1].text.contains(aside[0]), qPrintable(shown[1].text));
-        QCOMPARE(bytesOf(aside[0]), damaged);
+        QCOMPARE(aside.size(), damage == "missing" ? 0 : 1);
+        if (!aside.isEmpty()) {
+            QVERIFY2(shown[1].text.contains(aside[0]), qPrintable(shown[1].text));
+            QCOMPARE(bytesOf(aside[0]), damaged);
+        }
         QVERIFY(checkDatabaseFile(kDatabaseFile).intact);
         openDatabase();
         QCOMPARE(customers(), 400);
