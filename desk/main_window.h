@@ -124,11 +124,6 @@ private:
     void connectLendingTab();
     void connectReturningTab();
     void connectReviewWindows();
-    void connectAdminWindow();
-    // Re-runs the searches with the texts on screen and comes back to the same customer.
-    void refreshAfterAdmin();
-    // The backup made at every close; a failure is shown and never stops the close.
-    void backupAtClose();
     // After a payment in another window the customer list shows the new debt of the same customer.
     void refreshAfterPayment();
     void query3Sestav(bool withSearch);
@@ -136,6 +131,11 @@ private:
     bool hasCustomer() const { return Query1.active() && !Query1.isEmpty(); }
     // Sets an edit's text; when the text changes its change handler runs, and its exceptions travel on.
     void setEditText(QLineEdit* edit, const QString& text, void (TFHlavni::*changeHandler)());
+    void connectAdminWindow();
+    // Re-runs the searches with the texts on screen and comes back to the same customer.
+    void refreshAfterAdmin();
+    // The backup made at every close; a failure is shown and never stops the close.
+    void backupAtClose();
 
     std::unique_ptr<Ui::TFHlavni> ui;
     bool activated_ = false;
