@@ -1,8 +1,8 @@
 // The desk works on the library in its working directory: the database and the settings files there.
-#include "admin/startup_check.h"
 #include "data/database.h"
 #include "data/dates.h"
 #include "desk/main_window.h"
+#include "admin/startup_check.h"
 #include "ui/message_boxes.h"
 
 #include <QApplication>
