@@ -5,6 +5,7 @@
 #include "data/library_folder.h"
 #include "data/library_lock.h"
 #include "desk/main_window.h"
+#include "admin/startup_check.h"
 #include "ui/message_boxes.h"
 
 #include <QApplication>
@@ -67,6 +68,7 @@ int main(int argc, char* argv[])
     }
 
     try {
+        if (!checkDatabaseAtStart()) return 1;
         openDatabase();
     } catch (const std::exception& e) {
         msg::showException(e);

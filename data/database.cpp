@@ -203,3 +203,17 @@ void closeDatabase()
     }
     QSqlDatabase::removeDatabase(name);
 }
+
+sqlite3* databaseHandle()
+{
+    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || !*static_cast<sqlite3* const*>(handle.constData()))
+        throw DbError(QStringLiteral("Databáze knihovny není otevřená."));
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+QString databasePath()
+{
+    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).databaseName();
+}

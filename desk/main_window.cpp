@@ -57,6 +57,7 @@ TFHlavni::TFHlavni(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     connectLendingTab();
     connectReturningTab();
     connectReviewWindows();
+    connectAdminWindow();
 
     guarded([this] { openInitialLists(); });
 
@@ -144,6 +145,7 @@ void TFHlavni::FormClose()
 {
     DatumPoslednihoSpusteni = formatDate(today());
     writeLines(kLastRunFile, {DatumPoslednihoSpusteni});
+    backupAtClose();
 }
 
 void TFHlavni::closeEvent(QCloseEvent* event)
