@@ -4,7 +4,6 @@
 #include "data/settings_files.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 AdminSettings readAdminSettings()
 {
@@ -20,13 +19,5 @@ AdminSettings readAdminSettings()
 
 void writeAdminSettings(const AdminSettings& settings)
 {
-    if (fromWindows1250(toWindows1250(settings.backupFolder)) != settings.backupFolder)
-        throw FileError(QStringLiteral("Název složky \"%1\" obsahuje znaky, které nelze uložit do souboru \"%2\".")
-                            .arg(settings.backupFolder, kAdminSettingsFile));
-    QByteArray bytes;
-    for (const QString& line : {settings.backupFolder, QString::number(settings.lastGrade)})
-        bytes += toWindows1250(line) + "\r\n";
-    QSaveFile file(kAdminSettingsFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError(QStringLiteral("Soubor \"%1\" nelze zapsat: %2").arg(kAdminSettingsFile, file.errorString()));
+    writeLines(kAdminSettingsFile, {settings.backupFolder, QString::number(settings.lastGrade)});
 }

@@ -3,6 +3,7 @@
 #include "data/admin_settings.h"
 #include "data/database.h"
 #include "data/dates.h"
+#include "data/error_texts.h"
 #include "data/errors.h"
 #include "data/status_words.h"
 
@@ -80,7 +81,11 @@ public:
 
     sqlite3* handle() const { return db_; }
     int openResult() const { return rc_; }
-    QString error() const { return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("nedostatek paměti"); }
+    QString error() const
+    {
+        return db_ ? databaseErrorText(sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)))
+                   : QStringLiteral("nedostatek paměti");
+    }
 
 private:
     sqlite3* db_ = nullptr;

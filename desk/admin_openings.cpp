@@ -16,18 +16,7 @@ void TFHlavni::btnSpravaClick()
 {
     TFSprava window(this);
     showModal(window);
-    if (window.restored() || window.customersChanged()) refreshAfterAdmin();
-}
-
-void TFHlavni::refreshAfterAdmin()
-{
-    const int32_t idOsoby = hasCustomer() ? Query1.integer(QStringLiteral("ID_Osoby")) : 0;
-    query1ZmenaEditu();
-    if (!hasCustomer()) return; // the no-customer state of the pane holds for both tabs
-    Query1.locate(QStringLiteral("ID_Osoby"), idOsoby);
-    query2Omez();
-    qr2ZadnyZaznam();
-    NesplacenyDluhy();
+    if (window.restored() || window.customersChanged()) refreshLists();
 }
 
 void TFHlavni::backupAtClose()

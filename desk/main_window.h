@@ -134,7 +134,6 @@ private:
     void setEditText(QLineEdit* edit, const QString& text, void (TFHlavni::*changeHandler)());
     void connectAdminWindow();
     // Re-runs the searches with the texts on screen and comes back to the same customer.
-    void refreshAfterAdmin();
     // The backup made at every close; a failure is shown and never stops the close.
     void backupAtClose();
 
