@@ -4,10 +4,10 @@
 # Each purpose's list stands on its own line below; running is part of every other purpose.
 set -euo pipefail
 
-# Building and running the desk: the compiler and build tools, Qt 6 with its SQLite driver and Czech
-# texts, SQLite, libcurl.
+# Building and running the desk: the compiler and build tools, Qt 6 with its SQLite driver, Czech
+# texts and charts, SQLite, libcurl.
 run=(cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n qt6-charts-dev
   libsqlite3-dev libcurl4-openssl-dev)
 # The tests: a virtual display and screenshots, fonts, an SMTP server on loopback, PDF text
 # read back.
