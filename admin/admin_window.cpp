@@ -4,6 +4,7 @@
 #include "data/dates.h"
 #include "data/errors.h"
 #include "data/school_year.h"
+#include "reviews/overdue_notices.h"
 #include "ui/busy_cursor.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
@@ -76,6 +77,7 @@ TFSprava::TFSprava(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     onEvent(ui->btnNovyRok, &QPushButton::clicked, this, &TFSprava::btnNovyRokClick);
     onEvent(ui->btnSoubor, &QPushButton::clicked, this, &TFSprava::btnSouborClick);
     onEvent(ui->btnImportovat, &QPushButton::clicked, this, &TFSprava::btnImportovatClick);
+    onEvent(ui->btnUpominky, &QPushButton::clicked, this, &TFSprava::btnUpominkyClick);
     connect(ui->btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
 
     ui->spRocnik->setRange(kLowestLastGrade, kHighestLastGrade);
@@ -325,4 +327,12 @@ void TFSprava::btnImportovatClick()
                          .arg(result.added)
                          .arg(result.updated)
                          .arg(result.skipped));
+}
+
+// The printed notices.
+
+void TFSprava::btnUpominkyClick()
+{
+    TFUpominky window(today(), this);
+    window.exec();
 }

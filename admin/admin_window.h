@@ -1,7 +1,7 @@
 #pragma once
-// TFSprava, "Správa knihovny": the backups and the restore, the new school year, and pupils imported from a
-// class list. It works on the database and its own settings file only; the opener learns from restored()
-// and customersChanged() what to show anew.
+// TFSprava, "Správa knihovny": the backups and the restore, the new school year, pupils imported from a
+// class list, and the printed notices of overdue loans. It works on the database and its own settings file
+// only; the opener learns from restored() and customersChanged() what to show anew.
 #include "data/backups.h"
 #include "data/pupil_import.h"
 
@@ -44,6 +44,9 @@ public:
     void btnSouborClick();
     void NactiTridniSeznam(const QString& path);
     void btnImportovatClick();
+
+    // The printed notices of overdue loans.
+    void btnUpominkyClick();
 
 protected:
     void showEvent(QShowEvent* event) override;

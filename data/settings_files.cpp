@@ -131,6 +131,11 @@ void writeLines(const QString& path, const QStringList& lines)
             throw FileError(QStringLiteral("Soubor \"%1\" nelze zapsat. %2").arg(path, problem));
         bytes += toWindows1250(line) + "\r\n";
     }
+    writeWholeFile(path, bytes);
+}
+
+void writeWholeFile(const QString& path, const QByteArray& bytes)
+{
     // Written beside the file and put in its place only when whole: on any failure the old file stays.
     QSaveFile file(path);
     errno = 0;

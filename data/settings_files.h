@@ -30,6 +30,9 @@ QStringList readLines(const QString& path, int maxLines);
 // Raises FileError, the old file untouched, when a line cannot be held (settingsValueProblem) or the
 // file cannot be written.
 void writeLines(const QString& path, const QStringList& lines);
+// Writes the bytes into a new file that takes the old one's place only when it is whole; raises FileError,
+// the old file untouched, when it cannot be written.
+void writeWholeFile(const QString& path, const QByteArray& bytes);
 // Why a value cannot be a line of a settings file (too long, a line end, a character that Windows-1250
 // lacks, named); empty when it can.
 QString settingsValueProblem(const QString& value);

@@ -1,4 +1,5 @@
 // Paying a customer's whole debt: shared by the debt box, the history window and the debtors window.
+#include "data/payments.h"
 #include "desk/main_window.h"
 #include "ui/message_boxes.h"
 #include "ui_main_window.h"
@@ -25,6 +26,7 @@ bool TFHlavni::UhraditDluh(const QString& otazka, int32_t idOsoby, const QString
                      QStringLiteral("WHERE ID_Osoby = :ParIdOsoby")});
     qrUpravy.setInt(QStringLiteral("ParDluhyZapl"), static_cast<int32_t>(static_cast<uint32_t>(paid) + static_cast<uint32_t>(current)));
     qrUpravy.exec();
+    recordPayment(idOsoby, current);
     transaction.commit();
     return true;
 }

@@ -1,0 +1,23 @@
+#include "data/payments.h"
+
+#include "data/dates.h"
+#include "data/query.h"
+
+void recordPayment(int32_t idOsoby, int32_t castka)
+{
+    if (castka == 0) return;
+    Query q;
+    q.setSql({QStringLiteral("INSERT INTO platby (ID_Osoby, Datum, Castka) VALUES (:ParIdOsoby, :ParDatum, :ParCastka)")});
+    q.setInt(QStringLiteral("ParIdOsoby"), idOsoby);
+    q.setDate(QStringLiteral("ParDatum"), today());
+    q.setInt(QStringLiteral("ParCastka"), castka);
+    q.exec();
+}
+
+QDate firstRecordedPayment()
+{
+    Query q;
+    q.setSql({QStringLiteral("SELECT min(Datum) AS Datum FROM platby")});
+    q.open();
+    return q.date(QStringLiteral("Datum"));
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The record of debts paid: one row of the table platby (customer, day, amount) for every payment, written
+// inside the payment's own transaction. The customer's running total Dluhy_zapl stays as it is; this record
+// is what the statistics count by month. Payments made before the record existed are not in it.
+#include <QDate>
+#include <cstdint>
+
+// Records that the customer paid `castka` today. Nothing is recorded for an amount of 0.
+void recordPayment(int32_t idOsoby, int32_t castka);
+
+// The day of the first recorded payment; invalid when none is recorded.
+QDate firstRecordedPayment();

@@ -1,0 +1,195 @@
+#include "reviews/overdue_notices.h"
+
+#include "data/dates.h"
+#include "data/reminders.h"
+#include "ui/busy_cursor.h"
+#include "ui/guard.h"
+#include "ui/message_boxes.h"
+#include "ui/printing.h"
+#include "ui_overdue_notices.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Upomínky");
+
+QString pupilName(const OverdueNotice& n)
+{
+    return (n.prijmeni + QLatin1Char(' ') + n.jmeno).trimmed();
+}
+
+QString classText(const QString& trida)
+{
+    return trida.isEmpty() ? QStringLiteral("bez třídy") : QStringLiteral("třída ") + trida;
+}
+
+void addBlock(QTextCursor& cursor, const QString& text, const QTextCharFormat& format,
+              const QTextBlockFormat& block = QTextBlockFormat())
+{
+    if (!cursor.atStart()) cursor.insertBlock(block);
+    else cursor.setBlockFormat(block);
+    cursor.insertText(text, format);
+}
+
+// One slip: who it is for, each loan in the reminder's wording with its days overdue, the pupil's debt, and the
+// line to cut along.
+void addSlip(QTextCursor& cursor, const OverdueNotice& notice, const QDate& day)
+{
+    QTextCharFormat plain;
+    QTextCharFormat heading;
+    heading.setFontWeight(QFont::Bold);
+    heading.setFontPointSize(11);
+    QTextBlockFormat spaced;
+    spaced.setBottomMargin(4);
+    addBlock(cursor, QStringLiteral("Upomínka – %1, %2").arg(pupilName(notice), classText(notice.trida)), heading,
+             spaced);
+    for (const OverdueLoan& loan : notice.loans)
+        addBlock(cursor,
+                 reminderBody(ReminderKind::FollowUp, loan.maVratit, loan.nazev, loan.datumPujc) +
+                     QStringLiteral(" Dní po termínu: %1.").arg(loan.daysOverdue),
+                 plain, spaced);
+    addBlock(cursor, QStringLiteral("Dluh celkem: %1 Kč (ke dni %2)").arg(notice.dluhy).arg(formatDate(day)), plain);
+    QTextCharFormat grey;
+    grey.setForeground(Qt::gray);
+    QTextBlockFormat cut;
+    cut.setAlignment(Qt::AlignHCenter);
+    cut.setTopMargin(6);
+    cut.setBottomMargin(10);
+    addBlock(cursor, QStringLiteral("✂ ") + QStringLiteral("- ").repeated(50), grey, cut);
+}
+
+} // namespace
+
+TFUpominky::TFUpominky(const QDate& day, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFUpominky>()), day_(day)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    onEvent(ui->rbVypujcka, &QRadioButton::toggled, this, &TFUpominky::NactiUpominky);
+    onEvent(ui->btnNahled, &QPushButton::clicked, this, &TFUpominky::btnNahledClick);
+    onEvent(ui->btnPdf, &QPushButton::clicked, this, &TFUpominky::btnPdfClick);
+    connect(ui->btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
+    ui->tblUpominky->verticalHeader()->setDefaultSectionSize(ui->tblUpominky->fontMetrics().height() + 6);
+    resize(800, 500);
+    guarded([this] { NactiUpominky(); });
+}
+
+TFUpominky::~TFUpominky() = default;
+
+void TFUpominky::NactiUpominky()
+{
+    document_.reset();
+    pageTops_.clear();
+    notices_ = overdueNotices(day_, ui->rbVypujcka->isChecked() ? NoticeGrouping::PerLoan : NoticeGrouping::PerPupil);
+
+    QTableWidget* table = ui->tblUpominky;
+    int rows = 0;
+    QSet<int32_t> pupils;
+    QSet<QString> classes;
+    for (const OverdueNotice& n : notices_) {
+        rows += static_cast<int>(n.loans.size());
+        pupils.insert(n.idOsoby);
+        classes.insert(n.trida);
+    }
+    table->setRowCount(rows);
+    int row = 0;
+    for (const OverdueNotice& n : notices_) {
+        for (const OverdueLoan& loan : n.loans) {
+            const QStringList cells = {n.trida,
+                                       pupilName(n),
+                                       loan.nazev,
+                                       formatDate(loan.datumPujc),
+                                       formatDate(loan.maVratit),
+                                       QString::number(loan.daysOverdue),
+                                       QString::number(n.dluhy)};
+            for (int c = 0; c < cells.size(); ++c) {
+                auto* item = new QTableWidgetItem(cells[c]);
+                if (c >= 5) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                table->setItem(row, c, item);
+            }
+            ++row;
+        }
+    }
+    table->resizeColumnsToContents();
+    ui->lblSouhrn->setText(notices_.empty()
+                               ? QStringLiteral("Ke dni %1 není žádná výpůjčka po termínu.").arg(formatDate(day_))
+                               : QStringLiteral("Výpůjčky po termínu ke dni %1: %2 (žáků: %3, tříd: %4), upomínek k "
+                                                "tisku: %5.")
+                                     .arg(formatDate(day_))
+                                     .arg(rows)
+                                     .arg(pupils.size())
+                                     .arg(classes.size())
+                                     .arg(notices_.size()));
+    ui->btnNahled->setEnabled(!notices_.empty());
+    ui->btnPdf->setEnabled(!notices_.empty());
+}
+
+void TFUpominky::makeDocument()
+{
+    if (document_) return;
+    auto document = std::make_unique<QTextDocument>();
+    QFont font = document->defaultFont();
+    font.setPointSize(10);
+    document->setDefaultFont(font);
+    QTextCursor cursor(document.get());
+    std::vector<int> slipStarts;
+    cursor.beginEditBlock();
+    for (const OverdueNotice& notice : notices_) {
+        slipStarts.push_back(cursor.atStart() ? 0 : cursor.block().blockNumber() + 1);
+        addSlip(cursor, notice, day_);
+    }
+    cursor.endEditBlock();
+    pageTops_ = layOutInParts(*document, slipStarts);
+    document_ = std::move(document);
+}
+
+const QTextDocument& TFUpominky::document()
+{
+    makeDocument();
+    return *document_;
+}
+
+const std::vector<double>& TFUpominky::pageTops()
+{
+    makeDocument();
+    return pageTops_;
+}
+
+void TFUpominky::btnNahledClick()
+{
+    {
+        const BusyCursor busy;
+        makeDocument();
+    }
+    previewDocument(*document_, kTitle, this, pageTops_);
+}
+
+void TFUpominky::btnPdfClick()
+{
+    QFileDialog dialog(this, QStringLiteral("Uložit upomínky jako PDF"),
+                       QDir::current().filePath(QStringLiteral("upominky-%1.pdf").arg(isoDate(day_))));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setNameFilters({QStringLiteral("Dokument PDF (*.pdf)")});
+    dialog.resize(760, 460);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    UlozitPdf(dialog.selectedFiles().front());
+}
+
+void TFUpominky::UlozitPdf(const QString& path)
+{
+    {
+        const BusyCursor busy;
+        makeDocument();
+        writePdf(*document_, path, pageTops_);
+    }
+    msg::information(QStringLiteral("Upomínky jsou uloženy v souboru \"%1\".").arg(QDir::toNativeSeparators(path)));
+}
