@@ -29,6 +29,13 @@ double toNumber(const QString& text)
     return value;
 }
 
+QString shownNumber(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
 int32_t toWholeKc(const QString& text)
 {
     try {

@@ -2,6 +2,7 @@
 
 #include "data/dates.h"
 #include "data/errors.h"
+#include "data/search_index.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -188,6 +189,7 @@ void openDatabase(const QString& path)
             throw openError(path, why);
         }
     }
+    prepareSearchIndexes();
 }
 
 void closeDatabase()

@@ -36,6 +36,12 @@ public:
     void addSql(const QString& line);
     void setSql(const QStringList& lines);
     const QStringList& sql() const { return lines_; }
+    // What belongs to the text and goes with any change of it: a statement with the same parameters that
+    // gives the number of rows (one row, one value) more cheaply than stepping through them, and a step
+    // that runs before the statement does, at the open and at every later read (a search brings its index
+    // up to date there).
+    void setCountSql(const QStringList& lines);
+    void setBeforeRun(std::function<void()> step);
 
     void setText(const QString& param, const QString& value);
     void setInt(const QString& param, int32_t value);
@@ -88,6 +94,8 @@ private:
     using Row = std::vector<QVariant>;
     void moveToIndex(int index);
     void notify(Change change);
+    // Before the open result's statement runs again: the step before it, and the trace.
+    void beforeRerun() const;
     QString textOf(const QVariant& value, int fieldIndex) const;
     // The row at 0-based index, read from the engine when it is not at hand; null when there is none.
     const Row* row(int index) const;
@@ -95,6 +103,8 @@ private:
 
     QString name_;
     QStringList lines_;
+    QStringList countLines_;
+    std::function<void()> beforeRun_;
     std::map<QString, QVariant> params_; // by lower-case name
     bool active_ = false;
     QStringList fields_;
@@ -111,6 +121,11 @@ private:
     std::vector<std::pair<int, Observer>> observers_;
     int nextObserverId_ = 1;
 };
+
+// Runs a statement (positional "?" parameters) once and hands each of its rows to `row` as it is stepped:
+// for passes over a whole table, which a query would read page by page. Traced like a query's statements.
+void eachRow(const QString& sql, const QVariantList& values = {},
+             const std::function<void(const QVariantList& row)>& row = {});
 
 // Columns that hold calendar dates (stored as ISO text, read as text in the short date format).
 bool isDateColumn(const QString& field);
