@@ -151,6 +151,14 @@ constexpr int kCountedByStepping = 20000;
 // Runs of moves to the next row read pages that double up to this size.
 constexpr int kLongestFetch = 4096;
 
+// The statement without trailing semicolons and white space, which would end it before what follows.
+QByteArray ended(QByteArray sql)
+{
+    while (!sql.isEmpty() && (sql.endsWith(';') || QChar::isSpace(sql.back())))
+        sql.chop(1);
+    return sql;
+}
+
 } // namespace
 
 bool isDateColumn(const QString& field)
@@ -260,10 +268,7 @@ void Query::open()
         }
     }
     if (!counted) {
-        // Trailing semicolons and white space would end the inner statement early.
-        QByteArray inner = sql;
-        while (!inner.isEmpty() && (inner.endsWith(';') || QChar::isSpace(inner.back()))) inner.chop(1);
-        Statement total("SELECT COUNT(*) FROM (\n" + inner + "\n)", values);
+        Statement total("SELECT COUNT(*) FROM (\n" + ended(sql) + "\n)", values);
         total.step();
         count = static_cast<int>(total.value(0).toLongLong());
     }
@@ -333,13 +338,15 @@ void Query::fetch(int index) const
     nextFetchSize_ = from == lastFetchEnd_ ? std::min(nextFetchSize_ * 2, kLongestFetch) : kPageRows;
     int to = std::min(count_, from + std::max(nextFetchSize_, index - from + 1));
     if (next != runs_.end()) to = std::min(to, next->first);
-    beforeRerun();
-    Statement statement(statement_, values_);
+    // The engine passes over the rows before the page without handing them out one by one.
+    const QByteArray sql = ended(statement_) + "\nLIMIT ? OFFSET ?";
+    const QVariantList values = QVariantList(values_) << (to - from) << from;
+    beforeRerun(sql, values);
+    Statement statement(sql, values);
     const int columns = static_cast<int>(fields_.size());
     std::vector<Row> rows;
     rows.reserve(to - from);
-    for (int i = 0; i < to && statement.step(); ++i) {
-        if (i < from) continue;
+    while (statement.step()) {
         Row row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c) row.push_back(statement.value(c));
@@ -350,10 +357,10 @@ void Query::fetch(int index) const
     if (!rows.empty()) runs_.emplace(from, std::move(rows));
 }
 
-void Query::beforeRerun() const
+void Query::beforeRerun(const QByteArray& sql, const QVariantList& values) const
 {
     if (beforeRun_) beforeRun_();
-    if (trace) trace(QString::fromUtf8(statement_), values_);
+    if (trace) trace(QString::fromUtf8(sql), values);
 }
 
 void Query::moveToIndex(int index)
@@ -390,7 +397,7 @@ bool Query::locate(const QString& field, const QVariant& value)
         covered = start + static_cast<int>(rows.size());
     }
     if (found < 0 && covered < count_) {
-        beforeRerun();
+        beforeRerun(statement_, values_);
         Statement statement(statement_, values_);
         for (int i = 0; i < count_ && statement.step(); ++i)
             if (i >= covered && matches(statement.value(column))) {

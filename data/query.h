@@ -4,8 +4,8 @@
 // SQL is held as lines with named parameters (:ParNazev). Opening runs the statement and counts its rows;
 // the rows themselves are read from the engine as they are needed (a page at a time, runs of moves to the
 // next row in growing pages), so a list of a million loans costs no more than the rows that are shown.
-// No statement stays pending between calls: a page is read by running the statement again and stepping to
-// it, which gives the same rows as long as the tables have not changed. Rows already read keep the values
+// No statement stays pending between calls: a page is read by running the statement again with LIMIT and
+// OFFSET, which gives the same rows as long as the tables have not changed. Rows already read keep the values
 // they were read with; the record count is that of the open; a row first read after a write to the tables
 // comes from the tables as they are then. The current row is 1-based. Events are plain callbacks, so an
 // exception thrown by a handler travels back through the code that opened or moved the query. Data-bound
@@ -94,8 +94,8 @@ private:
     using Row = std::vector<QVariant>;
     void moveToIndex(int index);
     void notify(Change change);
-    // Before the open result's statement runs again: the step before it, and the trace.
-    void beforeRerun() const;
+    // Before the open result's statement runs again (as `sql`): the step before it, and the trace.
+    void beforeRerun(const QByteArray& sql, const QVariantList& values) const;
     QString textOf(const QVariant& value, int fieldIndex) const;
     // The row at 0-based index, read from the engine when it is not at hand; null when there is none.
     const Row* row(int index) const;
