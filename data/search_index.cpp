@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <algorithm>
+#include <functional>
 #include <sqlite3.h>
 #include <unordered_map>
 #include <vector>
@@ -179,6 +180,7 @@ void create()
         run(QStringLiteral("CREATE TABLE %1 (Gram TEXT, Filtr, Pocet INTEGER)").arg(x.counts()));
         run(QStringLiteral("CREATE INDEX %1_gram ON %1 (Gram, Filtr)").arg(x.counts()));
         run(QStringLiteral("CREATE TABLE %1 (ID INTEGER)").arg(x.changes()));
+        run(QStringLiteral("CREATE INDEX %1_id ON %1 (ID)").arg(x.changes()));
         // No constraint on the log: a write of any other program never fails on its account.
         run(QStringLiteral("CREATE TRIGGER %1_vlozeno AFTER INSERT ON %2 BEGIN"
                            " INSERT INTO %3 (ID) VALUES (new.%4); END")
@@ -257,8 +259,14 @@ class Counts {
 void prepareSearchIndexes()
 {
     registerShownNumber();
+    // A cache that holds the media, the customers and the hot parts of the indexes (the engine's default
+    // is 2 MB): scans and look-ups by key stay in memory, sorts of a few thousand rows need no file.
+    run(QStringLiteral("PRAGMA cache_size = -32768"));
     built = false;
     try {
+        // The lists sorted by title or surname read their first rows in that order, without sorting all.
+        run(QStringLiteral("CREATE INDEX IF NOT EXISTS media_nazev ON media (Nazev)"));
+        run(QStringLiteral("CREATE INDEX IF NOT EXISTS zakaznici_prijmeni ON zakaznici (Prijmeni)"));
         if (!complete()) {
             Savepoint savepoint;
             create();
@@ -281,35 +289,84 @@ void useSearchIndexes(bool use)
     wanted = use;
 }
 
-void refreshSearchIndex(const SearchIndex& index)
-{
-    bool pending = false;
-    eachRow(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(index.changes()), {},
-            [&](const QVariantList&) { pending = true; });
-    if (!pending) return;
+namespace {
 
+// Rows are derived in batches of this many logged keys, each written as a whole, with the progress told.
+constexpr int kBatch = 5000;
+std::function<void(qint64, qint64)> progressShown;
+
+qint64 loggedRows(const SearchIndex& index)
+{
+    qint64 rows = 0;
+    eachRow(QStringLiteral("SELECT count(*) FROM %1").arg(index.changes()), {},
+            [&](const QVariantList& row) { rows = row[0].toLongLong(); });
+    return rows;
+}
+
+// Derives again the rows logged with keys up to `upto` and takes them off the log.
+void deriveLogged(const SearchIndex& index, const QVariant& upto)
+{
     Savepoint savepoint;
-    const QString changed = QStringLiteral("ID IN (SELECT ID FROM %1)").arg(index.changes());
+    const QString changed = QStringLiteral("ID IN (SELECT ID FROM %1 WHERE ID <= ?)").arg(index.changes());
     const QString rowsChanged = QStringLiteral("SELECT ID, Hledani, Filtr FROM %1 WHERE %2").arg(index.rows(), changed);
     Counts counts;
-    eachRow(rowsChanged, {}, [&](const QVariantList& row) { counts.add(row[1].toString(), row[2], -1); });
+    eachRow(rowsChanged, {upto}, [&](const QVariantList& row) { counts.add(row[1].toString(), row[2], -1); });
     // The trigram index forgets a row by the very texts it was given.
-    run(QStringLiteral("INSERT INTO %1 (%1, rowid, Hledani) SELECT 'delete', ID, Hledani FROM %2 WHERE %3")
-            .arg(index.trigrams(), index.rows(), changed));
-    run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(index.rows(), changed));
-    run(QStringLiteral("INSERT INTO %1 (ID, Hledani, Filtr) SELECT %2, %3, %4 FROM %5 WHERE %2 IN (SELECT ID FROM %6)")
-            .arg(index.rows(), index.key, joinedTexts(index),
-                 index.kept.isEmpty() ? QStringLiteral("NULL") : index.kept, index.table, index.changes()));
-    run(QStringLiteral("INSERT INTO %1 (rowid, Hledani) SELECT ID, Hledani FROM %2 WHERE %3")
-            .arg(index.trigrams(), index.rows(), changed));
-    eachRow(rowsChanged, {}, [&](const QVariantList& row) { counts.add(row[1].toString(), row[2], +1); });
+    eachRow(QStringLiteral("INSERT INTO %1 (%1, rowid, Hledani) SELECT 'delete', ID, Hledani FROM %2 WHERE %3")
+                .arg(index.trigrams(), index.rows(), changed),
+            {upto});
+    eachRow(QStringLiteral("DELETE FROM %1 WHERE %2").arg(index.rows(), changed), {upto});
+    eachRow(QStringLiteral("INSERT INTO %1 (ID, Hledani, Filtr) SELECT %2, %3, %4 FROM %5"
+                           " WHERE %2 IN (SELECT ID FROM %6 WHERE ID <= ?)")
+                .arg(index.rows(), index.key, joinedTexts(index),
+                     index.kept.isEmpty() ? QStringLiteral("NULL") : index.kept, index.table, index.changes()),
+            {upto});
+    eachRow(QStringLiteral("INSERT INTO %1 (rowid, Hledani) SELECT ID, Hledani FROM %2 WHERE %3")
+                .arg(index.trigrams(), index.rows(), changed),
+            {upto});
+    eachRow(rowsChanged, {upto}, [&](const QVariantList& row) { counts.add(row[1].toString(), row[2], +1); });
     counts.apply(index);
-    run(QStringLiteral("DELETE FROM %1").arg(index.changes()));
+    eachRow(QStringLiteral("DELETE FROM %1 WHERE ID <= ?").arg(index.changes()), {upto});
     savepoint.release();
+}
+
+// Works off the log of one index; `done` and `total` count the logged rows of the whole pass.
+void refresh(const SearchIndex& index, qint64& done, qint64 total)
+{
+    for (qint64 left = loggedRows(index); left > 0;) {
+        QVariant upto;
+        eachRow(QStringLiteral("SELECT ID FROM %1 ORDER BY ID LIMIT 1 OFFSET ?").arg(index.changes()), {kBatch - 1},
+                [&](const QVariantList& row) { upto = row[0]; });
+        if (!upto.isValid())
+            eachRow(QStringLiteral("SELECT max(ID) FROM %1").arg(index.changes()), {},
+                    [&](const QVariantList& row) { upto = row[0]; });
+        deriveLogged(index, upto);
+        const qint64 now = loggedRows(index);
+        done += left - now;
+        left = now;
+        if (progressShown && total > kBatch) progressShown(done, total);
+    }
+}
+
+} // namespace
+
+void refreshSearchIndex(const SearchIndex& index)
+{
+    qint64 done = 0;
+    refresh(index, done, loggedRows(index));
 }
 
 void refreshSearchIndexes()
 {
+    qint64 total = 0;
     for (const SearchIndex* index : kIndexes)
-        refreshSearchIndex(*index);
+        total += loggedRows(*index);
+    qint64 done = 0;
+    for (const SearchIndex* index : kIndexes)
+        refresh(*index, done, total);
+}
+
+void setSearchIndexProgress(std::function<void(qint64 done, qint64 total)> progress)
+{
+    progressShown = std::move(progress);
 }

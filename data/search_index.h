@@ -17,6 +17,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
+#include <functional>
 
 struct SearchedText {
     QString sql;   // over a row of the table, as the plain statement compares it with LIKE: "Upper(Nazev)"
@@ -51,6 +53,10 @@ void prepareSearchIndexes();
 bool searchIndexesInUse();
 void useSearchIndexes(bool use);
 
-// Derives again the rows logged as changed (one statement when there are none).
+// Derives again the rows logged as changed (one statement when there are none), in batches of a few
+// thousand rows, each written as a whole.
 void refreshSearchIndex(const SearchIndex& index);
 void refreshSearchIndexes();
+// Told how far a pass over more than one batch has come, in rows (building the indexes of a library
+// that had none takes seconds on a large one), so that the program can show it.
+void setSearchIndexProgress(std::function<void(qint64 done, qint64 total)> progress);

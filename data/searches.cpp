@@ -6,9 +6,9 @@
 
 namespace {
 
-// How a text is looked up: through the trigram index, through the search rows with their counts, or by
-// the plain statement.
-enum class Way { Plain, Trigrams, Short };
+// How a text is looked up: every row (the empty text) counted by the index, through the trigram index,
+// through the search rows with their counts, or by the plain statement.
+enum class Way { Plain, Every, Trigrams, Short };
 
 Way wayOf(const QString& upper)
 {
@@ -19,7 +19,8 @@ Way wayOf(const QString& upper)
         if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QChar(0x1F) ||
             (c >= QLatin1Char('a') && c <= QLatin1Char('z')))
             return Way::Plain;
-    return upper.toUcs4().size() >= 3 ? Way::Trigrams : Way::Short;
+    const qsizetype letters = upper.toUcs4().size();
+    return letters == 0 ? Way::Every : letters >= 3 ? Way::Trigrams : Way::Short;
 }
 
 // The plain condition: each searched text LIKE "%" + the text upper-cased + "%", joined by OR.
@@ -34,7 +35,7 @@ QString plainCondition(Query& q, const SearchIndex& index, const QString& text)
 }
 
 // The rows of the index's table that hold the text, with the kept column equal to `kept` when given, in
-// the order `order`. An empty text matches every row, unless `emptyIsPlain`: then it goes by the plain
+// the order `order`. An empty text lists every row, unless `emptyIsPlain`: then it goes by the plain
 // statement, whose "%%" leaves out the rows without any searched text.
 void search(Query& q, const SearchIndex& index, const QString& text, const std::optional<QString>& kept,
             const QString& order, bool emptyIsPlain)
@@ -48,6 +49,10 @@ void search(Query& q, const SearchIndex& index, const QString& text, const std::
     case Way::Plain:
         q.setSql({QStringLiteral("SELECT * FROM ") + table});
         if (!text.isEmpty() || emptyIsPlain) conditions << plainCondition(q, index, text);
+        break;
+    case Way::Every:
+        q.setSql({QStringLiteral("SELECT * FROM ") + table});
+        q.setText(QStringLiteral("ParHledani"), QString());
         break;
     case Way::Trigrams:
         q.setSql({QStringLiteral("SELECT %1.* FROM %2 JOIN %1 ON %1.%3 = %2.rowid")
@@ -76,12 +81,14 @@ void search(Query& q, const SearchIndex& index, const QString& text, const std::
 
     // An index is read only once it is up to date, at the open and at every later read of the rows.
     q.setBeforeRun([&index] { refreshSearchIndex(index); });
-    if (way == Way::Short)
-        q.setCountSql(
-            {QStringLiteral("SELECT ifnull(sum(Pocet), 0) FROM %1 WHERE Gram = :ParHledani").arg(index.counts()) +
-             (kept ? QStringLiteral(" AND Filtr = :ParStav") : QString())});
-    else if (!kept)
-        q.setCountSql({QStringLiteral("SELECT count(*) FROM %1 WHERE %1 MATCH :ParHledani").arg(index.trigrams())});
+    if (way == Way::Trigrams) {
+        if (!kept)
+            q.setCountSql({QStringLiteral("SELECT count(*) FROM %1 WHERE %1 MATCH :ParHledani").arg(index.trigrams())});
+        return;
+    }
+    // The empty text and the texts of one or two letters are counted ahead.
+    q.setCountSql({QStringLiteral("SELECT ifnull(sum(Pocet), 0) FROM %1 WHERE Gram = :ParHledani").arg(index.counts()) +
+                   (kept ? QStringLiteral(" AND Filtr = :ParStav") : QString())});
 }
 
 // Condition T of the loan lists: the title or the status upper-cased, or the fine as typed.
@@ -113,9 +120,10 @@ void customerRecordSearch(Query& q, const QString& text)
     search(q, kCustomerRecordIndex, text, std::nullopt, {}, true);
 }
 
-void mediaSearch(Query& q, const QString& text, bool onlyAvailable)
+void mediaSearch(Query& q, const QString& text, bool onlyAvailable, bool byTitle)
 {
-    search(q, kMediaIndex, text, onlyAvailable ? std::optional<QString>(stav::Nepujceno) : std::nullopt, {}, false);
+    search(q, kMediaIndex, text, onlyAvailable ? std::optional<QString>(stav::Nepujceno) : std::nullopt,
+           byTitle ? QStringLiteral("ORDER BY Nazev") : QString(), false);
 }
 
 void customerLoans(Query& q, std::optional<int32_t> idOsoby, bool onlyOpen, const QString& text)

@@ -23,8 +23,9 @@ void customerSearch(Query& q, const QString& text, bool byTotalPaid = false);
 void customerRecordSearch(Query& q, const QString& text);
 
 // Media whose title, author, kind, genre, publisher or price (as stored, "199.9", or as shown, "199,9")
-// holds the text, all media for an empty text; only the available ones ("Nepůjčeno") when asked.
-void mediaSearch(Query& q, const QString& text, bool onlyAvailable);
+// holds the text, all media for an empty text; only the available ones ("Nepůjčeno") when asked; sorted
+// by title when asked.
+void mediaSearch(Query& q, const QString& text, bool onlyAvailable, bool byTitle = false);
 
 // A customer's loans with their titles, as the returning tab lists them: only those still out when asked;
 // with a text, those whose title or status holds it, upper-cased, or whose fine holds it as typed. Without

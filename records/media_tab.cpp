@@ -39,8 +39,7 @@ void TFParametry::connectMediaTab()
 
 void TFParametry::reloadMedia()
 {
-    Query2.close();
-    Query2.setSql({QStringLiteral("SELECT *"), QStringLiteral("FROM media")});
+    mediaSearch(Query2, QString(), false); // all media
     Query2.open();
 }
 

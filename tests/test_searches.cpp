@@ -43,10 +43,11 @@ Result run(const QString& search, const QString& text, bool indexes)
     useSearchIndexes(indexes);
     Query q;
     searchNamed(search)(q, text);
-    q.open();
     Result r;
+    Query::trace = [&r](const QString& sql, const QVariantList&) { r.indexed = r.indexed || sql.contains("hledani_"); };
+    q.open();
+    Query::trace = nullptr;
     r.count = q.recordCount();
-    r.indexed = q.sql().join(' ').contains("hledani_");
     const QStringList columns =
         search.startsWith("customers") || search == "debtors" || search == "records"
             ? QStringList{"ID_Osoby", "Trida", "Prijmeni", "Jmeno", "Datum_Naroz", "Dluhy_zapl"}
@@ -262,13 +263,24 @@ class TestSearches : public QObject {
             for (const QString& drop : drops)
                 QVERIFY2(q.exec(drop), qPrintable(q.lastError().text()));
             QVERIFY(q.exec("INSERT INTO media (Nazev, Stav) VALUES ('Ostrůvek', 'Nepůjčeno')"));
+            // Enough rows for the building to be shown as it goes.
+            QVERIFY(q.exec("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 6000)"
+                           " INSERT INTO media (Nazev, Cena, Stav) SELECT 'Svazek ' || i, i, 'Vypůjčeno' FROM k"));
         }
         QSqlDatabase::removeDatabase("old");
         QVERIFY(drops.size() >= 12);
+        QList<qint64> shown;
+        setSearchIndexProgress([&](qint64 done, qint64 total) { shown << done << total; });
         openDatabase();
+        setSearchIndexProgress(nullptr);
+        QVERIFY(shown.size() >= 4);
+        QCOMPARE(shown.last(), qint64(6002)); // every medium
+        QCOMPARE(shown[shown.size() - 2], shown.last());
         QCOMPARE(count("media", "ostr"), 2);
         QCOMPARE(count("available", "o"), 2);
+        QCOMPARE(count("media", "svazek 59"), 111); // 59, 590..599, 5900..5999
         compareWithPlain("media", "ostr");
+        compareWithPlain("available", "o");
     }
 
     // The texts depend on the locale (capitals, dates, numbers): a library opened under another one has
