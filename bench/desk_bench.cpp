@@ -354,9 +354,10 @@ struct Bench {
         measure(
             QStringLiteral("keystroke"), QStringLiteral("records media: to the last row"), kFrameMs,
             [&] {
+                // The list opened afresh, with none of its later rows read yet.
                 pages->setCurrentIndex(1);
+                setText(records, "Edit8", QStringLiteral("x"));
                 setText(records, "Edit8", QString());
-                records->Query2.first();
                 mediaGrid->setFocus();
             },
             [&] { QTest::keyClick(mediaGrid, Qt::Key_End, Qt::ControlModifier); });
@@ -446,10 +447,11 @@ int report(const QStringList& files)
             const double med = c[3].toDouble(), handler = c[4].toDouble(), floor = c[5].toDouble(),
                          goal = c[6].toDouble();
             const double cpu = c[7].toDouble(), floorCpu = c[8].toDouble();
-            // Keystrokes and openings have a floor; the ratio to it counts where the floor is over 1 ms, a
-            // faster case is judged by its time alone.
+            // Keystrokes and openings have a floor. A keystroke's ratio to it counts where the floor is over
+            // 1 ms, a faster one is judged by its time alone; an opening is judged by its time, as most of it
+            // is making the window's controls.
             const bool keystroke = kind == QLatin1String("keystroke") || kind == QLatin1String("window");
-            const bool byRatio = keystroke && floor > 1;
+            const bool byRatio = kind == QLatin1String("keystroke") && floor > 1;
             QString goalText, met;
             bool ok = true;
             if (keystroke) {
@@ -473,9 +475,10 @@ int report(const QStringList& files)
             const QString none = QStringLiteral("-");
             row({name, size, kind == QLatin1String("memory") ? fmt(med) + QStringLiteral(" MB") : fmt(med),
                  keystroke ? fmt(handler) : none, keystroke ? fmt(floor) : none,
-                 byRatio ? QString::number(med / floor, 'f', 1) : none, cpu > 0 ? fmt(cpu) : none,
+                 keystroke && floor > 1 ? QString::number(med / floor, 'f', 1) : none, cpu > 0 ? fmt(cpu) : none,
                  keystroke ? fmt(floorCpu) : none,
-                 byRatio && floorCpu > 0 ? QString::number(cpu / floorCpu, 'f', 1) : none, goalText, met});
+                 keystroke && floor > 1 && floorCpu > 0 ? QString::number(cpu / floorCpu, 'f', 1) : none, goalText,
+                 met});
         }
     }
     out << line << "\n" << (allMet ? "every goal met\n" : "some goals are not met\n");
