@@ -29,7 +29,7 @@ double toNumber(const QString& text)
     return value;
 }
 
-QString shownNumber(double value)
+QString numberText(double value)
 {
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);

@@ -14,9 +14,9 @@ QString notAnInteger(const QString& text);
 // Raises ConversionError "'<text>' is not a valid floating point value".
 double toNumber(const QString& text);
 
-// A number with decimals as the program shows it: the locale's decimal separator, no group separator
-// ("2500,5" in Czech).
-QString shownNumber(double value);
-
 // A price or amount taken as whole Kč: rounded half up (half away from zero).
 int32_t toWholeKc(const QString& text);
+
+// A number as the program's locale writes it, without a thousands separator, so that it reads back as it
+// is shown ("2500,5").
+QString numberText(double value);

@@ -424,7 +424,7 @@ QString Query::textOf(const QVariant& value, int column) const
         const QDate d = fromIsoDate(value.toString());
         return d.isValid() ? formatDate(d) : value.toString();
     }
-    if (value.typeId() == QMetaType::Double) return shownNumber(value.toDouble());
+    if (value.typeId() == QMetaType::Double) return numberText(value.toDouble());
     return value.toString();
 }
 

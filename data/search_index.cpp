@@ -68,7 +68,7 @@ void sqlShownNumber(sqlite3_context* context, int argc, sqlite3_value** argv)
         return;
     }
     if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
-        const QByteArray shown = shownNumber(sqlite3_value_double(argv[0])).toUtf8();
+        const QByteArray shown = numberText(sqlite3_value_double(argv[0])).toUtf8();
         sqlite3_result_text(context, shown.constData(), static_cast<int>(shown.size()), SQLITE_TRANSIENT);
         return;
     }
@@ -94,7 +94,7 @@ void run(const QString& sql)
 QString rules()
 {
     return QStringLiteral("1|%1|%2|%3|%4")
-        .arg(QLocale().name(), shortDateFormat(), shownNumber(1.5), QString::fromLatin1(qVersion()));
+        .arg(QLocale().name(), shortDateFormat(), numberText(1.5), QString::fromLatin1(qVersion()));
 }
 
 // One statement's worth of the program's own writes, all or none, inside whatever transaction is open.
