@@ -97,7 +97,7 @@ QString rules()
         .arg(QLocale().name(), shortDateFormat(), numberText(1.5), QString::fromLatin1(qVersion()));
 }
 
-// One statement's worth of the program's own writes, all or none, inside whatever transaction is open.
+// The index's writes of one pass, all or none, inside whatever transaction is open.
 class Savepoint {
   public:
     Savepoint() { run(QStringLiteral("SAVEPOINT hledani")); }

@@ -91,7 +91,7 @@ void search(Query& q, const SearchIndex& index, const QString& text, const std::
                    (kept ? QStringLiteral(" AND Filtr = :ParStav") : QString())});
 }
 
-// Condition T of the loan lists: the title or the status upper-cased, or the fine as typed.
+// The text condition of the loan lists: the title or the status upper-cased, or the fine as typed.
 void addLoanText(Query& q, const QString& text)
 {
     q.addSql(QStringLiteral("AND (Upper(media.Nazev) LIKE :ParNazev OR Upper(historie.Stav) LIKE :ParStav"
