@@ -3,6 +3,7 @@
 #include "data/dates.h"
 #include "data/error_texts.h"
 #include "data/errors.h"
+#include "data/search_index.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -191,6 +192,7 @@ void openDatabase(const QString& path)
             throw openError(path, why);
         }
     }
+    prepareSearchIndexes();
 }
 
 void closeDatabase()
