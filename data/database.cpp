@@ -3,6 +3,7 @@
 #include "data/dates.h"
 #include "data/error_texts.h"
 #include "data/errors.h"
+#include "data/search_index.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -203,6 +204,7 @@ void openDatabase(const QString& path)
             }
         }
     }
+    prepareSearchIndexes();
 }
 
 void closeDatabase()
