@@ -4,6 +4,7 @@
 #include "data/error_texts.h"
 #include "data/errors.h"
 #include "data/search_index.h"
+#include "data/statistics.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -14,7 +15,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <span>
 #include <sqlite3.h>
 #include <vector>
 
@@ -37,15 +37,6 @@ const char* const kSchema[] = {
     // The reminders handed to delivery today: one loan gets at most one reminder a day.
     "CREATE TABLE IF NOT EXISTS upominky (ID_Vypujcky INTEGER NOT NULL, Datum DATE NOT NULL,"
     " PRIMARY KEY (ID_Vypujcky, Datum))",
-};
-
-// The record of payments, and indexes by day that the statistics read a period through.
-const char* const kReportsSchema[] = {
-    "CREATE TABLE IF NOT EXISTS platby (ID_Platby INTEGER PRIMARY KEY AUTOINCREMENT, ID_Osoby INTEGER NOT NULL,"
-    " Datum DATE NOT NULL, Castka INTEGER NOT NULL)",
-    "CREATE INDEX IF NOT EXISTS platby_datum ON platby (Datum)",
-    "CREATE INDEX IF NOT EXISTS historie_pujc ON historie (Datum_Pujc, ID_Media, ID_Osoby, Ma_Vratit, Datum_Vrac)",
-    "CREATE INDEX IF NOT EXISTS historie_vrac ON historie (Datum_Vrac, Pokuta)",
 };
 
 // Upper() works on the engine's UTF-8 text. Characters of one and two bytes (ASCII, Latin, Greek,
@@ -194,17 +185,16 @@ void openDatabase(const QString& path)
         closeDatabase();
         throw openError(path, why);
     }
-    for (const auto& statements : {std::span<const char* const>(kSchema), std::span<const char* const>(kReportsSchema)}) {
-        for (const char* statement : statements) {
-            if (!check.exec(QString::fromLatin1(statement))) {
-                const QString why = databaseErrorText(check.lastError());
-                check = QSqlQuery();
-                closeDatabase();
-                throw openError(path, why);
-            }
+    for (const char* statement : kSchema) {
+        if (!check.exec(QString::fromLatin1(statement))) {
+            const QString why = databaseErrorText(check.lastError());
+            check = QSqlQuery();
+            closeDatabase();
+            throw openError(path, why);
         }
     }
     prepareSearchIndexes();
+    prepareStatisticsTables();
 }
 
 void closeDatabase()

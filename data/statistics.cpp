@@ -1,5 +1,6 @@
 #include "data/statistics.h"
 
+#include "data/errors.h"
 #include "data/payments.h"
 #include "data/query.h"
 
@@ -47,6 +48,24 @@ std::map<QString, int64_t> byMonth(const QStringList& sql, const Period& period)
 }
 
 } // namespace
+
+void prepareStatisticsTables()
+{
+    try {
+        Query q;
+        for (const char* statement :
+             {"CREATE TABLE IF NOT EXISTS platby (ID_Platby INTEGER PRIMARY KEY AUTOINCREMENT,"
+              " ID_Osoby INTEGER NOT NULL, Datum DATE NOT NULL, Castka INTEGER NOT NULL)",
+              "CREATE INDEX IF NOT EXISTS platby_datum ON platby (Datum, Castka)",
+              "CREATE INDEX IF NOT EXISTS historie_pujc ON historie (Datum_Pujc, ID_Media, ID_Osoby, Ma_Vratit,"
+              " Datum_Vrac)",
+              "CREATE INDEX IF NOT EXISTS historie_vrac ON historie (Datum_Vrac, Pokuta)"}) {
+            q.setSql({QString::fromLatin1(statement)});
+            q.exec();
+        }
+    } catch (const DbError&) {
+    }
+}
 
 Period schoolYearOf(const QDate& day)
 {

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+// Opening the library: the record of payments (table platby) and the indexes by day that the statistics read
+// a period through. A library that cannot be written gets none of them; no payment can be made there either.
+void prepareStatisticsTables();
+
 // The school year that `day` falls in: 1 September to 31 August.
 struct Period {
     QDate from;
