@@ -5,6 +5,7 @@
 #include "data/errors.h"
 #include "data/school_year.h"
 #include "reviews/overdue_notices.h"
+#include "reviews/statistics_window.h"
 #include "ui/busy_cursor.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
@@ -78,6 +79,7 @@ TFSprava::TFSprava(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     onEvent(ui->btnSoubor, &QPushButton::clicked, this, &TFSprava::btnSouborClick);
     onEvent(ui->btnImportovat, &QPushButton::clicked, this, &TFSprava::btnImportovatClick);
     onEvent(ui->btnUpominky, &QPushButton::clicked, this, &TFSprava::btnUpominkyClick);
+    onEvent(ui->btnStatistiky, &QPushButton::clicked, this, &TFSprava::btnStatistikyClick);
     connect(ui->btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
 
     ui->spRocnik->setRange(kLowestLastGrade, kHighestLastGrade);
@@ -329,10 +331,16 @@ void TFSprava::btnImportovatClick()
                          .arg(result.skipped));
 }
 
-// The printed notices.
+// The printed notices, the statistics.
 
 void TFSprava::btnUpominkyClick()
 {
     TFUpominky window(today(), this);
+    window.exec();
+}
+
+void TFSprava::btnStatistikyClick()
+{
+    TFStatistiky window(today(), this);
     window.exec();
 }

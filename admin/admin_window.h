@@ -1,7 +1,7 @@
 #pragma once
 // TFSprava, "Správa knihovny": the backups and the restore, the new school year, pupils imported from a
-// class list, and the printed notices of overdue loans. It works on the database and its own settings file
-// only; the opener learns from restored() and customersChanged() what to show anew.
+// class list, the printed notices of overdue loans and the statistics. It works on the database and its own
+// settings file only; the opener learns from restored() and customersChanged() what to show anew.
 #include "data/backups.h"
 #include "data/pupil_import.h"
 
@@ -45,8 +45,9 @@ public:
     void NactiTridniSeznam(const QString& path);
     void btnImportovatClick();
 
-    // The printed notices of overdue loans.
+    // The printed notices of overdue loans, the statistics.
     void btnUpominkyClick();
+    void btnStatistikyClick();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -185,6 +185,11 @@ void generateLibrary(const LibrarySize& size, uint32_t seed, const QDate& today)
         Inserter debt(db, "UPDATE zakaznici SET Dluhy = Dluhy + ?, Dluhy_zapl = ? WHERE ID_Osoby = ?");
         for (int k = 0; k < size.debtors; ++k)
             debt.integer(1, between(1, 30) * 5).integer(2, between(0, 20) * 10).integer(3, debtorId(k)).run();
+        // What they paid, recorded on a day of the past year.
+        Inserter payment(db, "INSERT INTO platby (ID_Osoby, Datum, Castka) SELECT ID_Osoby, ?, Dluhy_zapl FROM zakaznici"
+                             " WHERE ID_Osoby = ? AND Dluhy_zapl > 0");
+        for (int k = 0; k < size.debtors; ++k)
+            payment.text(1, iso(today.addDays(-between(1, 365)))).integer(2, debtorId(k)).run();
     }
     exec(db, "COMMIT");
     // The library comes with its search indexes made.

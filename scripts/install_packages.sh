@@ -5,9 +5,10 @@
 set -euo pipefail
 
 # Building and running the desk: the compiler and build tools, Qt 6 with its SQLite driver, Czech
-# texts and charts, SQLite, libcurl.
+# texts and charts (Qt Charts needs the OpenGL module's development files, which it does not pull in),
+# SQLite, libcurl.
 run=(cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n qt6-charts-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev
   libsqlite3-dev libcurl4-openssl-dev)
 # The tests: a virtual display and screenshots, fonts, an SMTP server on loopback, PDF text
 # read back.

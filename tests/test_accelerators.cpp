@@ -206,6 +206,7 @@ private slots:
         QTest::newRow("admin T") << "TFSprava" << "Import žáků, načtený seznam" << QChar('T') << "btnImportovat" << "Importovat žáky ze souboru \"1A.csv\"?…";
         QTest::newRow("admin A") << "TFSprava" << "Zálohy" << QChar('A') << "btnZavrit" << "zavřeno";
         QTest::newRow("admin U") << "TFSprava" << "Nový školní rok" << QChar('U') << "btnUpominky" << "Tisk upomínek";
+        QTest::newRow("admin S") << "TFSprava" << "Import žáků" << QChar('S') << "btnStatistiky" << "Statistiky: Výpůjčky po měsících";
         QTest::newRow("return O") << "TFVratit" << "" << QChar('O') << "Button1" << "zavřeno";
         QTest::newRow("return C") << "TFVratit" << "" << QChar('C') << "Button2" << "zavřeno";
         // clang-format on

@@ -1,0 +1,42 @@
+#pragma once
+// TFStatistiky, "Statistiky": how the library is used in a period (this school year unless chosen otherwise):
+// loans per month, the most lent titles, loans and overdue loans by class, fines charged and debts paid per
+// month; each as a chart and a table beside it that can be copied and saved as CSV.
+#include "data/statistics.h"
+
+#include <QDate>
+#include <QDialog>
+#include <memory>
+
+class QTableWidget;
+namespace Ui {
+class TFStatistiky;
+}
+
+class TFStatistiky : public QDialog {
+    Q_OBJECT
+public:
+    TFStatistiky(const QDate& day, QWidget* parent);
+    ~TFStatistiky() override;
+
+    Ui::TFStatistiky* form() const { return ui.get(); }
+    const LibraryStatistics& statistics() const { return statistics_; }
+
+    void NactiStatistiky();
+    void btnSkolniRokClick();
+    void btnKopirovatClick();
+    void btnCsvClick();
+    // The table of the page shown, as written to a CSV file.
+    void UlozitCsv(const QString& path);
+
+private:
+    QTableWidget* currentTable() const;
+    void showLoansPerMonth();
+    void showTopTitles();
+    void showClasses();
+    void showMoney();
+
+    std::unique_ptr<Ui::TFStatistiky> ui;
+    QDate day_;
+    LibraryStatistics statistics_;
+};

@@ -1,0 +1,281 @@
+// "Statistiky": the numbers of a period against counts made by SQL on a generated library, the window's
+// tables, the note on payments recorded, copying, and the CSV bytes a spreadsheet reads.
+#include "data/csv_export.h"
+#include "data/database.h"
+#include "data/payments.h"
+#include "data/statistics.h"
+#include "reviews/statistics_window.h"
+#include "support/desk.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QLabel>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+
+using Counts = std::map<QString, int64_t>;
+
+// Values by key (the first column) of a query with positional parameters.
+Counts countsBy(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q;
+    q.prepare(sql);
+    for (const QVariant& p : params)
+        q.addBindValue(p);
+    if (!q.exec()) qWarning() << q.lastError().text();
+    Counts counts;
+    while (q.next())
+        counts[q.value(0).toString()] = q.value(1).toLongLong();
+    return counts;
+}
+
+QStringList rowOf(QTableWidget* table, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < table->columnCount(); ++c)
+        cells << table->item(row, c)->text();
+    return cells;
+}
+
+QStringList columnOf(QTableWidget* table, int column)
+{
+    QStringList cells;
+    for (int r = 0; r < table->rowCount(); ++r)
+        cells << table->item(r, column)->text();
+    return cells;
+}
+
+} // namespace
+
+class TestStatistics : public QObject {
+    Q_OBJECT
+private slots:
+    // The generator's demo library, a year of loans and returns, its debtors' payments: every number of the
+    // statistics as SQL counts it on its own.
+    void numbersMatchSqlCounts()
+    {
+        QTemporaryDir generated;
+        const QString generator = qEnvironmentVariable("LENDORA_BINARY_DIR") + "/lendora_generate";
+        QCOMPARE(QProcess::execute(generator, {"--size", "demo", "--seed", "3", generated.path()}), 0);
+        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
+        openDatabase(generated.filePath(kDatabaseFile));
+        const auto closer = qScopeGuard([] { closeDatabase(); });
+
+        const QDate last = QDate::fromString(LibraryFixture::scalar("SELECT max(Datum_Pujc) FROM historie").toString(),
+                                             Qt::ISODate);
+        const Period period{last.addMonths(-11).addDays(1 - last.day()), last};
+        const QDate day = last.addDays(1);
+        const LibraryStatistics s = libraryStatistics(period, day);
+        const QVariantList between = {period.from.toString(Qt::ISODate), period.to.toString(Qt::ISODate)};
+
+        // Loans per month: twelve months, each counted.
+        const Counts loans = countsBy("SELECT strftime('%Y-%m', Datum_Pujc), count(*) FROM historie"
+                                      " WHERE Datum_Pujc >= ? AND Datum_Pujc <= ? GROUP BY 1",
+                                      between);
+        QCOMPARE(s.loansPerMonth.size(), size_t(12));
+        int64_t total = 0;
+        for (const MonthLoans& m : s.loansPerMonth) {
+            QCOMPARE(m.loans, loans.count(m.month.toString("yyyy-MM")) ? loans.at(m.month.toString("yyyy-MM")) : 0);
+            total += m.loans;
+        }
+        QVERIFY(total > 200);
+        QCOMPARE(total, LibraryFixture::scalar("SELECT count(*) FROM historie WHERE Datum_Pujc >= ? AND Datum_Pujc <= ?",
+                                               between)
+                            .toLongLong());
+
+        // The most lent titles: each count right, in order, and no title left out lent more than the last.
+        QCOMPARE(s.topTitles.size(), size_t(kTopTitles));
+        QStringList listed;
+        for (size_t i = 0; i < s.topTitles.size(); ++i) {
+            const TitleLoans& t = s.topTitles[i];
+            QCOMPARE(t.loans, LibraryFixture::scalar("SELECT count(*) FROM historie h JOIN media m ON m.ID_Media ="
+                                                     " h.ID_Media WHERE m.Nazev = ? AND m.Autor = ? AND"
+                                                     " h.Datum_Pujc >= ? AND h.Datum_Pujc <= ?",
+                                                     QVariantList{t.nazev, t.autor} + between)
+                                  .toLongLong());
+            if (i > 0) QVERIFY(t.loans <= s.topTitles[i - 1].loans);
+            listed << t.nazev + "\t" + t.autor;
+        }
+        const Counts titles = countsBy("SELECT m.Nazev || char(9) || m.Autor, count(*) FROM historie h JOIN media m"
+                                       " ON m.ID_Media = h.ID_Media WHERE h.Datum_Pujc >= ? AND h.Datum_Pujc <= ?"
+                                       " GROUP BY m.Nazev, m.Autor",
+                                       between);
+        for (const auto& [title, count] : titles)
+            if (!listed.contains(title)) QVERIFY2(count <= s.topTitles.back().loans, qPrintable(title));
+
+        // Classes: loans and overdue loans of each, all loans of the period among them.
+        int64_t byClasses = 0;
+        int64_t overdueSeen = 0;
+        for (const ClassLoans& c : s.classes) {
+            QVERIFY(!c.removed);
+            const QVariantList params = QVariantList{c.trida} + between;
+            QCOMPARE(c.loans, LibraryFixture::scalar("SELECT count(*) FROM historie WHERE ID_Osoby IN (SELECT ID_Osoby"
+                                                     " FROM zakaznici WHERE Trida = ?) AND Datum_Pujc >= ? AND"
+                                                     " Datum_Pujc <= ?",
+                                                     params)
+                                  .toLongLong());
+            QCOMPARE(c.overdue,
+                     LibraryFixture::scalar("SELECT count(*) FROM historie WHERE ID_Osoby IN (SELECT ID_Osoby FROM"
+                                            " zakaznici WHERE Trida = ?) AND Datum_Pujc >= ? AND Datum_Pujc <= ? AND"
+                                            " (Datum_Vrac > Ma_Vratit OR (Datum_Vrac IS NULL AND Ma_Vratit < ?))",
+                                            params + QVariantList{day.toString(Qt::ISODate)})
+                         .toLongLong());
+            byClasses += c.loans;
+            overdueSeen += c.overdue;
+        }
+        QCOMPARE(byClasses, total);
+        QVERIFY(overdueSeen > 0);
+
+        // Fines by the month of the return, payments by their day.
+        const Counts fines = countsBy("SELECT strftime('%Y-%m', Datum_Vrac), sum(Pokuta) FROM historie"
+                                      " WHERE Datum_Vrac >= ? AND Datum_Vrac <= ? GROUP BY 1",
+                                      between);
+        const Counts paid = countsBy("SELECT strftime('%Y-%m', Datum), sum(Castka) FROM platby"
+                                     " WHERE Datum >= ? AND Datum <= ? GROUP BY 1",
+                                     between);
+        QCOMPARE(s.money.size(), size_t(12));
+        int64_t finesSeen = 0;
+        for (const MonthMoney& m : s.money) {
+            const QString key = m.month.toString("yyyy-MM");
+            QCOMPARE(m.fines, fines.count(key) ? fines.at(key) : 0);
+            QCOMPARE(m.paid, paid.count(key) ? paid.at(key) : 0);
+            finesSeen += m.fines;
+        }
+        QVERIFY(finesSeen > 0);
+    }
+
+    void schoolYears_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        // clang-format off
+        QTest::newRow("December")   << QDate(2026, 12, 16) << QDate(2026, 9, 1) << QDate(2027, 8, 31);
+        QTest::newRow("1 September") << QDate(2026, 9, 1)  << QDate(2026, 9, 1) << QDate(2027, 8, 31);
+        QTest::newRow("31 August")  << QDate(2026, 8, 31)  << QDate(2025, 9, 1) << QDate(2026, 8, 31);
+        QTest::newRow("January")    << QDate(2027, 1, 1)   << QDate(2026, 9, 1) << QDate(2027, 8, 31);
+        // clang-format on
+    }
+
+    void schoolYears()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        const Period p = schoolYearOf(day);
+        QCOMPARE(p.from, from);
+        QCOMPARE(p.to, to);
+    }
+
+    void csvBytes_data()
+    {
+        QTest::addColumn<QStringList>("row");
+        QTest::addColumn<QByteArray>("line");
+        // clang-format off
+        QTest::newRow("plain")        << QStringList{"5.A", "12"}               << QByteArray("5.A;12\r\n");
+        QTest::newRow("Czech")        << QStringList{"Příliš žluťoučký kůň", ""} << QByteArray("P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88;\r\n");
+        QTest::newRow("separator")    << QStringList{"Čuk; Gek", "3"}           << QByteArray("\"\xC4\x8Cuk; Gek\";3\r\n");
+        QTest::newRow("quotes")       << QStringList{"\"Ostrov\"", "1"}         << QByteArray("\"\"\"Ostrov\"\"\";1\r\n");
+        QTest::newRow("line break")   << QStringList{"a\nb", "1"}               << QByteArray("\"a\nb\";1\r\n");
+        QTest::newRow("comma kept")   << QStringList{"Jan, Petr", "2"}          << QByteArray("Jan, Petr;2\r\n");
+        // clang-format on
+    }
+
+    void csvBytes()
+    {
+        QFETCH(QStringList, row);
+        QFETCH(QByteArray, line);
+        QCOMPARE(::csvBytes({"Název", "Výpůjček"}, {row}),
+                 QByteArray("\xEF\xBB\xBFN\xC3\xA1zev;V\xC3\xBDp\xC5\xAFj\xC4\x8D" "ek\r\n") + line);
+    }
+
+    // A small library in the window: the school year by default, its tables, the note on payments recorded
+    // only lately, the copy of a table and of a selection, and its CSV file.
+    void windowShowsTheSchoolYear()
+    {
+        MessageBoxes boxes;
+        LibraryFixture f(QDate(2026, 12, 16));
+        const int novak = f.addCustomer("10.A", "Novák", "Jan", 0, 40);
+        const int cerna = f.addCustomer("2.A", "Černá", "Eva");
+        const int ostrov = f.addMedium("Ostrov");
+        const int hrad = f.addMedium("Hrad");
+        f.addLoan(novak, ostrov, QDate(2026, 8, 20), QDate(2026, 9, 3), "OK", QDate(2026, 9, 1), 0); // last year
+        f.addLoan(novak, ostrov, QDate(2026, 9, 10), QDate(2026, 9, 24), "Opožděně", QDate(2026, 10, 2), 8);
+        f.addLoan(cerna, ostrov, QDate(2026, 10, 5), QDate(2026, 10, 19), "OK", QDate(2026, 10, 9), 0);
+        f.addLoan(cerna, hrad, QDate(2026, 11, 20), QDate(2026, 12, 4), "Nevráceno");
+        recordPayment(novak, 40);
+
+        TFStatistiky w(QDate(2026, 12, 16), nullptr);
+        QCOMPARE(control<QDateEdit>(&w, "deOd")->date(), QDate(2026, 9, 1));
+        QCOMPARE(control<QDateEdit>(&w, "deDo")->date(), QDate(2027, 8, 31));
+        auto* months = control<QTableWidget>(&w, "tblVypujcky");
+        QCOMPARE(months->rowCount(), 13);
+        QCOMPARE(columnOf(months, 1),
+                 QStringList({"1", "1", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "3"}));
+        QCOMPARE(rowOf(months, 0), QStringList({"září 2026", "1"}));
+        QCOMPARE(rowOf(months, 12), QStringList({"Celkem", "3"}));
+        auto* titles = control<QTableWidget>(&w, "tblTituly");
+        QCOMPARE(titles->rowCount(), 2);
+        QCOMPARE(rowOf(titles, 0), QStringList({"1", "Ostrov", "Autor", "2"}));
+        auto* classes = control<QTableWidget>(&w, "tblTridy");
+        QCOMPARE(rowOf(classes, 0), QStringList({"2.A", "2", "1"}));
+        QCOMPARE(rowOf(classes, 1), QStringList({"10.A", "1", "1"}));
+        auto* money = control<QTableWidget>(&w, "tblPenize");
+        QCOMPARE(rowOf(money, 1), QStringList({"říjen 2026", "8", "0"}));
+        QCOMPARE(rowOf(money, 3), QStringList({"prosinec 2026", "0", "40"}));
+        QCOMPARE(rowOf(money, 12), QStringList({"Celkem", "8", "40"}));
+        QCOMPARE(control<QLabel>(&w, "lblUhrady")->text(),
+                 QString("Úhrady dluhů se zaznamenávají od 16.12.2026; dřívější úhrady nejsou známy."));
+
+        // A shorter period: the months it has, the note gone once it starts with the record.
+        control<QDateEdit>(&w, "deOd")->setDate(QDate(2026, 12, 16));
+        QCOMPARE(months->rowCount(), 9 + 1);
+        QCOMPARE(rowOf(months, 9), QStringList({"Celkem", "0"}));
+        QCOMPARE(control<QLabel>(&w, "lblUhrady")->text(), QString());
+        control<QPushButton>(&w, "btnSkolniRok")->click();
+        QCOMPARE(control<QDateEdit>(&w, "deOd")->date(), QDate(2026, 9, 1));
+        QCOMPARE(months->rowCount(), 13);
+
+        // The button copies the table of the page shown with its header; Ctrl+C the cells selected.
+        control<QTabWidget>(&w, "Stranky")->setCurrentIndex(2);
+        control<QPushButton>(&w, "btnKopirovat")->click();
+        QCOMPARE(QApplication::clipboard()->text(), QString("Třída\tVýpůjček\tPo termínu\n2.A\t2\t1\n10.A\t1\t1\n"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        classes->setFocus();
+        classes->setRangeSelected(QTableWidgetSelectionRange(1, 0, 1, 1), true);
+        QTest::keyClick(classes, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("10.A\t1\n"));
+
+        const QString file = f.path() + "/tridy.csv";
+        boxes.answer(true);
+        w.UlozitCsv(file);
+        QCOMPARE(boxes.take().value(0).text, QString("Tabulka je uložena v souboru \"%1\".").arg(file));
+        QFile csv(file);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(csv.readAll(), QByteArray("\xEF\xBB\xBFT\xC5\x99\xC3\xAD" "da;V\xC3\xBDp\xC5\xAFj\xC4\x8D" "ek;Po term\xC3\xADnu\r\n"
+                                           "2.A;2;1\r\n10.A;1;1\r\n"));
+    }
+
+    void noPaymentRecordedYet()
+    {
+        LibraryFixture f(QDate(2026, 12, 16));
+        TFStatistiky w(QDate(2026, 12, 16), nullptr);
+        QCOMPARE(control<QLabel>(&w, "lblUhrady")->text(),
+                 QString("Zatím není zaznamenána žádná úhrada. Úhrady dluhů se zaznamenávají po dnech od této verze "
+                         "programu; dřívější úhrady nejsou známy."));
+        QCOMPARE(control<QTableWidget>(&w, "tblTituly")->rowCount(), 0);
+        QCOMPARE(control<QTableWidget>(&w, "tblTridy")->rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestStatistics)
+#include "test_statistics.moc"
