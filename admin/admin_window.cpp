@@ -9,6 +9,7 @@
 #include "ui/busy_cursor.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
+#include "ui/tables.h"
 #include "ui/window_size.h"
 #include "ui_admin_window.h"
 
@@ -22,29 +23,6 @@
 #include <algorithm>
 
 namespace {
-
-// Fills a read-only table; the columns listed in `numbers` are aligned right, rows in `dimmed` shown grey.
-void fillTable(QTableWidget* table, const std::vector<QStringList>& rows, std::initializer_list<int> numbers,
-               const std::vector<bool>& dimmed = {})
-{
-    table->clearSelection();
-    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
-    table->setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < table->rowCount(); ++r) {
-        for (int c = 0; c < table->columnCount(); ++c) {
-            auto* item = new QTableWidgetItem(rows[r].value(c));
-            item->setToolTip(item->text());
-            if (std::find(numbers.begin(), numbers.end(), c) != numbers.end())
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (r < static_cast<int>(dimmed.size()) && dimmed[r])
-                item->setForeground(table->palette().color(QPalette::Disabled, QPalette::Text));
-            table->setItem(r, c, item);
-        }
-    }
-    // The last column takes the room that is left.
-    for (int c = 0; c + 1 < table->columnCount(); ++c)
-        table->resizeColumnToContents(c);
-}
 
 // Qt's own file dialog, the same on every desktop, large enough to show its columns whole.
 void showsWholeColumns(QFileDialog& dialog)

@@ -6,11 +6,11 @@
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
 #include "ui/printing.h"
+#include "ui/tables.h"
 #include "ui_overdue_notices.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QHeaderView>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -76,7 +76,6 @@ TFUpominky::TFUpominky(const QDate& day, QWidget* parent)
     onEvent(ui->btnNahled, &QPushButton::clicked, this, &TFUpominky::btnNahledClick);
     onEvent(ui->btnPdf, &QPushButton::clicked, this, &TFUpominky::btnPdfClick);
     connect(ui->btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
-    ui->tblUpominky->verticalHeader()->setDefaultSectionSize(ui->tblUpominky->fontMetrics().height() + 6);
     resize(800, 500);
     guarded([this] { NactiUpominky(); });
 }
@@ -89,41 +88,23 @@ void TFUpominky::NactiUpominky()
     pageTops_.clear();
     notices_ = overdueNotices(day_, ui->rbVypujcka->isChecked() ? NoticeGrouping::PerLoan : NoticeGrouping::PerPupil);
 
-    QTableWidget* table = ui->tblUpominky;
-    int rows = 0;
+    std::vector<QStringList> rows;
     QSet<int32_t> pupils;
     QSet<QString> classes;
     for (const OverdueNotice& n : notices_) {
-        rows += static_cast<int>(n.loans.size());
         pupils.insert(n.idOsoby);
         classes.insert(n.trida);
+        for (const OverdueLoan& loan : n.loans)
+            rows.push_back({n.trida, pupilName(n), loan.nazev, formatDate(loan.datumPujc), formatDate(loan.maVratit),
+                            QString::number(loan.daysOverdue), QString::number(n.dluhy)});
     }
-    table->setRowCount(rows);
-    int row = 0;
-    for (const OverdueNotice& n : notices_) {
-        for (const OverdueLoan& loan : n.loans) {
-            const QStringList cells = {n.trida,
-                                       pupilName(n),
-                                       loan.nazev,
-                                       formatDate(loan.datumPujc),
-                                       formatDate(loan.maVratit),
-                                       QString::number(loan.daysOverdue),
-                                       QString::number(n.dluhy)};
-            for (int c = 0; c < cells.size(); ++c) {
-                auto* item = new QTableWidgetItem(cells[c]);
-                if (c >= 5) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                table->setItem(row, c, item);
-            }
-            ++row;
-        }
-    }
-    table->resizeColumnsToContents();
+    fillTable(ui->tblUpominky, rows, {5, 6});
     ui->lblSouhrn->setText(notices_.empty()
                                ? QStringLiteral("Ke dni %1 není žádná výpůjčka po termínu.").arg(formatDate(day_))
                                : QStringLiteral("Výpůjčky po termínu ke dni %1: %2 (žáků: %3, tříd: %4), upomínek k "
                                                 "tisku: %5.")
                                      .arg(formatDate(day_))
-                                     .arg(rows)
+                                     .arg(rows.size())
                                      .arg(pupils.size())
                                      .arg(classes.size())
                                      .arg(notices_.size()));

@@ -5,6 +5,7 @@
 #include "ui/busy_cursor.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
+#include "ui/tables.h"
 #include "ui_statistics_window.h"
 
 #include <QAction>
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QHorizontalBarSeries>
 #include <QLocale>
 #include <QValueAxis>
@@ -38,23 +38,6 @@ QString classText(const ClassLoans& c)
 {
     if (c.removed) return QStringLiteral("(vyřazení žáci)");
     return c.trida.isEmpty() ? QStringLiteral("(bez třídy)") : c.trida;
-}
-
-// Fills a read-only table; every column but the first `texts` is a number, aligned right.
-void fillTable(QTableWidget* table, const std::vector<QStringList>& rows, int texts)
-{
-    table->clearSelection();
-    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
-    table->setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < table->rowCount(); ++r) {
-        for (int c = 0; c < table->columnCount(); ++c) {
-            auto* item = new QTableWidgetItem(rows[r].value(c));
-            if (c >= texts) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            table->setItem(r, c, item);
-        }
-    }
-    for (int c = 0; c + 1 < table->columnCount(); ++c)
-        table->resizeColumnToContents(c);
 }
 
 QStringList headerOf(const QTableWidget* table)
@@ -112,6 +95,7 @@ QChart* barChart(QAbstractBarSeries* series, const QStringList& categories, cons
     chart->addSeries(series);
     auto* names = new QBarCategoryAxis;
     names->append(categories);
+    names->setTruncateLabels(false);
     auto* values = new QValueAxis;
     values->setLabelFormat(QStringLiteral("%d"));
     qreal top = 0;
@@ -121,6 +105,8 @@ QChart* barChart(QAbstractBarSeries* series, const QStringList& categories, cons
     values->setRange(0, std::max<qreal>(top, 1));
     values->applyNiceNumbers();
     const bool horizontal = series->type() == QAbstractSeries::SeriesTypeHorizontalBar;
+    // Many months or classes: their names upright, so that none is cut short.
+    if (!horizontal && categories.size() > 6) names->setLabelsAngle(-90);
     chart->addAxis(names, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     chart->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(names);
@@ -194,7 +180,7 @@ void TFStatistiky::showLoansPerMonth()
         total += m.loans;
     }
     rows.push_back({QStringLiteral("Celkem"), QString::number(total)});
-    fillTable(ui->tblVypujcky, rows, 1);
+    fillTable(ui->tblVypujcky, rows, {1});
     QChart* chart = barChart(new QBarSeries, months, {barSet(QStringLiteral("Výpůjčky"), loans)});
     chart->setTitle(QStringLiteral("Výpůjčky po měsících"));
     showChart(ui->grafVypujcky, chart);
@@ -208,13 +194,11 @@ void TFStatistiky::showTopTitles()
     for (size_t i = 0; i < statistics_.topTitles.size(); ++i) {
         const TitleLoans& t = statistics_.topTitles[i];
         rows.push_back({QString::number(i + 1), t.nazev, t.autor, QString::number(t.loans)});
-        // The most lent at the top of the chart; a long title shortened there, whole in the table.
-        const QString shown = t.nazev.size() > 32 ? t.nazev.left(31) + QStringLiteral("…") : t.nazev;
-        titles.prepend(QStringLiteral("%1. %2").arg(i + 1).arg(shown));
+        // The most lent at the top of the chart, by its place in the table beside it.
+        titles.prepend(QStringLiteral("%1.").arg(i + 1));
         loans.prepend(static_cast<qreal>(t.loans));
     }
-    fillTable(ui->tblTituly, rows, 3);
-    ui->tblTituly->item(0, 0) ? ui->tblTituly->item(0, 0)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter) : void();
+    fillTable(ui->tblTituly, rows, {0, 3});
     QChart* chart = barChart(new QHorizontalBarSeries, titles, {barSet(QStringLiteral("Výpůjčky"), loans)});
     chart->setTitle(QStringLiteral("%1 nejpůjčovanějších titulů").arg(kTopTitles));
     showChart(ui->grafTituly, chart);
@@ -232,7 +216,7 @@ void TFStatistiky::showClasses()
         loans << static_cast<qreal>(c.loans);
         overdue << static_cast<qreal>(c.overdue);
     }
-    fillTable(ui->tblTridy, rows, 1);
+    fillTable(ui->tblTridy, rows, {1, 2});
     QChart* chart = barChart(new QBarSeries, classes,
                              {barSet(QStringLiteral("Výpůjčky"), loans), barSet(QStringLiteral("Po termínu"), overdue)});
     chart->setTitle(QStringLiteral("Výpůjčky a výpůjčky po termínu podle tříd"));
@@ -256,7 +240,7 @@ void TFStatistiky::showMoney()
         paidTotal += m.paid;
     }
     rows.push_back({QStringLiteral("Celkem"), QString::number(finesTotal), QString::number(paidTotal)});
-    fillTable(ui->tblPenize, rows, 1);
+    fillTable(ui->tblPenize, rows, {1, 2});
     QChart* chart = barChart(new QBarSeries, months,
                              {barSet(QStringLiteral("Pokuty"), fines), barSet(QStringLiteral("Úhrady"), paid)});
     chart->setTitle(QStringLiteral("Pokuty a úhrady dluhů po měsících (Kč)"));

@@ -16,7 +16,7 @@ done
 [ ${#sizes[@]} -gt 0 ] || sizes=(school large)
 "$root/scripts/install_packages.sh" run bench
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLENDORA_BENCH=ON >/dev/null
-cmake --build "$root/build" --target lendora_generate lendora_bench
+cmake --build "$root/build" --target lendora_generate lendora_bench lendora_reports_bench
 mkdir -p "$root/build/bench-results"
 results=()
 for size in "${sizes[@]}"; do
@@ -24,6 +24,7 @@ for size in "${sizes[@]}"; do
   [ -f "$library/lendora.sqlite" ] || "$root/build/lendora_generate" --size "$size" --seed 1 "$library"
   out="$root/build/bench-results/$size.tsv"
   QT_QPA_PLATFORM=offscreen "$root/build/lendora_bench" --size "$size" --library "$library" --out "$out" "$@" >&2
-  results+=("$out")
+  QT_QPA_PLATFORM=offscreen "$root/build/lendora_reports_bench" --size "$size" --library "$library" --out "${out%.tsv}-reports.tsv" >&2
+  results+=("$out" "${out%.tsv}-reports.tsv")
 done
 "$root/build/lendora_bench" --report "${results[@]}"

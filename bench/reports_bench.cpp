@@ -1,0 +1,145 @@
+// The administration's reports on a generated library: the statistics of the school year (its numbers, and
+// the window with its charts until it is shown), and the notices of every overdue loan written to a PDF file.
+//   lendora_reports_bench --size school|large --library FOLDER --out FILE.tsv [--iterations N]
+// Writes the medians as lines of the table that "lendora_bench --report" prints (scripts/bench.sh does).
+#include "data/database.h"
+#include "data/dates.h"
+#include "data/settings_files.h"
+#include "data/statistics.h"
+#include "reviews/overdue_notices.h"
+#include "reviews/statistics_window.h"
+#include "ui/message_boxes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Case {
+    QString name;
+    double goalMs;
+    std::function<void()> act;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QString size, library, out;
+    int iterations = 5;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const QString option = QString::fromLocal8Bit(argv[i]), value = QString::fromLocal8Bit(argv[i + 1]);
+        if (option == QLatin1String("--size")) size = value;
+        else if (option == QLatin1String("--library")) library = value;
+        else if (option == QLatin1String("--out")) out = QFileInfo(value).absoluteFilePath();
+        else if (option == QLatin1String("--iterations")) iterations = std::max(1, value.toInt());
+    }
+    if (size.isEmpty() || library.isEmpty() || out.isEmpty()) {
+        std::fprintf(stderr, "usage: lendora_reports_bench --size school|large --library FOLDER --out FILE.tsv "
+                             "[--iterations N]\n");
+        return 2;
+    }
+    int benchArgc = 1;
+    benchmark::Initialize(&benchArgc, argv);
+    QApplication app(argc, argv);
+    initProgramLocale();
+    QStringList boxes; // a box shown is a failure of the run
+    msg::setSeam([&boxes](msg::Kind kind, const QString& text) {
+        if (kind != msg::Kind::Information) boxes << text;
+        return true;
+    });
+    QTemporaryDir pdfs;
+    QString tsv;
+    try {
+        if (!QDir::setCurrent(QDir(library).absolutePath())) throw std::runtime_error("no library folder");
+        // The library's day is the day it was made: its loans are open and overdue as generated.
+        setToday(parseDate(readLines(kLastRunFile, 1).value(0)));
+        openDatabase();
+        const QDate day = today();
+        int overdue = 0;
+        const std::vector<Case> cases = {
+            {QStringLiteral("statistics of the school year, numbers"), 300,
+             [&] { benchmark::DoNotOptimize(libraryStatistics(schoolYearOf(day), day)); }},
+            {QStringLiteral("statistics window shown"), 300,
+             [&] {
+                 TFStatistiky window(day, nullptr);
+                 window.show();
+                 QCoreApplication::processEvents();
+             }},
+            {QStringLiteral("notices of the overdue loans to PDF"), 2000,
+             [&] {
+                 TFUpominky window(day, nullptr);
+                 overdue = static_cast<int>(overdueNotices(day, NoticeGrouping::PerLoan).size());
+                 window.UlozitPdf(pdfs.filePath(QStringLiteral("upominky.pdf")));
+             }},
+        };
+        for (const Case& c : cases) {
+            std::vector<double> ms, cpu;
+            benchmark::RegisterBenchmark(qPrintable(size + QLatin1Char('/') + c.name),
+                                         [&](benchmark::State& state) {
+                                             for (auto _ : state) {
+                                                 const auto t0 = Clock::now();
+                                                 const double c0 = cpuMs();
+                                                 c.act();
+                                                 const double spent =
+                                                     std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                                                 ms.push_back(spent);
+                                                 cpu.push_back(cpuMs() - c0);
+                                                 state.SetIterationTime(spent / 1000);
+                                             }
+                                         })
+                ->UseManualTime()
+                ->Iterations(iterations)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RunSpecifiedBenchmarks();
+            benchmark::ClearRegisteredBenchmarks();
+            QString name = c.name;
+            if (name.contains(QLatin1String("notices"))) name += QStringLiteral(" (%1)").arg(overdue);
+            tsv += QStringLiteral("report\t%1\t%2\t%3\t0\t0\t%4\t%5\t0\n")
+                       .arg(name, size)
+                       .arg(median(ms))
+                       .arg(c.goalMs)
+                       .arg(median(cpu));
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    if (!boxes.isEmpty()) {
+        std::fprintf(stderr, "message boxes were shown, the run is spoilt:\n%s\n", qPrintable(boxes.join('\n')));
+        return 1;
+    }
+    QFile f(out);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(tsv.toUtf8()) < 0) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Read-only tables of values (QTableWidget) filled row by row.
+#include <QStringList>
+#include <initializer_list>
+#include <vector>
+
+class QTableWidget;
+
+// Fills a read-only table; the columns listed in `numbers` are aligned right, rows in `dimmed` shown grey.
+// The last column takes the room that is left.
+void fillTable(QTableWidget* table, const std::vector<QStringList>& rows, std::initializer_list<int> numbers,
+               const std::vector<bool>& dimmed = {});
