@@ -75,6 +75,7 @@ int main(int argc, char* argv[])
         if (kind != msg::Kind::Information) boxes << text;
         return true;
     });
+    benchmark::ConsoleReporter reporter; // one for every run: the library's default one lives for one run only
     QTemporaryDir pdfs;
     QString tsv;
     try {
@@ -118,7 +119,7 @@ int main(int argc, char* argv[])
                 ->UseManualTime()
                 ->Iterations(iterations)
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RunSpecifiedBenchmarks();
+            benchmark::RunSpecifiedBenchmarks(&reporter);
             benchmark::ClearRegisteredBenchmarks();
             QString name = c.name;
             if (name.contains(QLatin1String("notices"))) name += QStringLiteral(" (%1)").arg(overdue);
