@@ -198,6 +198,32 @@ private slots:
         }
     }
 
+    // One pupil's slip longer than a page goes on over the next: every loan of it is printed, none twice.
+    void slipLongerThanAPage()
+    {
+        MessageBoxes boxes;
+        LibraryFixture f(kToday);
+        const int pupil = f.addCustomer("3.C", "Dlouhý", "Adam", 300);
+        for (int i = 0; i < 30; ++i)
+            lend(f, pupil, QStringLiteral("Svazek %1").arg(i, 2, 10, QLatin1Char('0')), QDate(2026, 11, 1));
+        TFUpominky w(kToday, nullptr);
+        control<QRadioButton>(&w, "rbZak")->setChecked(true);
+        QCOMPARE(slips(w.document()).size(), 1);
+        const int pages = static_cast<int>(w.pageTops().size());
+        QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+
+        const QString file = f.path() + "/dlouhy.pdf";
+        boxes.answer(true);
+        w.UlozitPdf(file);
+        QCOMPARE(pdfPages(file), pages);
+        const QString text = runTool("pdftotext", {"-enc", "UTF-8", file, "-"}).simplified();
+        for (int i = 0; i < 30; ++i) {
+            const QString title = QStringLiteral("media Svazek %1,").arg(i, 2, 10, QLatin1Char('0'));
+            QVERIFY2(text.count(title) == 1, qPrintable(title));
+        }
+        QCOMPARE(text.count("Dluh celkem: 300 Kč"), 1);
+    }
+
     void pdfToAFileThatCannotBeWritten()
     {
         MessageBoxes boxes;
