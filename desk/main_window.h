@@ -1,6 +1,9 @@
 #pragma once
 // TFHlavni: the lending desk. Customer pane, the tabs "Půjčit" and "Vrátit", the toolbar, and the fields
 // whose values it hands to the windows it opens.
+#ifndef LENDORA_DESK
+#error "Only the desk, the program and the tests include the desk: a window takes values in and hands results out."
+#endif
 #include "data/query.h"
 #include "data/settings_files.h"
 #include "ui/handlers.h"
