@@ -68,6 +68,8 @@ public:
     void Button3Click();
     void btnNastavClick();
     void Button11Click();
+    // The administration window; after a restore or a change of customers the desk shows the database anew.
+    void btnSpravaClick();
 
     // Detail buttons of the customer pane and the two tabs: the records window at that record.
     void Button12Click();
@@ -121,6 +123,9 @@ private:
     void query3Sestav(bool withSearch);
     void lendingListRule(bool disableSearchWhenEmpty);
     bool hasCustomer() const { return Query1.active() && !Query1.isEmpty(); }
+    void connectAdminWindow();
+    // The backup made at every close; a failure is shown and never stops the close.
+    void backupAtClose();
 
     std::unique_ptr<Ui::TFHlavni> ui;
     Activation activation_{this, [this] { FormActivate(); }, Activation::When::OnScreen};

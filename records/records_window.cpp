@@ -1,5 +1,6 @@
 #include "records/records_window.h"
 
+#include "data/searches.h"
 #include "ui/data_views.h"
 #include "ui/guard.h"
 #include "ui/window_size.h"
@@ -63,8 +64,9 @@ TFParametry::TFParametry(const QString& rezimPodrobnosti, int32_t idPodrobnosti,
         Query1.setSql(
             {QStringLiteral("SELECT ID_Osoby, Prijmeni, Jmeno, Trida, Bydliste, Datum_Naroz, Email, SMTP, Dluhy"),
              QStringLiteral("FROM zakaznici ORDER BY Prijmeni")});
+        Query1.setCountSql({QStringLiteral("SELECT count(*) FROM zakaznici")});
         Query1.open();
-        Query2.setSql({QStringLiteral("SELECT * FROM media ORDER BY Nazev")});
+        mediaSearch(Query2, QString(), false, true); // all media by title
         Query2.open();
     });
 }
