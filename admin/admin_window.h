@@ -4,6 +4,7 @@
 // settings file only; the opener learns from restored() and customersChanged() what to show anew.
 #include "data/backups.h"
 #include "data/pupil_import.h"
+#include "ui/handlers.h"
 
 #include <QDialog>
 #include <memory>
@@ -49,9 +50,6 @@ public:
     void btnUpominkyClick();
     void btnStatistikyClick();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void saveBackupFolder(const QString& folder);
     void showClassList();
@@ -60,7 +58,7 @@ private:
     std::vector<BackupFile> backups_;
     QString classListPath_;
     ClassList classList_;
-    bool activated_ = false;
     bool restored_ = false;
     bool customersChanged_ = false;
+    Activation activation_{this, [this] { FormActivate(); }};
 };

@@ -148,7 +148,7 @@ void TFHlavni::ZpracujUpominky()
                      QStringLiteral("JOIN zakaznici ON historie.id_osoby = zakaznici.id_osoby"),
                      QStringLiteral("WHERE historie.Stav = 'Nevráceno'")});
     qrUpravy.open();
-    ReminderRules rules(day, DatumPoslednihoSpusteni, IntervalUpominek);
+    ReminderRules rules(day, DatumPoslednihoSpusteni, settings.IntervalUpominek);
     std::vector<DueReminder> due;
     for (int row = 1; row <= qrUpravy.recordCount(); ++row) {
         qrUpravy.moveTo(row);
@@ -158,7 +158,7 @@ void TFHlavni::ZpracujUpominky()
         if (!reminder) continue;
         const QString own = qrUpravy.text(QStringLiteral("SMTP")).trimmed();
         due.push_back({*reminder, qrUpravy.integer(QStringLiteral("ID_Vypujcky")),
-                       PouzivatSpecifickySmtp && !own.isEmpty() ? own : SmtpServer});
+                       settings.PouzivatSpecifickySmtp && !own.isEmpty() ? own : settings.SmtpServer});
     }
     qrUpravy.close();
     if (due.empty()) return;
@@ -169,21 +169,21 @@ void TFHlavni::ZpracujUpominky()
     std::erase_if(due, [&](const DueReminder& d) { return delivered.contains(d.idVypujcky); });
     if (due.empty()) return;
 
-    if (SmtpServer.trimmed().isEmpty()) {
+    if (settings.SmtpServer.trimmed().isEmpty()) {
         for (const DueReminder& d : due) {
             recordReminderDelivered(d.idVypujcky, day);
             msg::plain(d.reminder.plainText());
         }
         return;
     }
-    sendReminders(due, day, EmailOdesilatele, this);
+    sendReminders(due, day, settings.EmailOdesilatele, this);
 }
 
 void TFHlavni::Odesilani(const QString& adresa, const QString& predmet, const QString& telo)
 {
     try {
         MailSender sender;
-        sender.send(SmtpServer, {EmailOdesilatele, adresa, predmet, telo});
+        sender.send(settings.SmtpServer, {settings.EmailOdesilatele, adresa, predmet, telo});
     } catch (const MailError&) {
         msg::error(QStringLiteral("Odeslání selhalo"));
         return;
