@@ -163,6 +163,7 @@ private slots:
         QTest::newRow("settings P") << "TFNastaveni" << "" << QChar('P') << "Button3" << "Edit2: 21, Edit1: 2";
         QTest::newRow("settings U") << "TFNastaveni" << "" << QChar('U') << "Button2" << "zavřeno";
         QTest::newRow("settings Z") << "TFNastaveni" << "" << QChar('Z') << "Button1" << "zavřeno";
+        QTest::newRow("settings V") << "TFNastaveni" << "upomínky" << QChar('V') << "btnVyzkouset" << "Zkušební zprávu se nepodařilo odeslat: SMTP server není nastaven.";
         QTest::newRow("return O") << "TFVratit" << "" << QChar('O') << "Button1" << "zavřeno";
         QTest::newRow("return C") << "TFVratit" << "" << QChar('C') << "Button2" << "zavřeno";
         // clang-format on
@@ -196,6 +197,7 @@ private slots:
             const bool opened = inWindow<QDialog>(control<QPushButton>(&desk, openers.value(window)), [&](QDialog* w) {
                 QCOMPARE(w->metaObject()->className(), window.toLatin1());
                 if (state == QStringLiteral("Média")) control<QTabWidget>(w, "Parametry")->setCurrentIndex(1);
+                if (state == QStringLiteral("upomínky")) control<QAbstractButton>(w, "CheckBox1")->click();
                 if (state == QStringLiteral("dlužník"))
                     QVERIFY(w->findChild<DBGrid*>("DBGrid1")->query()->locate("ID_Osoby", dvorak));
                 press = pressAlt(w, letter, boxes, help);
