@@ -49,8 +49,8 @@ void TFNastaveni::FormActivate()
     ui->edEmail->setText(owner_->EmailOdesilatele);
     ui->edSMTP->setText(owner_->SmtpServer);
     ui->ckbSMTP->setChecked(owner_->PouzivatSpecifickySmtp);
-    fillSmtpLogin();
     ckbEmailViditelne();
+    fillSmtpLogin();
 }
 
 void TFNastaveni::ckbEmailViditelne()

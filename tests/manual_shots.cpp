@@ -13,6 +13,7 @@
 #include "support/review_windows.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -103,7 +104,14 @@ int main(int argc, char* argv[])
                              [](TFParametry* w) { control<QTabWidget>(w, "Parametry")->setCurrentIndex(1); });
     shootWindow<TFHistorie>(desk, "Button6", "history");
     shootWindow<TFDluznici>(desk, "Button3", "debtors");
-    shootWindow<TFNastaveni>(desk, "btnNastav", "settings");
+    // Reminders switched on, through a school's server with a login.
+    shootWindow<TFNastaveni>(desk, "btnNastav", "settings", [](TFNastaveni* w) {
+        auto* reminders = control<QCheckBox>(w, "CheckBox1");
+        if (!reminders->isChecked()) reminders->click();
+        type(w, "edSMTP", QStringLiteral("smtp.skola.cz:587"));
+        type(w, "edUzivatel", control<QLineEdit>(w, "edEmail")->text());
+        type(w, "edHeslo", QStringLiteral("heslo-knihovny"));
+    });
     desk.hide();
     closeDatabase();
     return failed ? 1 : 0;

@@ -15,7 +15,8 @@
 
 namespace {
 
-const char* const kReminderControls[] = {"Edit3", "edEmail", "edSMTP", "ckbSMTP", "Label5", "Label6", "Label7", "Label8"};
+const char* const kReminderControls[] = {"Edit3",  "edEmail", "edSMTP", "ckbSMTP",  "Label5",
+                                         "Label6", "Label7",  "Label8", "GroupBox3"};
 
 QByteArray bytesOf(const QString& path)
 {

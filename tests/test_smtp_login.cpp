@@ -28,7 +28,7 @@ Q_DECLARE_METATYPE(std::optional<MailServer::Login>)
 
 class TestSmtpLogin : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     // What is typed, not saved, is tried; each outcome is told in Czech, and nothing is saved.
     void vyzkousetReports_data()
     {

@@ -9,10 +9,10 @@
 
 class TestSmtpSecretStore : public QObject {
     Q_OBJECT
-  public:
+public:
     explicit TestSmtpSecretStore(SecretService& service) : service_(service) {}
 
-  private slots:
+private slots:
     void savedLoginWithASecretStore()
     {
         QVERIFY2(service_.running(), qPrintable(service_.error()));
@@ -25,7 +25,7 @@ class TestSmtpSecretStore : public QObject {
             });
     }
 
-  private:
+private:
     SecretService& service_;
 };
 

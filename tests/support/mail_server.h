@@ -51,11 +51,11 @@ public:
     static int freePort();
 
 private:
-  void start(const QStringList& arguments);
+    void start(const QStringList& arguments);
 
-  QTemporaryDir dir_;
-  QProcess process_;
-  int port_ = freePort();
-  bool running_ = false;
-  QString error_;
+    QTemporaryDir dir_;
+    QProcess process_;
+    int port_ = freePort();
+    bool running_ = false;
+    QString error_;
 };
