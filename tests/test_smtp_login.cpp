@@ -91,7 +91,7 @@ private slots:
         const auto shown = boxes.take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, report == kSent ? msg::Kind::Information : msg::Kind::Error);
-        QVERIFY2(shown[0].text.startsWith(report.arg(address)), qPrintable(shown[0].text));
+        QVERIFY2(shown[0].text.startsWith(QString(report).replace("%1", address)), qPrintable(shown[0].text));
         QVERIFY(!shown[0].text.contains(password));
 
         if (mail) {
@@ -133,6 +133,99 @@ private slots:
         }));
         QCOMPARE(during, QStringLiteral("0 Odesílám…"));
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+    }
+
+    // The login file keeps each security and a user name in Czech; what it does not know reads as the default.
+    void loginFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("security");
+        // clang-format off
+        QTest::newRow("STARTTLS") << QByteArray("knihovna@skola.cz\r\nSTARTTLS\r\n") << "knihovna@skola.cz" << int(SmtpSecurity::StartTls);
+        QTest::newRow("SSL/TLS, a Czech user name") << QByteArray("knihovna-\x9Akola\r\nSSL/TLS\r\n") << "knihovna-škola" << int(SmtpSecurity::SslTls);
+        QTest::newRow("none") << QByteArray("\r\nZADNE\r\n") << "" << int(SmtpSecurity::None);
+        // clang-format on
+    }
+
+    void loginFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, user);
+        QFETCH(int, security);
+        LibraryFixture f;
+        writeSmtpLoginFile({user, kPassword, SmtpSecurity(security)});
+        QFile file(kSmtpLoginFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        file.close();
+        const SmtpLogin read = readSmtpLoginFile();
+        QCOMPARE(read.user, user);
+        QCOMPARE(int(read.security), security);
+        QCOMPARE(read.password, QString());
+    }
+
+    void loginFileWithoutAKnownSecurity()
+    {
+        LibraryFixture f;
+        QCOMPARE(int(readSmtpLoginFile().security), int(SmtpSecurity::StartTls)); // no file
+        QFile file(kSmtpLoginFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("knihovna@skola.cz\r\nTLS1.3\r\n");
+        file.close();
+        QCOMPARE(readSmtpLoginFile().user, QStringLiteral("knihovna@skola.cz"));
+        QCOMPARE(int(readSmtpLoginFile().security), int(SmtpSecurity::StartTls));
+    }
+
+    // A user name the file cannot hold is refused on "&Uložit", named, with the focus in its box; nothing is saved.
+    void userNameTheFileCannotHoldIsRefused()
+    {
+        MessageBoxes boxes;
+        LibraryFixture f;
+        f.writeSettings({"14", "1", "T", "7", kSender, QString(), "F"});
+        f.writeLastRun(QDate(2026, 12, 16));
+        TFHlavni desk;
+        startDesk(desk);
+        QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
+            control<QLineEdit>(w, "edUzivatel")->setText(QStringLiteral("knihovna@øresund.dk"));
+            control<QLineEdit>(w, "edHeslo")->setText(kPassword);
+            control<QLineEdit>(w, "Edit2")->setText(QStringLiteral("21"));
+            boxes.answer(true);
+            control<QPushButton>(w, "Button2")->click();
+            const auto shown = boxes.take();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].kind, msg::Kind::Error);
+            QCOMPARE(shown[0].text, QStringLiteral("Uživatelské jméno: Znak „ø“ (U+00F8) nelze uložit: soubory "
+                                                   "nastavení jsou v kódování Windows-1250."));
+            QVERIFY(w->isVisible());
+            QCOMPARE(w->focusWidget(), control<QWidget>(w, "edUzivatel"));
+        }));
+        QVERIFY(!QFile::exists(kSmtpLoginFile));
+        QVERIFY(!QFile::exists(kSmtpPasswordFile));
+        QCOMPARE(desk.DobaVypujcky, QStringLiteral("14"));
+    }
+
+    // Without a user name there is no login: the kept password is forgotten.
+    void clearedUserForgetsThePassword()
+    {
+        MessageBoxes boxes;
+        LibraryFixture f;
+        f.writeSettings({"14", "1", "T", "7", kSender, QString(), "F"});
+        f.writeLastRun(QDate(2026, 12, 16));
+        writeSmtpLoginFile({kSender, QString(), SmtpSecurity::StartTls});
+        QCOMPARE(saveSmtpPassword(kPassword), PasswordPlace::OwnerOnlyFile);
+        TFHlavni desk;
+        startDesk(desk);
+        QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
+            QCOMPARE(control<QLineEdit>(w, "edHeslo")->text(), kPassword);
+            control<QLineEdit>(w, "edUzivatel")->clear();
+            control<QPushButton>(w, "Button2")->click();
+            QVERIFY(!w->isVisible());
+        }));
+        QVERIFY(!QFile::exists(kSmtpPasswordFile));
+        QCOMPARE(readSmtpPassword().password, QString());
+        QCOMPARE(readSmtpLoginFile().user, QString());
+        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
     }
 
     // No secret store runs here: the settings window says so, and the password is kept in the library's owner-only
