@@ -4,14 +4,18 @@
 #include "data/dates.h"
 #include "data/library_folder.h"
 #include "data/library_lock.h"
+#include "data/search_index.h"
 #include "desk/main_window.h"
+#include "admin/startup_check.h"
 #include "ui/message_boxes.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QProgressDialog>
 #include <QTranslator>
+#include <memory>
 #include <cstdio>
 
 static const char* const kUsage =
@@ -67,8 +71,24 @@ int main(int argc, char* argv[])
     }
 
     try {
+        if (!checkDatabaseAtStart()) return 1;
+        // Building the search indexes of a library that has none takes seconds on a large one: it is shown.
+        std::unique_ptr<QProgressDialog> building;
+        setSearchIndexProgress([&building](qint64 done, qint64 total) {
+            if (!building) {
+                building = std::make_unique<QProgressDialog>(QStringLiteral("Připravuje se rejstřík pro vyhledávání…"),
+                                                             QString(), 0, 100);
+                building->setWindowTitle(QStringLiteral("Lendora"));
+                building->setCancelButton(nullptr);
+                building->setMinimumDuration(0);
+                building->setWindowModality(Qt::ApplicationModal);
+            }
+            building->setValue(static_cast<int>(done * 100 / total));
+        });
         openDatabase();
+        setSearchIndexProgress(nullptr);
     } catch (const std::exception& e) {
+        setSearchIndexProgress(nullptr);
         msg::showException(e);
         return 1;
     }

@@ -1,19 +1,22 @@
-// How fast the desk answers on a library of a given size, through the real main window offscreen.
+// How fast the desk answers on a library of a given size, through the real windows offscreen.
 //
 //   lendora_bench --size school|large --library FOLDER [--out FILE.tsv] [--case TEXT] [--iterations N]
 //                [--benchmark_... flags]
 //   lendora_bench --report FILE.tsv...      prints the table of one or more runs
 //
-// Each keystroke case types one key into the real window and waits until the window has handled it and
-// painted (the "median"); "handler" is the part until the key's handlers returned. Its floor runs the very
-// statements that the keystroke ran, with the same values, straight through the engine on the same
-// connection, stepping through every row. The start runs from creating the main window to the end of its
-// activation, its first paint included.
+// Each case does one thing in the real window, as the user does it (a key typed into a search box or a
+// grid, a window opened), and waits until the window has handled it and painted (the "median"); "handler"
+// is the part until the handlers returned. Its floor runs the very statements that ran, with the same
+// values, straight through the engine on the same connection, stepping through every row. The start runs
+// from creating the main window to the end of its activation, its first paint included.
 #include "data/database.h"
 #include "data/dates.h"
 #include "data/query.h"
 #include "data/settings_files.h"
 #include "desk/main_window.h"
+#include "records/records_window.h"
+#include "reviews/debtors_window.h"
+#include "reviews/history_window.h"
 #include "ui/message_boxes.h"
 
 #include <benchmark/benchmark.h>
@@ -27,6 +30,8 @@
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlQuery>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTextStream>
@@ -69,12 +74,16 @@ struct Statement {
 };
 using Trace = std::vector<Statement>;
 
+// What a case measures: a keystroke, a window's opening (both with their floors) or the start.
 struct Result {
+    QString kind;
     QString name;
     std::vector<double> ms, handlerMs, floorMs, cpu, floorCpu;
     double goalMs = 0;
-    bool keystroke = false;
 };
+
+// One frame: every keystroke is answered within it.
+constexpr double kFrameMs = 16;
 
 sqlite3* handle()
 {
@@ -148,8 +157,8 @@ struct Bench {
     void startCase()
     {
         if (!wanted(QStringLiteral("start"))) return;
-        Result r{QStringLiteral("start (window created .. activated)")};
-        r.goalMs = size == QLatin1String("large") ? 1000 : 300;
+        Result r{QStringLiteral("start"), QStringLiteral("start (window created .. activated)")};
+        r.goalMs = 300;
         const auto once = [&] {
             const auto t0 = Clock::now();
             const double c0 = cpuMs();
@@ -183,14 +192,14 @@ struct Bench {
         results.push_back(r);
     }
 
-    // One keystroke case: `prepare` brings the window to the state before the key (not timed), `stroke`
-    // types it.
-    void keystrokeCase(const QString& name, const std::function<void()>& prepare, const std::function<void()>& stroke)
+    // One case: `prepare` brings the windows to the state before the action (not timed), `act` does it:
+    // types a key or opens a window.
+    void measure(const QString& kind, const QString& name, double goalMs, const std::function<void()>& prepare,
+                 const std::function<void()>& act)
     {
         if (!wanted(name)) return;
-        Result r{name};
-        r.keystroke = true;
-        r.goalMs = size == QLatin1String("large") ? 50 : 16;
+        Result r{kind, name};
+        r.goalMs = goalMs;
         std::vector<Trace> traces;
         Trace current;
         const auto once = [&](bool keep) {
@@ -202,7 +211,7 @@ struct Bench {
             };
             const auto t0 = Clock::now();
             const double c0 = cpuMs();
-            stroke();
+            act();
             const double handler = msSince(t0);
             QCoreApplication::processEvents();
             const double ms = msSince(t0);
@@ -247,14 +256,50 @@ struct Bench {
         results.push_back(r);
     }
 
-    void typeInto(const char* edit, char key) { QTest::keyClick(control<QLineEdit>(edit), key); }
-
-    void setText(const char* edit, const QString& text)
+    // A keystroke in a search box: one frame, or for a text of one or two letters on the large library,
+    // where most rows match, a little more.
+    void searchCase(QWidget* in, const QString& name, const char* edit, const QString& before, char key,
+                    const std::function<void()>& prepare = {})
     {
-        QLineEdit* e = control<QLineEdit>(edit);
+        const bool shortText = before.size() + 1 <= 2;
+        measure(
+            QStringLiteral("keystroke"), name, shortText && size == QLatin1String("large") ? 35 : kFrameMs,
+            [=, this] {
+                if (prepare) prepare();
+                setText(in, edit, before);
+            },
+            [=, this] { QTest::keyClick(control<QLineEdit>(in, edit), key); });
+    }
+
+    // Opening a window of the desk: created, shown and activated; the one before is deleted untimed.
+    template <class W> void windowCase(const QString& name, W*& opened)
+    {
+        measure(
+            QStringLiteral("window"), name, 100,
+            [&] {
+                delete opened;
+                opened = nullptr;
+            },
+            [&] {
+                opened = new W(window);
+                opened->show();
+            });
+    }
+
+    template <class T> T* control(QWidget* in, const char* name)
+    {
+        T* w = in->findChild<T*>(QString::fromLatin1(name));
+        if (!w) throw std::runtime_error(std::string("no control ") + name);
+        return w;
+    }
+
+    void setText(QWidget* in, const char* edit, const QString& text)
+    {
+        QLineEdit* e = control<QLineEdit>(in, edit);
         if (e->text() != text) e->setText(text);
         e->end(false);
     }
+    void setText(const char* edit, const QString& text) { setText(window, edit, text); }
 
     // All customers listed, the one with this key current.
     void customer(int id)
@@ -277,45 +322,80 @@ struct Bench {
         // The first customer owes money and has overdue loans out; the second owes nothing.
         const int debtor = 1;
         const int payer = 2;
-        keystrokeCase(
-            QStringLiteral("customer search 'a'"), [&] { setText("Edit1", QString()); },
-            [&] { typeInto("Edit1", 'a'); });
-        keystrokeCase(
-            QStringLiteral("customer search 'nov'"), [&] { setText("Edit1", QStringLiteral("no")); },
-            [&] { typeInto("Edit1", 'v'); });
-        keystrokeCase(
-            QStringLiteral("customer search no match"), [&] { setText("Edit1", QStringLiteral("nová")); },
-            [&] { typeInto("Edit1", 'x'); });
-        keystrokeCase(
-            QStringLiteral("lending search 'a'"),
-            [&] {
-                customer(payer);
-                setText("Edit3", QString());
-            },
-            [&] { typeInto("Edit3", 'a'); });
-        keystrokeCase(
-            QStringLiteral("lending search '150'"),
-            [&] {
-                customer(payer);
-                setText("Edit3", QStringLiteral("15"));
-            },
-            [&] { typeInto("Edit3", '0'); });
-        keystrokeCase(
-            QStringLiteral("returning search 'a'"),
-            [&] {
-                customer(debtor);
-                setText("Edit4", QString());
-            },
-            [&] { typeInto("Edit4", 'a'); });
+        searchCase(window, QStringLiteral("customer search 'a'"), "Edit1", QString(), 'a');
+        searchCase(window, QStringLiteral("customer search 'nov'"), "Edit1", QStringLiteral("no"), 'v');
+        searchCase(window, QStringLiteral("customer search no match"), "Edit1", QStringLiteral("nová"), 'x');
+        searchCase(window, QStringLiteral("lending search 'a'"), "Edit3", QString(), 'a', [&] { customer(payer); });
+        searchCase(window, QStringLiteral("lending search '150'"), "Edit3", QStringLiteral("15"), '0',
+                   [&] { customer(payer); });
+        searchCase(window, QStringLiteral("returning search 'a'"), "Edit4", QString(), 'a', [&] { customer(debtor); });
         auto* grid = control<QTableView>("DBGrid1");
-        keystrokeCase(
-            QStringLiteral("next customer in the grid"),
+        measure(
+            QStringLiteral("keystroke"), QStringLiteral("next customer in the grid"), kFrameMs,
             [&] {
                 setText("Edit1", QString());
                 if (window->Query1.recNo() >= 500) window->Query1.first();
                 grid->setFocus();
             },
             [&] { QTest::keyClick(grid, Qt::Key_Down); });
+
+        TFParametry* records = nullptr;
+        windowCase(QStringLiteral("records window opens"), records);
+        if (!records) (records = new TFParametry(window))->show();
+        auto* pages = control<QTabWidget>(records, "Parametry");
+        searchCase(records, QStringLiteral("records customer search 'nov'"), "Edit7", QStringLiteral("no"), 'v',
+                   [&] { pages->setCurrentIndex(0); });
+        searchCase(records, QStringLiteral("records media search 'a'"), "Edit8", QString(), 'a',
+                   [&] { pages->setCurrentIndex(1); });
+        searchCase(records, QStringLiteral("records media search '150'"), "Edit8", QStringLiteral("15"), '0',
+                   [&] { pages->setCurrentIndex(1); });
+        // The largest list the operator scrolls: every medium.
+        auto* mediaGrid = control<QTableView>(records, "DBGrid2");
+        measure(
+            QStringLiteral("keystroke"), QStringLiteral("records media: to the last row"), kFrameMs,
+            [&] {
+                // The list opened afresh, with none of its later rows read yet.
+                pages->setCurrentIndex(1);
+                setText(records, "Edit8", QStringLiteral("x"));
+                setText(records, "Edit8", QString());
+                mediaGrid->setFocus();
+            },
+            [&] { QTest::keyClick(mediaGrid, Qt::Key_End, Qt::ControlModifier); });
+        delete records;
+
+        TFHistorie* history = nullptr;
+        windowCase(QStringLiteral("history window opens"), history);
+        if (!history) (history = new TFHistorie(window))->show();
+        searchCase(history, QStringLiteral("history customer search 'nov'"), "Edit3", QStringLiteral("no"), 'v');
+        // The pupil with the most loans, reached by a key in the customer grid.
+        QSqlQuery mostLoans(
+            QStringLiteral("SELECT ID_Osoby FROM historie GROUP BY ID_Osoby ORDER BY count(*) DESC LIMIT 1"));
+        const int most = mostLoans.next() ? mostLoans.value(0).toInt() : 0;
+        auto* customers = control<QTableView>(history, "DBGrid1");
+        const auto toMost = [&] {
+            setText(history, "Edit3", QString());
+            if (!history->qrZakaznici.locate(QStringLiteral("ID_Osoby"), most))
+                throw std::runtime_error("no pupil with the most loans");
+        };
+        toMost();
+        const bool down = history->qrZakaznici.recNo() > 1;
+        measure(
+            QStringLiteral("keystroke"), QStringLiteral("history of the pupil with the most loans"), kFrameMs,
+            [&] {
+                toMost();
+                history->qrZakaznici.moveTo(history->qrZakaznici.recNo() + (down ? -1 : 1));
+                customers->setFocus();
+            },
+            [&] { QTest::keyClick(customers, down ? Qt::Key_Down : Qt::Key_Up); });
+        searchCase(history, QStringLiteral("history text search 'a'"), "Edit4", QString(), 'a', toMost);
+        delete history;
+
+        TFDluznici* debtors = nullptr;
+        windowCase(QStringLiteral("debtors window opens"), debtors);
+        if (!debtors) (debtors = new TFDluznici(window))->show();
+        searchCase(debtors, QStringLiteral("debtors search 'a'"), "Edit1", QString(), 'a');
+        searchCase(debtors, QStringLiteral("debtors search 'nov'"), "Edit1", QStringLiteral("no"), 'v');
+        delete debtors;
 
         delete window;
         window = nullptr;
@@ -341,13 +421,13 @@ int report(const QStringList& files)
 {
     QTextStream out(stdout);
     const auto row = [&](const QStringList& c) {
-        const int widths[] = {-32, -7, 10, 9, 9, 6, 8, 9, 6, -20, 0};
+        const int widths[] = {-42, -7, 10, 9, 9, 6, 8, 9, 6, -20, 0};
         QString text;
         for (int i = 0; i < c.size(); ++i)
             text += QStringLiteral("%1 ").arg(c[i], widths[i]);
         out << text.trimmed() << "\n";
     };
-    const QString line = QString(124, QLatin1Char('-'));
+    const QString line = QString(134, QLatin1Char('-'));
     out << "\n";
     row({QStringLiteral("case"), QStringLiteral("size"), QStringLiteral("median ms"), QStringLiteral("handler"),
          QStringLiteral("floor ms"), QStringLiteral("ratio"), QStringLiteral("cpu ms"), QStringLiteral("floor cpu"),
@@ -367,12 +447,16 @@ int report(const QStringList& files)
             const double med = c[3].toDouble(), handler = c[4].toDouble(), floor = c[5].toDouble(),
                          goal = c[6].toDouble();
             const double cpu = c[7].toDouble(), floorCpu = c[8].toDouble();
-            const bool keystroke = kind == QLatin1String("keystroke");
+            // Keystrokes and openings have a floor. A keystroke's ratio to it counts where the floor is over
+            // 1 ms, a faster one is judged by its time alone; an opening is judged by its time, as most of it
+            // is making the window's controls.
+            const bool keystroke = kind == QLatin1String("keystroke") || kind == QLatin1String("window");
+            const bool byRatio = kind == QLatin1String("keystroke") && floor > 1;
             QString goalText, met;
             bool ok = true;
             if (keystroke) {
-                goalText = QStringLiteral("<= %1 ms, <= 2x").arg(goal);
-                const bool timeOk = med <= goal, ratioOk = floor > 0 && med / floor <= 2;
+                goalText = byRatio ? QStringLiteral("<= %1 ms, <= 2x").arg(goal) : QStringLiteral("<= %1 ms").arg(goal);
+                const bool timeOk = med <= goal, ratioOk = !byRatio || med / floor <= 2;
                 ok = timeOk && ratioOk;
                 met = ok                    ? QStringLiteral("yes")
                       : !timeOk && !ratioOk ? QStringLiteral("NO (time, ratio)")
@@ -391,9 +475,10 @@ int report(const QStringList& files)
             const QString none = QStringLiteral("-");
             row({name, size, kind == QLatin1String("memory") ? fmt(med) + QStringLiteral(" MB") : fmt(med),
                  keystroke ? fmt(handler) : none, keystroke ? fmt(floor) : none,
-                 keystroke && floor > 0 ? QString::number(med / floor, 'f', 1) : none, cpu > 0 ? fmt(cpu) : none,
+                 keystroke && floor > 1 ? QString::number(med / floor, 'f', 1) : none, cpu > 0 ? fmt(cpu) : none,
                  keystroke ? fmt(floorCpu) : none,
-                 keystroke && floorCpu > 0 ? QString::number(cpu / floorCpu, 'f', 1) : none, goalText, met});
+                 keystroke && floor > 1 && floorCpu > 0 ? QString::number(cpu / floorCpu, 'f', 1) : none, goalText,
+                 met});
         }
     }
     out << line << "\n" << (allMet ? "every goal met\n" : "some goals are not met\n");
@@ -402,10 +487,19 @@ int report(const QStringList& files)
 
 } // namespace
 
+void usage(FILE* to)
+{
+    std::fprintf(to, "usage: lendora_bench --size school|large --library FOLDER [--out FILE.tsv] [--case TEXT]\n"
+                     "                     [--iterations N] [--benchmark_... flags of Google Benchmark]\n"
+                     "       lendora_bench --report FILE.tsv...\n"
+                     "Measures the desk and its windows offscreen on the library in FOLDER and prints the table\n"
+                     "of medians, floors and goals; --report prints the table of earlier runs.\n");
+}
+
 int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Our own options first; what remains goes to Google Benchmark.
+    // Our own options first; Google Benchmark's go to it; anything else only prints the usage.
     QString size, library, out, only;
     int iterations = 0;
     QStringList reports;
@@ -425,14 +519,21 @@ int main(int argc, char* argv[])
         else if (a == QLatin1String("--report")) {
             while (i + 1 < argc)
                 reports << QString::fromLocal8Bit(argv[++i]);
-        } else
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            usage(stdout);
+            return 0;
+        } else if (a.startsWith(QLatin1String("--benchmark_")))
             rest.push_back(argv[i]);
+        else {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            usage(stderr);
+            return 2;
+        }
     }
     if (!reports.isEmpty()) return report(reports);
     if (!out.isEmpty()) out = QFileInfo(out).absoluteFilePath();
     if (size.isEmpty() || library.isEmpty()) {
-        std::fprintf(stderr, "usage: lendora_bench --size school|large --library FOLDER [--out FILE.tsv]\n"
-                             "       lendora_bench --report FILE.tsv...\n");
+        usage(stderr);
         return 2;
     }
     int benchArgc = static_cast<int>(rest.size());
@@ -467,17 +568,14 @@ int main(int argc, char* argv[])
     QString tsv;
     for (const Result& r : bench.results)
         tsv += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\n")
-                   .arg(r.keystroke ? QStringLiteral("keystroke") : QStringLiteral("start"), r.name, size)
+                   .arg(r.kind, r.name, size)
                    .arg(median(r.ms))
                    .arg(median(r.handlerMs))
                    .arg(median(r.floorMs))
                    .arg(r.goalMs)
                    .arg(median(r.cpu))
                    .arg(median(r.floorCpu));
-    tsv += QStringLiteral("memory\tpeak memory\t%1\t%2\t0\t0\t%3\t0\t0\n")
-               .arg(size)
-               .arg(peakMemoryMb())
-               .arg(size == QLatin1String("large") ? 200 : 0);
+    tsv += QStringLiteral("memory\tpeak memory\t%1\t%2\t0\t0\t%3\t0\t0\n").arg(size).arg(peakMemoryMb()).arg(120);
     if (!out.isEmpty()) {
         QFile f(out);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(tsv.toUtf8()) < 0) {

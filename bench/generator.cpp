@@ -1,6 +1,7 @@
 #include "bench/generator.h"
 
 #include "data/errors.h"
+#include "data/search_index.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -186,4 +187,6 @@ void generateLibrary(const LibrarySize& size, uint32_t seed, const QDate& today)
             debt.integer(1, between(1, 30) * 5).integer(2, between(0, 20) * 10).integer(3, debtorId(k)).run();
     }
     exec(db, "COMMIT");
+    // The library comes with its search indexes made.
+    refreshSearchIndexes();
 }

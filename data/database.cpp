@@ -3,6 +3,7 @@
 #include "data/dates.h"
 #include "data/error_texts.h"
 #include "data/errors.h"
+#include "data/search_index.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -191,6 +192,7 @@ void openDatabase(const QString& path)
             throw openError(path, why);
         }
     }
+    prepareSearchIndexes();
 }
 
 void closeDatabase()
@@ -202,4 +204,18 @@ void closeDatabase()
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+sqlite3* databaseHandle()
+{
+    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || !*static_cast<sqlite3* const*>(handle.constData()))
+        throw DbError(QStringLiteral("Databáze knihovny není otevřená."));
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+QString databasePath()
+{
+    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).databaseName();
 }

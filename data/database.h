@@ -18,3 +18,10 @@ QString localeUpper(const QString& text);
 
 // "%" + the text upper-cased + "%": the parameter of every text search.
 QString searchPattern(const QString& text);
+
+// The engine's handle of the open database, for what only the C API offers (the online backup). Raises
+// DbError when no database is open.
+struct sqlite3;
+sqlite3* databaseHandle();
+// The file of the open database as it was opened.
+QString databasePath();

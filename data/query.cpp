@@ -154,6 +154,14 @@ constexpr int kCountedByStepping = 20000;
 // Runs of moves to the next row read pages that double up to this size.
 constexpr int kLongestFetch = 4096;
 
+// The statement without trailing semicolons and white space, which would end it before what follows.
+QByteArray ended(QByteArray sql)
+{
+    while (!sql.isEmpty() && (sql.endsWith(';') || QChar::isSpace(sql.back())))
+        sql.chop(1);
+    return sql;
+}
+
 } // namespace
 
 bool isDateColumn(const QString& field)
@@ -173,9 +181,30 @@ Query::~Query()
     for (const auto& o : observers) o.second(Change::Destroyed);
 }
 
-void Query::clearSql() { lines_.clear(); }
-void Query::addSql(const QString& line) { lines_ << line; }
-void Query::setSql(const QStringList& lines) { lines_ = lines; }
+void Query::clearSql()
+{
+    setSql({});
+}
+void Query::addSql(const QString& line)
+{
+    lines_ << line;
+    countLines_.clear();
+    beforeRun_ = nullptr;
+}
+void Query::setSql(const QStringList& lines)
+{
+    lines_ = lines;
+    countLines_.clear();
+    beforeRun_ = nullptr;
+}
+void Query::setCountSql(const QStringList& lines)
+{
+    countLines_ = lines;
+}
+void Query::setBeforeRun(std::function<void()> step)
+{
+    beforeRun_ = std::move(step);
+}
 
 void Query::setText(const QString& param, const QString& value) { params_[param.toLower()] = value; }
 void Query::setInt(const QString& param, int32_t value) { params_[param.toLower()] = QVariant(value); }
@@ -204,6 +233,7 @@ static std::pair<QByteArray, QVariantList> statementOf(const QStringList& lines,
 void Query::open()
 {
     if (active_) return;
+    if (beforeRun_) beforeRun_();
     auto [sql, values] = statementOf(lines_, params_);
     std::vector<Row> first;
     int count = 0;
@@ -217,22 +247,31 @@ void Query::open()
             fields << statement.name(i);
             dateField.push_back(isDateColumn(fields.last()));
         }
-        while ((count < kCountedByStepping || statement.sorted()) && statement.step()) {
-            if (count < kPageRows) {
-                Row row;
-                row.reserve(columns);
-                for (int i = 0; i < columns; ++i) row.push_back(statement.value(i));
-                first.push_back(std::move(row));
+        const auto readRow = [&] {
+            Row row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row.push_back(statement.value(i));
+            first.push_back(std::move(row));
+        };
+        if (!countLines_.isEmpty()) {
+            // Counted first: no rows are looked for when there are none.
+            const auto [countSql, countValues] = statementOf(countLines_, params_);
+            Statement total(countSql, countValues);
+            if (total.step()) count = static_cast<int>(total.value(0).toLongLong());
+            counted = true;
+            while (static_cast<int>(first.size()) < std::min(count, kPageRows) && statement.step())
+                readRow();
+        } else {
+            while ((count < kCountedByStepping || statement.sorted()) && statement.step()) {
+                if (count < kPageRows) readRow();
+                ++count;
             }
-            ++count;
+            counted = count < kCountedByStepping || statement.sorted() || !statement.step();
         }
-        counted = count < kCountedByStepping || statement.sorted() || !statement.step();
     }
     if (!counted) {
-        // Trailing semicolons and white space would end the inner statement early.
-        QByteArray inner = sql;
-        while (!inner.isEmpty() && (inner.endsWith(';') || QChar::isSpace(inner.back()))) inner.chop(1);
-        Statement total("SELECT COUNT(*) FROM (\n" + inner + "\n)", values);
+        Statement total("SELECT COUNT(*) FROM (\n" + ended(sql) + "\n)", values);
         total.step();
         count = static_cast<int>(total.value(0).toLongLong());
     }
@@ -303,12 +342,15 @@ void Query::fetch(int index) const
     nextFetchSize_ = from == lastFetchEnd_ ? std::min(nextFetchSize_ * 2, kLongestFetch) : kPageRows;
     int to = std::min(count_, from + std::max(nextFetchSize_, index - from + 1));
     if (next != runs_.end()) to = std::min(to, next->first);
-    Statement statement(statement_, values_);
+    // The engine passes over the rows before the page without handing them out one by one.
+    const QByteArray sql = ended(statement_) + "\nLIMIT ? OFFSET ?";
+    const QVariantList values = QVariantList(values_) << (to - from) << from;
+    beforeRerun(sql, values);
+    Statement statement(sql, values);
     const int columns = static_cast<int>(fields_.size());
     std::vector<Row> rows;
     rows.reserve(to - from);
-    for (int i = 0; i < to && statement.step(); ++i) {
-        if (i < from) continue;
+    while (statement.step()) {
         Row row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c) row.push_back(statement.value(c));
@@ -317,6 +359,12 @@ void Query::fetch(int index) const
     lastFetchEnd_ = to;
     // Fewer rows than counted: the tables changed since the open; the missing rows stay empty.
     if (!rows.empty()) runs_.emplace(from, std::move(rows));
+}
+
+void Query::beforeRerun(const QByteArray& sql, const QVariantList& values) const
+{
+    if (beforeRun_) beforeRun_();
+    if (trace) trace(QString::fromUtf8(sql), values);
 }
 
 void Query::moveToIndex(int index)
@@ -353,6 +401,7 @@ bool Query::locate(const QString& field, const QVariant& value)
         covered = start + static_cast<int>(rows.size());
     }
     if (found < 0 && covered < count_) {
+        beforeRerun(statement_, values_);
         Statement statement(statement_, values_);
         for (int i = 0; i < count_ && statement.step(); ++i)
             if (i >= covered && matches(statement.value(column))) {
@@ -437,6 +486,20 @@ void Query::removeObserver(int id)
 void Query::notify(Change change)
 {
     for (const auto& o : observers_) o.second(change);
+}
+
+void eachRow(const QString& sql, const QVariantList& values, const std::function<void(const QVariantList& row)>& row)
+{
+    if (Query::trace) Query::trace(sql, values);
+    Statement statement(sql.toUtf8(), values);
+    QVariantList fields;
+    while (statement.step()) {
+        if (!row) continue;
+        fields.clear();
+        for (int i = 0; i < statement.columns(); ++i)
+            fields << statement.value(i);
+        row(fields);
+    }
 }
 
 Transaction::Transaction()

@@ -4,8 +4,8 @@
 // SQL is held as lines with named parameters (:ParNazev). Opening runs the statement and counts its rows;
 // the rows themselves are read from the engine as they are needed (a page at a time, runs of moves to the
 // next row in growing pages), so a list of a million loans costs no more than the rows that are shown.
-// No statement stays pending between calls: a page is read by running the statement again and stepping to
-// it, which gives the same rows as long as the tables have not changed. Rows already read keep the values
+// No statement stays pending between calls: a page is read by running the statement again with LIMIT and
+// OFFSET, which gives the same rows as long as the tables have not changed. Rows already read keep the values
 // they were read with; the record count is that of the open; a row first read after a write to the tables
 // comes from the tables as they are then. The current row is 1-based. Events are plain callbacks, so an
 // exception thrown by a handler travels back through the code that opened or moved the query. Data-bound
@@ -36,6 +36,12 @@ public:
     void addSql(const QString& line);
     void setSql(const QStringList& lines);
     const QStringList& sql() const { return lines_; }
+    // What belongs to the text and goes with any change of it: a statement with the same parameters that
+    // gives the number of rows (one row, one value) more cheaply than stepping through them, and a step
+    // that runs before the statement does, at the open and at every later read (a search brings its index
+    // up to date there).
+    void setCountSql(const QStringList& lines);
+    void setBeforeRun(std::function<void()> step);
 
     void setText(const QString& param, const QString& value);
     void setInt(const QString& param, int32_t value);
@@ -88,6 +94,8 @@ private:
     using Row = std::vector<QVariant>;
     void moveToIndex(int index);
     void notify(Change change);
+    // Before the open result's statement runs again (as `sql`): the step before it, and the trace.
+    void beforeRerun(const QByteArray& sql, const QVariantList& values) const;
     QString textOf(const QVariant& value, int fieldIndex) const;
     // The row at 0-based index, read from the engine when it is not at hand; null when there is none.
     const Row* row(int index) const;
@@ -95,6 +103,8 @@ private:
 
     QString name_;
     QStringList lines_;
+    QStringList countLines_;
+    std::function<void()> beforeRun_;
     std::map<QString, QVariant> params_; // by lower-case name
     bool active_ = false;
     QStringList fields_;
@@ -111,6 +121,11 @@ private:
     std::vector<std::pair<int, Observer>> observers_;
     int nextObserverId_ = 1;
 };
+
+// Runs a statement (positional "?" parameters) once and hands each of its rows to `row` as it is stepped:
+// for passes over a whole table, which a query would read page by page. Traced like a query's statements.
+void eachRow(const QString& sql, const QVariantList& values = {},
+             const std::function<void(const QVariantList& row)>& row = {});
 
 // Columns that hold calendar dates (stored as ISO text, read as text in the short date format).
 bool isDateColumn(const QString& field);

@@ -1,5 +1,5 @@
 // The customer pane: the search, the customer list and the debt box. The current customer drives both tabs.
-#include "data/database.h"
+#include "data/searches.h"
 #include "data/status_words.h"
 #include "desk/main_window.h"
 #include "ui/guard.h"
@@ -15,14 +15,7 @@ void TFHlavni::Edit1Change() { query1ZmenaEditu(); }
 
 void TFHlavni::query1ZmenaEditu()
 {
-    Query1.close();
-    Query1.setSql({QStringLiteral("SELECT * FROM zakaznici"),
-                   QStringLiteral("WHERE Upper(Trida) LIKE :ParTrida OR Upper(Prijmeni) LIKE :ParPrijmeni"
-                                  " OR Upper(Jmeno) LIKE :ParJmeno")});
-    const QString pattern = searchPattern(ui->Edit1->text());
-    Query1.setText(QStringLiteral("ParTrida"), pattern);
-    Query1.setText(QStringLiteral("ParPrijmeni"), pattern);
-    Query1.setText(QStringLiteral("ParJmeno"), pattern);
+    customerSearch(Query1, ui->Edit1->text());
     Query1.open();
 }
 

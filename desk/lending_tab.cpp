@@ -1,7 +1,7 @@
 // The tab "Půjčit": the media list, its search, the unpaid-debt block and the lend.
 #include "data/conversions.h"
-#include "data/database.h"
 #include "data/dates.h"
+#include "data/searches.h"
 #include "data/status_words.h"
 #include "desk/main_window.h"
 #include "ui/guard.h"
@@ -51,20 +51,7 @@ void TFHlavni::connectLendingTab()
 
 void TFHlavni::query2Omez()
 {
-    Query2.close();
-    Query2.setSql({QStringLiteral("SELECT * FROM media")});
-    const bool search = !ui->Edit3->text().isEmpty();
-    if (search) {
-        Query2.addSql(QStringLiteral("WHERE (Upper(Nazev) LIKE :ParNazev OR Upper(Autor) LIKE :ParAutor"
-                                     " OR Upper(Druh) LIKE :ParDruh OR Upper(Zanr) LIKE :ParZanr"
-                                     " OR Upper(Vydal) LIKE :ParVydal"
-                                     " OR Upper(CAST(Cena AS VARCHAR(30))) LIKE :ParCena)"));
-        const QString pattern = searchPattern(ui->Edit3->text());
-        for (const char* param : {"ParNazev", "ParAutor", "ParDruh", "ParZanr", "ParVydal", "ParCena"})
-            Query2.setText(QString::fromLatin1(param), pattern);
-    }
-    if (ui->CheckBox2->isChecked())
-        Query2.addSql(search ? QStringLiteral("AND Stav = 'Nepůjčeno'") : QStringLiteral("WHERE Stav = 'Nepůjčeno'"));
+    mediaSearch(Query2, ui->Edit3->text(), ui->CheckBox2->isChecked());
     Query2.open();
 }
 

@@ -4,6 +4,7 @@
 #include "data/conversions.h"
 #include "data/dates.h"
 #include "data/library_folder.h"
+#include "data/searches.h"
 #include "data/settings_files.h"
 #include "ui/accelerators.h"
 #include "ui/guard.h"
@@ -57,6 +58,7 @@ TFHlavni::TFHlavni(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     connectLendingTab();
     connectReturningTab();
     connectReviewWindows();
+    connectAdminWindow();
 
     guarded([this] { openInitialLists(); });
 
@@ -75,7 +77,7 @@ TFHlavni::~TFHlavni()
 
 void TFHlavni::openInitialLists()
 {
-    Query2.setSql({QStringLiteral("SELECT * FROM media WHERE Stav = 'Nepůjčeno' ORDER BY Nazev")});
+    mediaSearch(Query2, QString(), true, true); // the available media by title
     Query2.open();
     // Every loan with its title, as the left join of the loan list gives it; the title is looked up as a
     // column of its own, so that counting a million loans does not look up a million titles.
@@ -84,8 +86,10 @@ void TFHlavni::openInitialLists()
                                   " historie.Datum_Pujc, historie.Ma_Vratit, historie.Datum_Vrac, historie.Stav,"
                                   " historie.ID_Media, historie.Pokuta"),
                    QStringLiteral("FROM historie")});
+    Query3.setCountSql({QStringLiteral("SELECT count(*) FROM historie")});
     Query3.open();
     Query1.setSql({QStringLiteral("SELECT * FROM zakaznici ORDER BY Prijmeni")});
+    Query1.setCountSql({QStringLiteral("SELECT count(*) FROM zakaznici")});
     Query1.open();
 }
 
@@ -144,6 +148,7 @@ void TFHlavni::FormClose()
 {
     DatumPoslednihoSpusteni = formatDate(today());
     writeLines(kLastRunFile, {DatumPoslednihoSpusteni});
+    backupAtClose();
 }
 
 void TFHlavni::closeEvent(QCloseEvent* event)

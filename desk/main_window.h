@@ -74,6 +74,8 @@ public:
     void Button3Click();
     void btnNastavClick();
     void Button11Click();
+    // The administration window; after a restore or a change of customers the desk shows the database anew.
+    void btnSpravaClick();
 
     // Detail buttons of the customer pane and the two tabs: the records window at that record.
     void Button12Click();
@@ -130,6 +132,10 @@ private:
     bool hasCustomer() const { return Query1.active() && !Query1.isEmpty(); }
     // Sets an edit's text; when the text changes its change handler runs, and its exceptions travel on.
     void setEditText(QLineEdit* edit, const QString& text, void (TFHlavni::*changeHandler)());
+    void connectAdminWindow();
+    // Re-runs the searches with the texts on screen and comes back to the same customer.
+    // The backup made at every close; a failure is shown and never stops the close.
+    void backupAtClose();
 
     std::unique_ptr<Ui::TFHlavni> ui;
     bool activated_ = false;

@@ -1,6 +1,6 @@
 // The tab "Vrátit": the current customer's loans, their search and the start of a return.
-#include "data/database.h"
 #include "data/dates.h"
+#include "data/searches.h"
 #include "data/status_words.h"
 #include "desk/main_window.h"
 #include "ui/guard.h"
@@ -16,26 +16,9 @@ void TFHlavni::connectReturningTab()
 
 void TFHlavni::query3Sestav(bool withSearch)
 {
-    Query3.close();
-    Query3.setSql({QStringLiteral("SELECT historie.ID_Vypujcky, historie.ID_Osoby, media.Nazev, historie.Datum_Pujc,"
-                                  " historie.Ma_Vratit, historie.Datum_Vrac, historie.Stav, historie.ID_Media,"
-                                  " historie.Pokuta"),
-                   QStringLiteral("FROM historie LEFT JOIN media ON historie.ID_Media = media.ID_Media"),
-                   QStringLiteral("WHERE historie.ID_Osoby = :ParOsoba")});
-    if (ui->CheckBox1->isChecked())
-        Query3.addSql(QStringLiteral("AND (historie.Stav = 'Vypůjčeno' OR historie.Stav = 'Nevráceno')"));
-    const QString text = ui->Edit4->text();
-    if (withSearch && !text.isEmpty()) {
-        Query3.addSql(QStringLiteral("AND (Upper(media.Nazev) LIKE :ParNazev OR Upper(historie.Stav) LIKE :ParStav"
-                                     " OR CAST(historie.Pokuta AS VARCHAR(30)) LIKE :ParPokuta)"));
-        Query3.setText(QStringLiteral("ParNazev"), searchPattern(text));
-        Query3.setText(QStringLiteral("ParStav"), searchPattern(text));
-        Query3.setText(QStringLiteral("ParPokuta"), QLatin1Char('%') + text + QLatin1Char('%')); // the fine as typed
-    }
-    if (hasCustomer())
-        Query3.setInt(QStringLiteral("ParOsoba"), Query1.integer(QStringLiteral("ID_Osoby")));
-    else
-        Query3.setNull(QStringLiteral("ParOsoba"));
+    const std::optional<int32_t> customer =
+        hasCustomer() ? std::optional<int32_t>(Query1.integer(QStringLiteral("ID_Osoby"))) : std::nullopt;
+    customerLoans(Query3, customer, ui->CheckBox1->isChecked(), withSearch ? ui->Edit4->text() : QString());
     Query3.open();
 }
 

@@ -1,7 +1,7 @@
 // The tab "Zákazníci": the customer list, its search, and the customers added, edited and removed.
-#include "data/database.h"
 #include "data/dates.h"
 #include "data/errors.h"
+#include "data/searches.h"
 #include "data/status_words.h"
 #include "desk/main_window.h"
 #include "records/records_window.h"
@@ -185,14 +185,6 @@ void TFParametry::Button7Click()
 
 void TFParametry::Edit7Change()
 {
-    Query1.close();
-    // The birth date is matched as it is shown, in the short date format.
-    Query1.setSql(
-        {QStringLiteral("SELECT * FROM zakaznici"),
-         QStringLiteral("WHERE Upper(Prijmeni) LIKE :ParPrijmeni OR Upper(Jmeno) LIKE :ParJmeno"
-                        " OR Upper(Trida) LIKE :ParTrida OR Upper(ShortDate(Datum_Naroz)) LIKE :ParDatumNaroz")});
-    const QString pattern = searchPattern(ui->Edit7->text());
-    for (const char* param : {"ParPrijmeni", "ParJmeno", "ParTrida", "ParDatumNaroz"})
-        Query1.setText(QString::fromLatin1(param), pattern);
+    customerRecordSearch(Query1, ui->Edit7->text());
     Query1.open();
 }

@@ -1,6 +1,7 @@
 // The tab "Média": the media list, its search, and the media added, edited and removed.
 #include "data/database.h"
 #include "data/money.h"
+#include "data/searches.h"
 #include "data/status_words.h"
 #include "desk/main_window.h"
 #include "records/records_window.h"
@@ -40,8 +41,7 @@ void TFParametry::connectMediaTab()
 
 void TFParametry::reloadMedia()
 {
-    Query2.close();
-    Query2.setSql({QStringLiteral("SELECT *"), QStringLiteral("FROM media")});
+    mediaSearch(Query2, QString(), false); // all media
     Query2.open();
 }
 
@@ -165,17 +165,6 @@ void TFParametry::Button8Click()
 
 void TFParametry::Edit8Change()
 {
-    Query2.close();
-    Query2.setSql({QStringLiteral("SELECT * FROM media")});
-    if (ui->Edit8->text().isEmpty()) {
-        Query2.open();
-        return;
-    }
-    Query2.addSql(QStringLiteral("WHERE (Upper(Nazev) LIKE :ParNazev OR Upper(Autor) LIKE :ParAutor"
-                                 " OR Upper(Druh) LIKE :ParDruh OR Upper(Zanr) LIKE :ParZanr"
-                                 " OR Upper(Vydal) LIKE :ParVydal OR Upper(CAST(Cena AS VARCHAR(30))) LIKE :ParCena)"));
-    const QString pattern = searchPattern(ui->Edit8->text());
-    for (const char* param : {"ParNazev", "ParAutor", "ParDruh", "ParZanr", "ParVydal", "ParCena"})
-        Query2.setText(QString::fromLatin1(param), pattern);
+    mediaSearch(Query2, ui->Edit8->text(), false);
     Query2.open();
 }

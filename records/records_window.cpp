@@ -1,5 +1,6 @@
 #include "records/records_window.h"
 
+#include "data/searches.h"
 #include "desk/main_window.h"
 #include "ui/data_views.h"
 #include "ui/guard.h"
@@ -62,8 +63,9 @@ TFParametry::TFParametry(QWidget* parent) : QDialog(parent), ui(std::make_unique
         Query1.setSql(
             {QStringLiteral("SELECT ID_Osoby, Prijmeni, Jmeno, Trida, Bydliste, Datum_Naroz, Email, SMTP, Dluhy"),
              QStringLiteral("FROM zakaznici ORDER BY Prijmeni")});
+        Query1.setCountSql({QStringLiteral("SELECT count(*) FROM zakaznici")});
         Query1.open();
-        Query2.setSql({QStringLiteral("SELECT * FROM media ORDER BY Nazev")});
+        mediaSearch(Query2, QString(), false, true); // all media by title
         Query2.open();
     });
 }

@@ -1,7 +1,7 @@
 #include "reviews/debtors_window.h"
 
 #include "data/conversions.h"
-#include "data/database.h"
+#include "data/searches.h"
 #include "desk/main_window.h"
 #include "ui/guard.h"
 #include "ui/window_size.h"
@@ -67,17 +67,9 @@ void TFDluznici::otevriVyber()
         qrDluznici.setSql({QStringLiteral("SELECT ID_Osoby, Trida, Prijmeni, Jmeno, Dluhy, Dluhy_Zapl FROM zakaznici"),
                            QStringLiteral("WHERE Dluhy_Zapl<>0 AND Dluhy<>0"), QStringLiteral("ORDER BY Dluhy_Zapl DESC")});
         break;
-    case Vyber::Hledani: {
-        qrDluznici.setSql({QStringLiteral("SELECT * FROM zakaznici"),
-                           QStringLiteral("WHERE Upper(Trida) LIKE :ParTrida OR Upper(Prijmeni) LIKE :ParPrijmeni"
-                                          " OR Upper(Jmeno) LIKE :ParJmeno"),
-                           QStringLiteral("ORDER BY dluhy_zapl DESC")});
-        const QString pattern = searchPattern(ui->Edit1->text());
-        qrDluznici.setText(QStringLiteral("ParTrida"), pattern);
-        qrDluznici.setText(QStringLiteral("ParPrijmeni"), pattern);
-        qrDluznici.setText(QStringLiteral("ParJmeno"), pattern);
+    case Vyber::Hledani:
+        customerSearch(qrDluznici, ui->Edit1->text(), true);
         break;
-    }
     }
     qrDluznici.open();
 }

@@ -1,7 +1,7 @@
 #include "reviews/history_window.h"
 
-#include "data/database.h"
 #include "data/dates.h"
+#include "data/searches.h"
 #include "desk/main_window.h"
 #include "ui/guard.h"
 #include "ui/window_size.h"
@@ -70,47 +70,18 @@ void TFHistorie::FormActivate()
 
 void TFHistorie::nactiHistoriiBezPodminek()
 {
-    qrHistorieDluhu.close();
-    qrHistorieDluhu.setSql(
-        {QStringLiteral("SELECT historie.ID_Vypujcky, historie.ID_Osoby, historie.Datum_Pujc, historie.Ma_Vratit,"
-                        " historie.Datum_Vrac, historie.Stav, historie.ID_Media, historie.Pokuta, media.Nazev,"
-                        " media.Autor"),
-         QStringLiteral("FROM historie LEFT JOIN media ON historie.ID_Media = media.ID_Media"),
-         QStringLiteral("WHERE historie.ID_Osoby = :ParID"), QStringLiteral("ORDER BY historie.Datum_Pujc")});
-    qrHistorieDluhu.setInt(QStringLiteral("ParID"), qrZakaznici.integer(QStringLiteral("ID_Osoby")));
+    loanHistory(qrHistorieDluhu, qrZakaznici.integer(QStringLiteral("ID_Osoby")), {.byLendingDate = true});
     qrHistorieDluhu.open();
 }
 
 void TFHistorie::nactiHistorii(bool withText, const QDate& day, bool ordered)
 {
-    qrHistorieDluhu.close();
-    qrHistorieDluhu.setSql(
-        {QStringLiteral("SELECT historie.ID_Vypujcky, historie.ID_Osoby, historie.Datum_Pujc, historie.Ma_Vratit,"
-                        " historie.Datum_Vrac, historie.Stav, historie.ID_Media, historie.Pokuta, media.Nazev,"
-                        " media.Autor"),
-         QStringLiteral("FROM historie LEFT JOIN media ON historie.ID_Media = media.ID_Media"),
-         QStringLiteral("WHERE historie.ID_Osoby = :ParID")});
-    qrHistorieDluhu.setInt(QStringLiteral("ParID"), qrZakaznici.integer(QStringLiteral("ID_Osoby")));
-
-    const QString text = ui->Edit4->text();
-    if (withText && !text.isEmpty()) {
-        qrHistorieDluhu.addSql(
-            QStringLiteral("AND (Upper(media.Nazev) LIKE :ParNazev OR Upper(historie.Stav) LIKE :ParStav"
-                           " OR CAST(historie.Pokuta AS VARCHAR(30)) LIKE :ParPokuta)"));
-        qrHistorieDluhu.setText(QStringLiteral("ParNazev"), searchPattern(text));
-        qrHistorieDluhu.setText(QStringLiteral("ParStav"), searchPattern(text));
-        // A fine is matched by its digits as typed.
-        qrHistorieDluhu.setText(QStringLiteral("ParPokuta"), QLatin1Char('%') + text + QLatin1Char('%'));
-    }
-    if (ui->CheckBox1->isChecked())
-        qrHistorieDluhu.addSql(QStringLiteral("AND historie.Stav <> 'Vypůjčeno' AND historie.Stav <> 'Nevráceno'"));
-    if (ui->CheckBox2->isChecked()) qrHistorieDluhu.addSql(QStringLiteral("AND historie.Stav <> 'OK'"));
-    if (day.isValid()) {
-        qrHistorieDluhu.addSql(QStringLiteral("AND (historie.Datum_Pujc = :ParDatum OR historie.Ma_Vratit = :ParDatum"
-                                              " OR historie.Datum_Vrac = :ParDatum)"));
-        qrHistorieDluhu.setDate(QStringLiteral("ParDatum"), day);
-    }
-    if (ordered) qrHistorieDluhu.addSql(QStringLiteral("ORDER BY historie.Datum_Pujc"));
+    loanHistory(qrHistorieDluhu, qrZakaznici.integer(QStringLiteral("ID_Osoby")),
+                {.text = withText ? ui->Edit4->text() : QString(),
+                 .hideOpen = ui->CheckBox1->isChecked(),
+                 .hideTroubleFree = ui->CheckBox2->isChecked(),
+                 .day = day,
+                 .byLendingDate = ordered});
     qrHistorieDluhu.open();
 }
 
@@ -146,16 +117,10 @@ void TFHistorie::qrZakazniciAfterScroll()
 
 void TFHistorie::Edit3Change()
 {
-    qrZakaznici.close();
     if (!ui->Edit3->text().isEmpty()) {
-        qrZakaznici.setSql({QStringLiteral("SELECT * FROM zakaznici"),
-                            QStringLiteral("WHERE Upper(Trida) LIKE :ParTrida OR Upper(Prijmeni) LIKE :ParPrijmeni"
-                                           " OR Upper(Jmeno) LIKE :ParJmeno")});
-        const QString pattern = searchPattern(ui->Edit3->text());
-        qrZakaznici.setText(QStringLiteral("ParTrida"), pattern);
-        qrZakaznici.setText(QStringLiteral("ParPrijmeni"), pattern);
-        qrZakaznici.setText(QStringLiteral("ParJmeno"), pattern);
+        customerSearch(qrZakaznici, ui->Edit3->text());
     } else {
+        qrZakaznici.close();
         qrZakaznici.setSql({QStringLiteral("SELECT * FROM zakaznici")});
     }
     qrZakaznici.open();

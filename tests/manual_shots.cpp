@@ -4,6 +4,7 @@
 //   lendora_manual_shots OUT_FOLDER        (scripts/manual_screenshots.sh builds and runs it)
 #include "data/database.h"
 #include "data/dates.h"
+#include "admin/admin_window.h"
 #include "desk/main_window.h"
 #include "desk/return_dialog.h"
 #include "records/records_window.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -111,6 +113,23 @@ int main(int argc, char* argv[])
         type(w, "edSMTP", QStringLiteral("smtp.skola.cz:587"));
         type(w, "edUzivatel", control<QLineEdit>(w, "edEmail")->text());
         type(w, "edHeslo", QStringLiteral("heslo-knihovny"));
+    });
+
+    // The administration: a backup made by hand, the next school year's preview, a class list read in.
+    shootWindow<TFSprava>(desk, "btnSprava", "admin_zalohy", [](TFSprava* w) { w->btnZalohovatClick(); });
+    shootWindow<TFSprava>(desk, "btnSprava", "admin_novy_rok",
+                          [](TFSprava* w) { control<QTabWidget>(w, "Stranky")->setCurrentIndex(1); });
+    shootWindow<TFSprava>(desk, "btnSprava", "admin_import", [&library](TFSprava* w) {
+        const QString list = QDir(library.path()).filePath(QStringLiteral("1A.csv"));
+        QFile file(list);
+        file.open(QIODevice::WriteOnly);
+        file.write("Příjmení;Jméno;Třída;Datum narození;Bydliště;E-mail\r\n"
+                   "Šťastná;Eliška;1.A;15.3.2019;Lipová 3;\r\n"
+                   "Dvořák;Adam;1.A;2. 9. 2019;;\r\n"
+                   "Král;Jan;1.A;31.2.2019;;\r\n");
+        file.close();
+        control<QTabWidget>(w, "Stranky")->setCurrentIndex(2);
+        w->NactiTridniSeznam(list);
     });
     desk.hide();
     closeDatabase();

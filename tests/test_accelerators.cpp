@@ -1,6 +1,8 @@
 // Keyboard work: every accelerator of every window, pressed as Alt and its letter on the window, clicks its
 // button in some state of the window; a letter that two buttons of the desk share goes to the one on the
 // current tab page.
+#include "admin/admin_window.h"
+#include "data/admin_settings.h"
 #include "data/settings_files.h"
 #include "support/review_windows.h"
 #include "ui/data_views.h"
@@ -8,9 +10,11 @@
 #include <QAbstractButton>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -36,7 +40,7 @@ QString titleOf(QWidget* window)
 {
     QString title = window->windowTitle();
     if (auto* tabs = window->findChild<QTabWidget*>())
-        title += QStringLiteral(": ") + tabs->tabText(tabs->currentIndex());
+        title += QStringLiteral(": ") + tabs->tabText(tabs->currentIndex()).remove(QLatin1Char('&'));
     return title;
 }
 
@@ -121,6 +125,34 @@ class TestAccelerators : public QObject {
         control<QTabWidget>(&desk, "PageControl1")->setCurrentIndex(state.startsWith(QStringLiteral("Půjčit")) ? 0 : 1);
     }
 
+    // The administration window's state: its tab page, a backup folder other than the default, a backup chosen
+    // in the list, a class list read in.
+    void enterAdmin(TFSprava* admin, const QString& state, MessageBoxes& boxes)
+    {
+        auto* tabs = control<QTabWidget>(admin, "Stranky");
+        for (int i = 0; i < tabs->count(); ++i)
+            if (state.startsWith(tabs->tabText(i).remove(QLatin1Char('&')))) tabs->setCurrentIndex(i);
+        if (state.endsWith(QStringLiteral("jiná složka"))) {
+            QDir().mkpath(QStringLiteral("jinde"));
+            AdminSettings settings = readAdminSettings();
+            settings.backupFolder = QDir::current().filePath(QStringLiteral("jinde"));
+            writeAdminSettings(settings);
+            admin->NactiZalohy();
+        }
+        if (state.endsWith(QStringLiteral("vybraná záloha"))) {
+            admin->btnZalohovatClick();
+            control<QTableWidget>(admin, "tblZalohy")->selectRow(0);
+        }
+        if (state.endsWith(QStringLiteral("načtený seznam"))) {
+            QFile list(QStringLiteral("1A.csv"));
+            QVERIFY(list.open(QIODevice::WriteOnly));
+            list.write("Příjmení;Jméno;Třída;Datum narození\r\nKrál;Jan;1.A;2.9.2019\r\n");
+            list.close();
+            admin->NactiTridniSeznam(QDir::current().filePath(QStringLiteral("1A.csv")));
+        }
+        boxes.take();
+    }
+
 private slots:
     void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("file"), &help, "open"); }
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
@@ -148,6 +180,7 @@ private slots:
         QTest::newRow("desk R") << "TFHlavni" << "Vrátit" << QChar('R') << "Button11" << "Dlužníci";
         QTest::newRow("desk O") << "TFHlavni" << "Půjčit" << QChar('O') << "Button13" << "Parametry: Média";
         QTest::newRow("desk V") << "TFHlavni" << "Vrátit" << QChar('V') << "btnVrat" << "Vrátit";
+        QTest::newRow("desk S") << "TFHlavni" << "Vrátit" << QChar('S') << "btnSprava" << "Správa knihovny: Zálohy";
         QTest::newRow("records U customers") << "TFParametry" << "Zákazníci" << QChar('U') << "Button1" << "Opravdu chcete provedené změny u zákazníka \"Novák Jan\" uložit?";
         QTest::newRow("records V customers") << "TFParametry" << "Zákazníci" << QChar('V') << "Button2" << "Zákazník má vypůjčena média";
         QTest::newRow("records P customers") << "TFParametry" << "Zákazníci" << QChar('P') << "Button7" << "Opravdu chcete vložit tohoto zákazníka do databáze?";
@@ -164,6 +197,15 @@ private slots:
         QTest::newRow("settings U") << "TFNastaveni" << "" << QChar('U') << "Button2" << "zavřeno";
         QTest::newRow("settings Z") << "TFNastaveni" << "" << QChar('Z') << "Button1" << "zavřeno";
         QTest::newRow("settings V") << "TFNastaveni" << "upomínky" << QChar('V') << "btnVyzkouset" << "Zkušební zprávu se nepodařilo odeslat: SMTP server není nastaven.";
+        QTest::newRow("admin Z") << "TFSprava" << "Zálohy" << QChar('Z') << "btnZalohovat" << "Záloha je uložena v souboru…";
+        QTest::newRow("admin M") << "TFSprava" << "Zálohy" << QChar('M') << "btnSlozka" << "Složka záloh";
+        QTest::newRow("admin V") << "TFSprava" << "Zálohy, jiná složka" << QChar('V') << "btnVychoziSlozka" << "edSlozka: %library/zalohy";
+        QTest::newRow("admin O") << "TFSprava" << "Zálohy, vybraná záloha" << QChar('O') << "btnObnovit" << "Obnovit knihovnu ze zálohy z…";
+        QTest::newRow("admin D") << "TFSprava" << "Nový školní rok" << QChar('D') << "cbVyradit" << "";
+        QTest::newRow("admin N") << "TFSprava" << "Nový školní rok" << QChar('N') << "btnNovyRok" << "Provést nový školní rok?…";
+        QTest::newRow("admin I") << "TFSprava" << "Import žáků" << QChar('I') << "btnSoubor" << "Třídní seznam";
+        QTest::newRow("admin T") << "TFSprava" << "Import žáků, načtený seznam" << QChar('T') << "btnImportovat" << "Importovat žáky ze souboru \"1A.csv\"?…";
+        QTest::newRow("admin A") << "TFSprava" << "Zálohy" << QChar('A') << "btnZavrit" << "zavřeno";
         QTest::newRow("return O") << "TFVratit" << "" << QChar('O') << "Button1" << "zavřeno";
         QTest::newRow("return C") << "TFVratit" << "" << QChar('C') << "Button2" << "zavřeno";
         // clang-format on
@@ -193,11 +235,13 @@ private slots:
                                                         {"TFHistorie", "Button6"},
                                                         {"TFDluznici", "Button3"},
                                                         {"TFNastaveni", "btnNastav"},
-                                                        {"TFVratit", "btnVrat"}};
+                                                        {"TFVratit", "btnVrat"},
+                                                        {"TFSprava", "btnSprava"}};
             const bool opened = inWindow<QDialog>(control<QPushButton>(&desk, openers.value(window)), [&](QDialog* w) {
                 QCOMPARE(w->metaObject()->className(), window.toLatin1());
                 if (state == QStringLiteral("Média")) control<QTabWidget>(w, "Parametry")->setCurrentIndex(1);
                 if (state == QStringLiteral("upomínky")) control<QAbstractButton>(w, "CheckBox1")->click();
+                if (auto* admin = qobject_cast<TFSprava*>(w)) enterAdmin(admin, state, boxes);
                 if (state == QStringLiteral("dlužník"))
                     QVERIFY(w->findChild<DBGrid*>("DBGrid1")->query()->locate("ID_Osoby", dvorak));
                 press = pressAlt(w, letter, boxes, help);
@@ -205,7 +249,11 @@ private slots:
             QVERIFY(opened);
         }
         QCOMPARE(press.button, button);
-        QCOMPARE(press.reaction, reaction);
+        reaction.replace(QStringLiteral("%library"), QDir::currentPath());
+        if (reaction.endsWith(QChar(u'…'))) // a text that names a file or a time: its beginning is what counts
+            QVERIFY2(press.reaction.startsWith(reaction.chopped(1)), qPrintable(press.reaction));
+        else
+            QCOMPARE(press.reaction, reaction);
     }
 };
 

@@ -756,6 +756,47 @@ class TestRecords : public QObject {
         QVERIFY(answers.take().isEmpty());
     }
 
+    // A price with decimals shows with the locale's decimal comma and no group separator; a search finds
+    // it as shown and as stored.
+    void priceSearchedAsShown_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<QString>("price");
+        // clang-format off
+        QTest::newRow("as shown") << QString("199,9") << QString("Kalendář") << QString("199,9");
+        QTest::newRow("as stored") << QString("199.9") << QString("Kalendář") << QString("199,9");
+        QTest::newRow("decimals only") << QString(",9") << QString("Kalendář") << QString("199,9");
+        QTest::newRow("over a thousand as shown") << QString("2500,5") << QString("Atlas") << QString("2500,5");
+        QTest::newRow("over a thousand as stored") << QString("2500.5") << QString("Atlas") << QString("2500,5");
+        QTest::newRow("whole price") << QString("150") << QString("Příběh") << QString("150");
+        // clang-format on
+    }
+    void priceSearchedAsShown()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, found);
+        QFETCH(QString, price);
+        LibraryFixture f;
+        MessageBoxes answers;
+        f.addCustomer("1.A", "Adamová", "Eva");
+        f.addMedium("Příběh", "Karel Čapek", "Kniha", 150);
+        f.addMedium("Kalendář", "Josef Lada", "Kniha", 199.9);
+        f.addMedium("Atlas", "Josef Lada", "Kniha", 2500.5);
+        Desk desk(f);
+        const bool opened = desk.open("Button2", [&](TFParametry& r) {
+            child<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
+            type(&r, "Edit8", typed);
+            const DBGrid* grid = child<DBGrid>(&r, "DBGrid2");
+            QCOMPARE(grid->model()->rowCount(), 1);
+            QCOMPARE(grid->cellText(0, "Nazev"), found);
+            QCOMPARE(grid->cellText(0, "Cena"), price);
+            QCOMPARE(edit(&r, "edCena")->text(), price);
+        });
+        QVERIFY(opened);
+        QVERIFY(answers.take().isEmpty());
+    }
+
     void detailOpeningsLandOnTheirRecord()
     {
         LibraryFixture f;

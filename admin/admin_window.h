@@ -1,0 +1,62 @@
+#pragma once
+// TFSprava, "Správa knihovny": the backups and the restore, the new school year, and pupils imported from a
+// class list. It works on the database and its own settings file only; the opener learns from restored()
+// and customersChanged() what to show anew.
+#include "data/backups.h"
+#include "data/pupil_import.h"
+
+#include <QDialog>
+#include <memory>
+#include <vector>
+
+namespace Ui {
+class TFSprava;
+}
+
+class TFSprava : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFSprava(QWidget* parent = nullptr);
+    ~TFSprava() override;
+
+    Ui::TFSprava* form() const { return ui.get(); }
+    // The database was replaced by a backup; the window closes after that.
+    bool restored() const { return restored_; }
+    // Customers were added, changed or removed (a new school year, an import).
+    bool customersChanged() const { return customersChanged_; }
+
+    void FormActivate();
+
+    // Backups.
+    void NactiZalohy();
+    void btnSlozkaClick();
+    void btnVychoziSlozkaClick();
+    void btnZalohovatClick();
+    void btnObnovitClick();
+    void tblZalohySelectionChanged();
+
+    // The new school year.
+    void NactiNovyRok();
+    void spRocnikChange();
+    void btnNovyRokClick();
+
+    // The import of pupils.
+    void btnSouborClick();
+    void NactiTridniSeznam(const QString& path);
+    void btnImportovatClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void saveBackupFolder(const QString& folder);
+    void showClassList();
+
+    std::unique_ptr<Ui::TFSprava> ui;
+    std::vector<BackupFile> backups_;
+    QString classListPath_;
+    ClassList classList_;
+    bool activated_ = false;
+    bool restored_ = false;
+    bool customersChanged_ = false;
+};

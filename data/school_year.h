@@ -1,0 +1,61 @@
+#pragma once
+// The new school year. A class written as a number, a dot and a letter ("5.A") moves up one grade ("6.A");
+// the last grade leaves. A leaver without an open loan and without debt may be removed (his loans stay in
+// historie, as a removal keeps them); the others stay, in the class of this year's leavers, so that the
+// library can still ask them for what they owe. A class of any other form is left as it is.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+struct ClassPromotion {
+    enum class Kind { MovesUp, Leaves, LeftAlone };
+    Kind kind = Kind::LeftAlone;
+    QString next; // the class it becomes when it moves up
+};
+
+// What becomes of a class when the school's last grade is `lastGrade`. Spaces around the text do not
+// count; a grade of 0 or above the last grade is not a grade of this school and is left alone.
+ClassPromotion promoteClass(const QString& trida, int lastGrade);
+
+// The class of the leavers who stay on the day the year is turned ("Absolventi 2027").
+QString leaversClass(const QDate& day);
+
+struct ClassRow {
+    QString trida; // as stored
+    int pupils = 0;
+    ClassPromotion promotion;
+};
+
+struct Leaver {
+    int32_t idOsoby = 0;
+    QString prijmeni;
+    QString jmeno;
+    QString trida;
+    int32_t dluhy = 0;
+    QStringList openLoans; // titles of the media he has out
+    // The same rule as the removal of a customer in the records: no debt and nothing out.
+    bool removable() const { return dluhy <= 0 && openLoans.isEmpty(); }
+};
+
+struct SchoolYearPlan {
+    std::vector<ClassRow> classes; // by grade, then by letter; classes left alone last
+    std::vector<Leaver> leavers;   // those who owe something first, then by class, surname and first name
+};
+
+// The plan for the customers as they are now.
+SchoolYearPlan planSchoolYear(int lastGrade);
+
+struct SchoolYearResult {
+    int movedUp = 0;
+    int removed = 0;
+    int staying = 0; // leavers kept in the leavers' class
+    int leftAlone = 0;
+};
+
+// What the plan does to how many pupils.
+SchoolYearResult schoolYearCounts(const SchoolYearPlan& plan, bool removeFreeLeavers);
+
+// Backs the database up, then applies the plan made anew inside one transaction: all of it or nothing.
+SchoolYearResult applySchoolYear(int lastGrade, bool removeFreeLeavers);

@@ -1,0 +1,288 @@
+// The administration window "Správa knihovny", opened from the desk: backups and the restore, the new
+// school year and the import of pupils, each followed by the desk showing the database as it is.
+#include "admin/admin_window.h"
+#include "data/admin_settings.h"
+#include "data/settings_files.h"
+#include "support/review_windows.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// Answers the file dialog that the next click opens with this file or folder.
+void answerFileDialog(const QString& path)
+{
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog && clock->elapsed() < 5000) return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+        if (!dialog) return;
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog checks the choice as the Open button does
+    });
+    timer->start();
+}
+
+QStringList rowOf(QTableWidget* table, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < table->columnCount(); ++c)
+        cells << (table->item(row, c) ? table->item(row, c)->text() : QString());
+    return cells;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+struct Library {
+    LibraryFixture f;
+    Library()
+    {
+        f.writeSettings(usualSettings());
+        f.writeLastRun(QDate(2026, 12, 16));
+    }
+};
+
+} // namespace
+
+class TestAdminWindow : public QObject {
+    Q_OBJECT
+  private slots:
+    void buttonBeforeHelpAndAltSOpensTheWindow()
+    {
+        MessageBoxes boxes;
+        Library lib;
+        TFHlavni desk;
+        startDesk(desk);
+        QVERIFY(QTest::qWaitForWindowActive(&desk));
+        auto* button = control<QPushButton>(&desk, "btnSprava");
+        QCOMPARE(button->text(), QString("&Správa"));
+        QLayout* toolbar = control<QWidget>(&desk, "Panel1")->layout();
+        QCOMPARE(toolbar->indexOf(button) + 1, toolbar->indexOf(control<QPushButton>(&desk, "Button4")));
+        // No other button, label or tab of the desk answers Alt+S.
+        QStringList holders;
+        const QKeySequence altS(Qt::ALT | Qt::Key_S);
+        for (auto* b : desk.findChildren<QAbstractButton*>())
+            if (QKeySequence::mnemonic(b->text()) == altS) holders << b->objectName();
+        for (auto* l : desk.findChildren<QLabel*>())
+            if (QKeySequence::mnemonic(l->text()) == altS) holders << l->objectName();
+        for (auto* tabs : desk.findChildren<QTabWidget*>())
+            for (int i = 0; i < tabs->count(); ++i)
+                if (QKeySequence::mnemonic(tabs->tabText(i)) == altS) holders << tabs->objectName();
+        QCOMPARE(holders, QStringList{"btnSprava"});
+
+        QString title;
+        QStringList pages;
+        whenModal([&](QWidget* modal) {
+            title = modal->windowTitle();
+            if (auto* tabs = modal->findChild<QTabWidget*>("Stranky"))
+                for (int i = 0; i < tabs->count(); ++i)
+                    pages << tabs->tabText(i);
+            modal->close();
+        });
+        QTest::keyClick(&desk, Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(title, QString("Správa knihovny"));
+        QCOMPARE(pages, QStringList({"Zá&lohy", "Nový školní &rok", "Import žá&ků"}));
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+    }
+
+    void backupNowThenRestoreReopensTheDesk()
+    {
+        MessageBoxes boxes;
+        Library lib;
+        lib.f.addCustomer("1.A", "Novák", "Jan");
+        TFHlavni desk;
+        startDesk(desk);
+        auto* button = control<QPushButton>(&desk, "btnSprava");
+        QVERIFY(inWindow<TFSprava>(button, [&](TFSprava* w) {
+            auto* table = control<QTableWidget>(w, "tblZalohy");
+            QCOMPARE(table->rowCount(), 0);
+            boxes.answer(true);
+            control<QPushButton>(w, "btnZalohovat")->click();
+            QVERIFY(boxes.take().value(0).text.startsWith("Záloha je uložena v souboru"));
+            QCOMPARE(table->rowCount(), 1);
+            const QStringList row = rowOf(table, 0);
+            QVERIFY2(row[0].startsWith("16.12.2026 "), qPrintable(row[0]));
+            QCOMPARE(row.mid(1, 4), QStringList({"ručně", "1", "0", "0"}));
+            QVERIFY2(row[5].startsWith("lendora-2026-12-16-") && row[5].endsWith("-rucni.sqlite"), qPrintable(row[5]));
+            QVERIFY(!control<QPushButton>(w, "btnObnovit")->isEnabled());
+        }));
+
+        // Later changes, shown by the desk's search.
+        LibraryFixture::exec(
+            "INSERT INTO zakaznici (Trida, Prijmeni, Jmeno, Dluhy) VALUES ('2.B', 'Nováková', 'Eva', 0)");
+        control<QLineEdit>(&desk, "Edit1")->setText("nov");
+        QCOMPARE(desk.Query1.recordCount(), 2);
+
+        QVERIFY(inWindow<TFSprava>(button, [&](TFSprava* w) {
+            control<QTableWidget>(w, "tblZalohy")->selectRow(0);
+            QVERIFY(control<QPushButton>(w, "btnObnovit")->isEnabled());
+            boxes.answer(true);
+            boxes.answer(true);
+            control<QPushButton>(w, "btnObnovit")->click();
+            const auto shown = boxes.take();
+            QCOMPARE(shown.size(), 2);
+            QCOMPARE(shown[0].kind, msg::Kind::Confirmation);
+            QVERIFY2(shown[0].text.contains("V záloze je žáků: 1, médií: 0, vypůjčeno: 0."), qPrintable(shown[0].text));
+            QCOMPARE(shown[1].kind, msg::Kind::Information);
+            QVERIFY(!w->isVisible()); // the window closes after the restore
+            QVERIFY(w->restored());
+        }));
+        // The desk searches again with the text on screen, on the restored database.
+        QCOMPARE(control<QLineEdit>(&desk, "Edit1")->text(), QString("nov"));
+        QCOMPARE(desk.Query1.recordCount(), 1);
+        QCOMPARE(desk.Query1.text("Prijmeni"), QString("Novák"));
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+    }
+
+    void newSchoolYearWithItsPreview()
+    {
+        MessageBoxes boxes;
+        Library lib;
+        lib.f.addCustomer("8.A", "Adámek", "Petr");
+        lib.f.addCustomer("9.A", "Cibulka", "Jan");
+        const int borrower = lib.f.addCustomer("9.A", "Dušek", "Karel");
+        lib.f.addLoan(borrower, lib.f.addMedium("Ostrov pokladů"), QDate(2026, 12, 1), QDate(2026, 12, 20),
+                      "Vypůjčeno");
+        TFHlavni desk;
+        startDesk(desk);
+        QVERIFY(inWindow<TFSprava>(control<QPushButton>(&desk, "btnSprava"), [&](TFSprava* w) {
+            control<QTabWidget>(w, "Stranky")->setCurrentWidget(control<QWidget>(w, "tabRok"));
+            auto* classes = control<QTableWidget>(w, "tblTridy");
+            auto* leavers = control<QTableWidget>(w, "tblOdchazejici");
+            QCOMPARE(classes->rowCount(), 2);
+            QCOMPARE(rowOf(classes, 0), QStringList({"8.A", "1", "9.A"}));
+            QCOMPARE(rowOf(classes, 1), QStringList({"9.A", "2", "odchází"}));
+            QCOMPARE(rowOf(leavers, 0),
+                     QStringList({"Dušek", "Karel", "9.A", "0", "Absolventi 2026", "Ostrov pokladů"}));
+            QCOMPARE(rowOf(leavers, 1), QStringList({"Cibulka", "Jan", "9.A", "0", "vyřadí se", ""}));
+            control<QCheckBox>(w, "cbVyradit")->setChecked(false);
+            QCOMPARE(rowOf(leavers, 1)[4], QString("Absolventi 2026"));
+            control<QCheckBox>(w, "cbVyradit")->setChecked(true);
+            // The last grade is remembered in the administration's own file.
+            control<QSpinBox>(w, "spRocnik")->setValue(8);
+            QCOMPARE(readLines(kAdminSettingsFile, 2).value(1), QString("8"));
+            QCOMPARE(rowOf(classes, 0).last(), QString("odchází"));
+            QCOMPARE(rowOf(classes, 1).last(), QString("beze změny"));
+            control<QSpinBox>(w, "spRocnik")->setValue(9);
+
+            boxes.answer(true);
+            boxes.answer(true);
+            control<QPushButton>(w, "btnNovyRok")->click();
+            const auto shown = boxes.take();
+            QCOMPARE(shown.size(), 2);
+            QVERIFY2(shown[0].text.contains(
+                         "Postoupí o ročník: 1\nOdchází: 2 (vyřadí se: 1, do třídy \"Absolventi 2026\" přejde: 1)"),
+                     qPrintable(shown[0].text));
+            QVERIFY2(shown[1].text.contains("Postoupilo o ročník: 1\nVyřazeno: 1"), qPrintable(shown[1].text));
+            // The preview now shows the next year's.
+            QCOMPARE(rowOf(classes, 0), QStringList({"9.A", "1", "odchází"}));
+            QCOMPARE(rowOf(classes, 1), QStringList({"Absolventi 2026", "1", "beze změny"}));
+        }));
+        QCOMPARE(desk.Query1.recordCount(), 2);
+        QVERIFY(desk.Query1.locate("Prijmeni", "Adámek"));
+        QCOMPARE(desk.Query1.text("Trida"), QString("9.A"));
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+    }
+
+    void importFromAClassList()
+    {
+        MessageBoxes boxes;
+        Library lib;
+        lib.f.addCustomer("1.A", "Novák", "Jan");
+        const QString good = QDir::current().filePath("1A.csv");
+        writeFile(good, toWindows1250("Příjmení;Jméno;Třída;Datum narození\r\n"
+                                      "Novák;Jan;2.A;2.3.2014\r\n"
+                                      "Šťastná;Eliška;2.A;15.3.2015\r\n"
+                                      "Dvořák;Adam;2.A;1. 2. 2015\r\n"
+                                      ";Bez příjmení;2.A;1.1.2015\r\n"));
+        const QString bad = QDir::current().filePath("spatny.csv");
+        writeFile(bad, "Jméno;Třída\nJan;1.A\n");
+        TFHlavni desk;
+        startDesk(desk);
+        QVERIFY(inWindow<TFSprava>(control<QPushButton>(&desk, "btnSprava"), [&](TFSprava* w) {
+            control<QTabWidget>(w, "Stranky")->setCurrentWidget(control<QWidget>(w, "tabImport"));
+            auto* table = control<QTableWidget>(w, "tblImport");
+            auto* importButton = control<QPushButton>(w, "btnImportovat");
+            answerFileDialog(good);
+            control<QPushButton>(w, "btnSoubor")->click();
+            QCOMPARE(table->rowCount(), 4);
+            QCOMPARE(rowOf(table, 0),
+                     QStringList({"2", "Novák", "Jan", "2.A", "2.3.2014", "aktualizace: třída 1.A → 2.A"}));
+            QCOMPARE(rowOf(table, 1).last(), QString("nový žák"));
+            QCOMPARE(rowOf(table, 3).last(), QString("přeskočen: chybí příjmení"));
+            QCOMPARE(control<QLabel>(w, "lblSoubor")->text(),
+                     QString("1A.csv (kódování Windows-1250, oddělovač \";\")"));
+            QCOMPARE(control<QLabel>(w, "lblSouhrn")->text(), QString("Noví žáci: 2, aktualizace: 1, přeskočeno: 1"));
+            QVERIFY(importButton->isEnabled());
+
+            boxes.answer(true);
+            boxes.answer(true);
+            importButton->click();
+            const auto shown = boxes.take();
+            QCOMPARE(shown.size(), 2);
+            QCOMPARE(shown[1].text, QString("Import žáků je dokončen.\n\nPřidáno: 2\nAktualizováno: 1\nPřeskočeno: 1"));
+            QVERIFY(!importButton->isEnabled()); // read again, the file has nothing more to do
+            QCOMPARE(rowOf(table, 1).last(), QString("přeskočen: údaje se shodují s evidencí"));
+
+            // A file without the needed columns is refused, and nothing of the previous one stays.
+            boxes.answer(true);
+            answerFileDialog(bad);
+            control<QPushButton>(w, "btnSoubor")->click();
+            const auto refused = boxes.take();
+            QCOMPARE(refused.size(), 1);
+            QCOMPARE(refused[0].kind, msg::Kind::Error);
+            QVERIFY(refused[0].text.startsWith("Ve třídním seznamu chybí sloupce: Příjmení, Datum narození."));
+            QCOMPARE(table->rowCount(), 0);
+            QVERIFY(!importButton->isEnabled());
+        }));
+        QCOMPARE(desk.Query1.recordCount(), 3);
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+    }
+
+    void backupFolderChosenAndReset()
+    {
+        MessageBoxes boxes;
+        Library lib;
+        const QString stick = QDir::current().filePath("usb");
+        QVERIFY(QDir().mkpath(stick));
+        TFHlavni desk;
+        startDesk(desk);
+        QVERIFY(inWindow<TFSprava>(control<QPushButton>(&desk, "btnSprava"), [&](TFSprava* w) {
+            auto* folder = control<QLineEdit>(w, "edSlozka");
+            QCOMPARE(folder->text(), QDir::current().filePath("zalohy"));
+            answerFileDialog(stick);
+            control<QPushButton>(w, "btnSlozka")->click();
+            QCOMPARE(folder->text(), stick);
+            QCOMPARE(readLines(kAdminSettingsFile, 2), QStringList({stick, "9"}));
+            control<QPushButton>(w, "btnVychoziSlozka")->click();
+            QCOMPARE(folder->text(), QDir::current().filePath("zalohy"));
+            QCOMPARE(readLines(kAdminSettingsFile, 1), QStringList{""});
+        }));
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+    }
+};
+
+QTEST_MAIN(TestAdminWindow)
+#include "test_admin_window.moc"

@@ -1,0 +1,341 @@
+// Backups: kept and pruned by their dates, the restore, the check of a damaged database at start, and the
+// backup made at every close of the desk.
+#include "admin/startup_check.h"
+#include "data/admin_settings.h"
+#include "data/backups.h"
+#include "data/database.h"
+#include "data/errors.h"
+#include "data/query.h"
+#include "data/settings_files.h"
+#include "support/desk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void touch(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+// Overwrites a kilobyte from the page nearest the middle of the file: the b-tree page there is damaged.
+void damageTheMiddle(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qint64 page = 4096;
+    QVERIFY(file.size() >= 8 * page);
+    QVERIFY(file.seek(file.size() / 2 / page * page));
+    QCOMPARE(file.write(QByteArray(1024, '\xA5')), qint64(1024));
+}
+
+QStringList fileNames(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+int customers()
+{
+    return LibraryFixture::scalar("SELECT count(*) FROM zakaznici").toInt();
+}
+
+// Enough pupils for a database of many pages, inserted in one transaction.
+void addPupils(LibraryFixture& lib, int count)
+{
+    Transaction transaction;
+    for (int i = 0; i < count; ++i)
+        lib.addCustomer("1.A", QStringLiteral("Žák %1").arg(i), "Jan");
+    transaction.commit();
+}
+
+} // namespace
+
+class TestBackups : public QObject {
+    Q_OBJECT
+  private slots:
+    void backupsAreKeptByTheirDates_data()
+    {
+        // Each backup was made at noon of its day; the new one is made on 16.12.2026.
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QStringList>("removed");
+        // clang-format off
+        QTest::newRow("ten in all are kept") << QStringList{"2026-12-01", "2026-12-02", "2026-12-03", "2026-12-04", "2026-12-05", "2026-12-06", "2026-12-07", "2026-12-08", "2026-12-09"} << QStringList{};
+        QTest::newRow("the eleventh goes") << QStringList{"2026-12-01", "2026-12-02", "2026-12-03", "2026-12-04", "2026-12-05", "2026-12-06", "2026-12-07", "2026-12-08", "2026-12-09", "2026-12-10"} << QStringList{"2026-12-01"};
+        QTest::newRow("the last of an earlier month stays") << QStringList{"2026-11-03", "2026-11-28", "2026-12-01", "2026-12-02", "2026-12-03", "2026-12-04", "2026-12-05", "2026-12-06", "2026-12-07", "2026-12-08", "2026-12-09", "2026-12-10"} << QStringList{"2026-11-03", "2026-12-01"};
+        QTest::newRow("twelve months back, no further") << QStringList{"2025-06-01", "2025-12-31", "2026-01-01", "2026-01-31", "2026-12-02", "2026-12-03", "2026-12-04", "2026-12-05", "2026-12-06", "2026-12-07", "2026-12-08", "2026-12-09", "2026-12-10"} << QStringList{"2025-06-01", "2025-12-31", "2026-01-01"};
+        QTest::newRow("older months keep their last one each") << QStringList{"2026-08-10", "2026-10-20", "2026-12-02", "2026-12-03", "2026-12-04", "2026-12-05", "2026-12-06", "2026-12-07", "2026-12-08", "2026-12-09", "2026-12-10", "2026-12-11"} << QStringList{"2026-12-02"};
+        // clang-format on
+    }
+    void backupsAreKeptByTheirDates()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QStringList, removed);
+        MessageBoxes boxes;
+        LibraryFixture lib;
+        lib.addCustomer("1.A", "Novák", "Jan");
+        const QString folder = QDir::current().filePath("zalohy");
+        QVERIFY(QDir().mkpath(folder));
+        const auto name = [](const QString& day) {
+            return QStringLiteral("lendora-%1-120000-zavreni.sqlite").arg(day);
+        };
+        for (const QString& day : existing)
+            touch(QDir(folder).filePath(name(day)));
+        // Files that are not backups are never touched, however old they look.
+        for (const char* other : {"lendora-2020-01-01-kopie.sqlite", "fotky.zip"})
+            touch(QDir(folder).filePath(other));
+
+        const BackupFile made = makeBackup(BackupKind::Close);
+
+        QCOMPARE(QFileInfo(made.path).absolutePath(), folder);
+        QStringList expected = {QFileInfo(made.path).fileName(), "fotky.zip", "lendora-2020-01-01-kopie.sqlite"};
+        for (const QString& day : existing)
+            if (!removed.contains(day)) expected << name(day);
+        expected.sort();
+        QCOMPARE(fileNames(folder), expected);
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+    }
+
+    void backupIsAFullCopyListedWithItsCounts()
+    {
+        MessageBoxes boxes;
+        LibraryFixture lib;
+        const int pupil = lib.addCustomer("1.A", "Novák", "Jan");
+        lib.addCustomer("1.A", "Svoboda", "Petr");
+        lib.addLoan(pupil, lib.addMedium("Ostrov"), QDate(2026, 12, 1), QDate(2026, 12, 15), "Nevráceno");
+        lib.addLoan(pupil, lib.addMedium("Babička"), QDate(2026, 11, 1), QDate(2026, 11, 15), "OK", QDate(2026, 11, 10),
+                    0);
+        const BackupFile first = makeBackup(BackupKind::Manual);
+        const BackupFile second = makeBackup(BackupKind::Close); // in the same second: a name of its own
+        QVERIFY(first.path != second.path);
+        const std::vector<BackupFile> listed = listBackups(backupFolder());
+        QCOMPARE(listed.size(), size_t(2));
+        QCOMPARE(listed[0].path, second.path); // newest first
+        QCOMPARE(backupReason(listed[1].kind), QString("ručně"));
+        QCOMPARE(listed[1].made.date(), QDate(2026, 12, 16));
+        const BackupCounts counts = backupCounts(first.path);
+        QCOMPARE(counts.pupils, 2);
+        QCOMPARE(counts.media, 2);
+        QCOMPARE(counts.openLoans, 1);
+        QVERIFY(checkDatabaseFile(first.path).intact);
+        QVERIFY(!QFileInfo::exists(first.path + ".part"));
+    }
+
+    void restoreRoundTrip()
+    {
+        MessageBoxes boxes;
+        LibraryFixture lib;
+        lib.addCustomer("1.A", "Novák", "Jan");
+        const BackupFile before = makeBackup(BackupKind::Manual);
+        lib.addCustomer("2.B", "Černý", "Šimon");
+        LibraryFixture::exec("DELETE FROM zakaznici WHERE Prijmeni = 'Novák'");
+
+        restoreBackup(before.path);
+
+        QCOMPARE(LibraryFixture::scalar("SELECT Prijmeni FROM zakaznici").toString(), QString("Novák"));
+        QCOMPARE(customers(), 1);
+        // The database is open again with its functions: a search with Czech upper-casing works.
+        QCOMPARE(
+            LibraryFixture::scalar("SELECT count(*) FROM zakaznici WHERE Upper(Prijmeni) LIKE ?", {"%NOVÁK%"}).toInt(),
+            1);
+        // What was there before the restore is kept in a backup of its own.
+        const std::vector<BackupFile> listed = listBackups(backupFolder());
+        QCOMPARE(listed.size(), size_t(2));
+        QCOMPARE(listed[0].kind, BackupKind::BeforeRestore);
+        QCOMPARE(backupCounts(listed[0].path).pupils, 1);
+        QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM zakaznici WHERE Prijmeni = 'Černý'").toInt(), 0);
+        QVERIFY(checkDatabaseFile(kDatabaseFile).intact);
+    }
+
+    void damagedBackupIsRefusedBeforeAnythingChanges()
+    {
+        MessageBoxes boxes;
+        LibraryFixture lib;
+        addPupils(lib, 400);
+        const BackupFile backup = makeBackup(BackupKind::Manual);
+        damageTheMiddle(backup.path);
+        lib.addCustomer("2.B", "Černý", "Šimon");
+        try {
+            restoreBackup(backup.path);
+            QFAIL("a damaged backup was restored");
+        } catch (const AppError& e) {
+            QVERIFY2(e.message().contains("je poškozená"), qPrintable(e.message()));
+        }
+        QCOMPARE(customers(), 401);
+        QCOMPARE(listBackups(backupFolder()).size(), size_t(1));
+    }
+
+    void damagedDatabaseIsFoundAtStartAndLeftUntouched_data()
+    {
+        QTest::addColumn<QString>("damage"); // a page in the middle overwritten, the header, or the file gone
+        QTest::addColumn<bool>("restore");   // the answer to the offer of the backup
+        QTest::addColumn<QString>("reported");
+        // clang-format off
+        QTest::newRow("middle, not restored") << "middle" << false << "je poškozená";
+        QTest::newRow("header, not restored") << "header" << false << "je poškozená";
+        QTest::newRow("middle, restored") << "middle" << true << "je poškozená";
+        QTest::newRow("missing, a new library") << "missing" << false << "nebyla nalezena";
+        QTest::newRow("missing, restored") << "missing" << true << "nebyla nalezena";
+        // clang-format on
+    }
+    void damagedDatabaseIsFoundAtStartAndLeftUntouched()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, restore);
+        QFETCH(QString, reported);
+        MessageBoxes boxes;
+        LibraryFixture lib;
+        addPupils(lib, 400);
+        const BackupFile backup = makeBackup(BackupKind::Close);
+        closeDatabase();
+        if (damage == "header") {
+            QFile file(kDatabaseFile);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.write(QByteArray(100, '\0'));
+        } else if (damage == "middle") {
+            damageTheMiddle(kDatabaseFile);
+        } else {
+            QVERIFY(QFile::remove(kDatabaseFile));
+        }
+        const QByteArray damaged = bytesOf(kDatabaseFile);
+        const QStringList filesBefore = fileNames(".");
+
+        boxes.answer(restore);
+        if (restore) boxes.answer(true);
+        // The program goes on with a restored library, or with a new one in place of a missing file.
+        QCOMPARE(checkDatabaseAtStart(), restore || damage == "missing");
+
+        const auto shown = boxes.take();
+        QCOMPARE(shown.size(), restore ? 2 : 1);
+        QCOMPARE(shown[0].kind, msg::Kind::Confirmation);
+        QVERIFY2(shown[0].text.contains(reported), qPrintable(shown[0].text));
+        QVERIFY2(shown[0].text.contains(QDir::toNativeSeparators(backup.path)), qPrintable(shown[0].text));
+        QVERIFY2(shown[0].text.contains("16.12.2026"), qPrintable(shown[0].text));
+        if (!restore) {
+            QCOMPARE(bytesOf(kDatabaseFile), damaged);
+            QCOMPARE(fileNames("."), filesBefore); // no journal, no copy: nothing written beside it either
+            return;
+        }
+        QCOMPARE(shown[1].kind, msg::Kind::Information);
+        // A damaged file is kept as it was, under the name the message gives; the backup took its place.
+        const QStringList aside = QDir(".").entryList({"lendora-poskozena-*.sqlite"});
+        QCOMPARE(aside.size(), damage == "missing" ? 0 : 1);
+        if (!aside.isEmpty()) {
+            QVERIFY2(shown[1].text.contains(aside[0]), qPrintable(shown[1].text));
+            QCOMPARE(bytesOf(aside[0]), damaged);
+        }
+        QVERIFY(checkDatabaseFile(kDatabaseFile).intact);
+        openDatabase();
+        QCOMPARE(customers(), 400);
+    }
+
+    void damagedDatabaseWithoutBackupEndsTheProgram()
+    {
+        MessageBoxes boxes;
+        LibraryFixture lib;
+        addPupils(lib, 400);
+        const BackupFile backup = makeBackup(BackupKind::Close);
+        damageTheMiddle(backup.path); // the only backup is damaged too
+        closeDatabase();
+        damageTheMiddle(kDatabaseFile);
+        const QByteArray damaged = bytesOf(kDatabaseFile);
+        boxes.answer(true);
+        QVERIFY(!checkDatabaseAtStart());
+        const auto shown = boxes.take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, msg::Kind::Error);
+        QVERIFY2(shown[0].text.contains("není žádná neporušená záloha"), qPrintable(shown[0].text));
+        QCOMPARE(bytesOf(kDatabaseFile), damaged);
+    }
+
+    void intactOrMissingDatabaseStartsWithoutAQuestion()
+    {
+        MessageBoxes boxes;
+        LibraryFixture lib;
+        lib.addCustomer("1.A", "Novák", "Jan");
+        QVERIFY(checkDatabaseAtStart());
+        QVERIFY(checkDatabaseAtStart("nova-knihovna.sqlite"));
+        QVERIFY(!QFileInfo::exists("nova-knihovna.sqlite"));
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+    }
+
+    void deskBacksUpAtCloseAfterTheLastRunDate()
+    {
+        MessageBoxes boxes;
+        LibraryFixture lib;
+        lib.writeSettings(usualSettings());
+        lib.writeLastRun(QDate(2026, 12, 1));
+        lib.addCustomer("1.A", "Novák", "Jan");
+        TFHlavni desk;
+        startDesk(desk);
+        // The last-run date cannot be written: the desk stays open and makes no backup.
+        QVERIFY(QFile::remove(kLastRunFile));
+        QVERIFY(QDir().mkdir(kLastRunFile));
+        boxes.answer(true);
+        QVERIFY(!desk.close());
+        QCOMPARE(boxes.take().size(), 1);
+        QVERIFY(listBackups(backupFolder()).empty());
+        QVERIFY(QDir().rmdir(kLastRunFile));
+        QVERIFY(desk.close());
+        const std::vector<BackupFile> listed = listBackups(backupFolder());
+        QCOMPARE(listed.size(), size_t(1));
+        QCOMPARE(listed[0].kind, BackupKind::Close);
+        QCOMPARE(backupCounts(listed[0].path).pupils, 1);
+        QCOMPARE(bytesOf(kLastRunFile), QByteArray("16.12.2026\r\n"));
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+    }
+
+    void failedBackupAtCloseIsShownOnceAndTheDeskCloses()
+    {
+        MessageBoxes boxes;
+        LibraryFixture lib;
+        lib.writeSettings(usualSettings());
+        lib.writeLastRun(QDate(2026, 12, 1));
+        touch("zalohy"); // a file where the backup folder should be
+        TFHlavni desk;
+        startDesk(desk);
+        boxes.answer(true);
+        QVERIFY(desk.close());
+        QVERIFY(!desk.isVisible());
+        const auto shown = boxes.take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, msg::Kind::Error);
+        QVERIFY2(shown[0].text.startsWith("Zálohu databáze se při zavření nepodařilo vytvořit"),
+                 qPrintable(shown[0].text));
+        QCOMPARE(bytesOf(kLastRunFile), QByteArray("16.12.2026\r\n"));
+    }
+
+    void chosenFolderIsRememberedInItsOwnFile()
+    {
+        MessageBoxes boxes;
+        LibraryFixture lib;
+        lib.writeSettings(usualSettings());
+        const QByteArray settings = bytesOf(kSettingsFile);
+        const QString stick = QDir::current().filePath("flešdisk/zálohy");
+        writeAdminSettings({stick, 8});
+        QCOMPARE(bytesOf(kAdminSettingsFile), QByteArray("") + toWindows1250(stick) + "\r\n8\r\n");
+        QCOMPARE(readAdminSettings().lastGrade, 8);
+        QCOMPARE(backupFolder(), stick);
+        const BackupFile made = makeBackup(BackupKind::Manual);
+        QCOMPARE(QFileInfo(made.path).absolutePath(), stick);
+        QCOMPARE(bytesOf(kSettingsFile), settings); // nastaveni.cfg keeps its seven lines
+        try {
+            writeAdminSettings({"složka 🙂", 9});
+            QFAIL("a folder name that Windows-1250 cannot hold was written");
+        } catch (const FileError&) {
+        }
+        QCOMPARE(readAdminSettings().backupFolder, stick);
+    }
+};
+
+QTEST_MAIN(TestBackups)
+#include "test_backups.moc"
