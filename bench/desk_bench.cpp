@@ -339,6 +339,17 @@ struct Bench {
             },
             [&] { QTest::keyClick(grid, Qt::Key_Down); });
 
+        // A window that can change the data closed: the desk's lists read again, back on the same pupil and
+        // on a medium far down the lending list.
+        measure(
+            QStringLiteral("window"), QStringLiteral("desk lists after a window closes"), 100,
+            [&] {
+                customer(payer);
+                setText("Edit3", QString());
+                window->Query2.last();
+            },
+            [&] { window->refreshLists(); });
+
         TFParametry* records = nullptr;
         windowCase(QStringLiteral("records window opens"), records);
         if (!records) (records = new TFParametry(window))->show();

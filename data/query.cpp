@@ -400,14 +400,24 @@ bool Query::locate(const QString& field, const QVariant& value)
         if (found >= 0) break;
         covered = start + static_cast<int>(rows.size());
     }
-    if (found < 0 && covered < count_) {
-        beforeRerun(statement_, values_);
-        Statement statement(statement_, values_);
+    // The position of the row in the engine: first through the key alone, which an index can give without
+    // reading the rows; among rows equal in the sort order it may come in another order than the whole statement
+    // gives them, so the row at that position must be the one, else the whole statement is read.
+    const auto position = [&](const QByteArray& sql, int valueColumn) {
+        beforeRerun(sql, values_);
+        Statement statement(sql, values_);
         for (int i = 0; i < count_ && statement.step(); ++i)
-            if (i >= covered && matches(statement.value(column))) {
-                found = i;
-                break;
-            }
+            if (i >= covered && matches(statement.value(valueColumn))) return i;
+        return -1;
+    };
+    if (found < 0 && covered < count_) {
+        const QByteArray keyOnly = "SELECT \"" + fields_[column].toUtf8() + "\" FROM (" + ended(statement_) + "\n)";
+        found = position(keyOnly, 0);
+        if (found >= 0) {
+            moveToIndex(found);
+            if (matches(this->value(field))) return true;
+        }
+        found = position(statement_, column);
     }
     if (found < 0) return false;
     moveToIndex(found);

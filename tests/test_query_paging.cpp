@@ -109,6 +109,23 @@ class TestQueryPaging : public QObject {
         QCOMPARE(q.integer("ID_Osoby"), 300);
     }
 
+    // Rows equal in the sort order: an index may give their keys in another order than the whole rows come in,
+    // yet locate lands on the row with the key asked for.
+    void locateAmongRowsEqualInTheSortOrder()
+    {
+        LibraryFixture f;
+        addCustomers(25000);
+        LibraryFixture::exec("CREATE INDEX zakaznici_jmeno_prijmeni ON zakaznici (Jmeno, Prijmeni DESC)");
+        Query q;
+        q.setSql({"SELECT * FROM zakaznici", "ORDER BY Jmeno || ''"}); // every customer is "Jan"; sorted, not by the index
+        q.open();
+        for (const int id : {24000, 7, 12345}) {
+            QVERIFY(q.locate("ID_Osoby", id));
+            QCOMPARE(q.integer("ID_Osoby"), id);
+            QCOMPARE(q.text("Prijmeni"), surname(id));
+        }
+    }
+
     // Writes run on the same connection between reads: nothing of the open result holds them up, the rows
     // read keep their values, the count stays, and a row read later comes from the tables as they are.
     void writesBetweenReads()
