@@ -22,6 +22,16 @@ const QString kPassword = QStringLiteral("Tajne-Heslo-4821");
 const QString kSent = QStringLiteral("Zkušební zpráva byla odeslána na adresu knihovna@skola.cz.");
 const QString kFailed = QStringLiteral("Zkušební zprávu se nepodařilo odeslat: ");
 
+// A library whose reminders go out from kSender through the server.
+struct Library {
+    LibraryFixture f;
+    explicit Library(const QString& server = {})
+    {
+        f.writeSettings({"14", "1", "T", "7", kSender, server, "F"});
+        f.writeLastRun(QDate(2026, 12, 16));
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<MailServer::Login>)
@@ -71,9 +81,7 @@ private slots:
             if (trusted) MailSender::setCaFile(mail->caFile());
         }
         const auto trustNoMore = qScopeGuard([] { MailSender::setCaFile({}); });
-        LibraryFixture f;
-        f.writeSettings({"14", "1", "T", "7", kSender, QString(), "F"});
-        f.writeLastRun(QDate(2026, 12, 16));
+        Library lib;
         TFHlavni desk;
         startDesk(desk);
 
@@ -115,9 +123,7 @@ private slots:
     {
         MessageBoxes boxes;
         StallingSmtpServer server(StallingSmtpServer::Mode::Silent);
-        LibraryFixture f;
-        f.writeSettings({"14", "1", "T", "7", kSender, server.address(), "F"});
-        f.writeLastRun(QDate(2026, 12, 16));
+        Library lib(server.address());
         TFHlavni desk;
         startDesk(desk);
         QString during;
@@ -181,9 +187,7 @@ private slots:
     void userNameTheFileCannotHoldIsRefused()
     {
         MessageBoxes boxes;
-        LibraryFixture f;
-        f.writeSettings({"14", "1", "T", "7", kSender, QString(), "F"});
-        f.writeLastRun(QDate(2026, 12, 16));
+        Library lib;
         TFHlavni desk;
         startDesk(desk);
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
@@ -209,9 +213,7 @@ private slots:
     void clearedUserForgetsThePassword()
     {
         MessageBoxes boxes;
-        LibraryFixture f;
-        f.writeSettings({"14", "1", "T", "7", kSender, QString(), "F"});
-        f.writeLastRun(QDate(2026, 12, 16));
+        Library lib;
         writeSmtpLoginFile({kSender, QString(), SmtpSecurity::StartTls});
         QCOMPARE(saveSmtpPassword(kPassword), PasswordPlace::OwnerOnlyFile);
         TFHlavni desk;
