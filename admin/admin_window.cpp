@@ -15,7 +15,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QShowEvent>
 #include <QTreeView>
 #include <algorithm>
 
@@ -85,14 +84,6 @@ TFSprava::TFSprava(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
 }
 
 TFSprava::~TFSprava() = default;
-
-void TFSprava::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (activated_) return;
-    activated_ = true;
-    guarded([this] { FormActivate(); });
-}
 
 void TFSprava::FormActivate()
 {

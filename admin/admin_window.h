@@ -4,6 +4,7 @@
 // and customersChanged() what to show anew.
 #include "data/backups.h"
 #include "data/pupil_import.h"
+#include "ui/handlers.h"
 
 #include <QDialog>
 #include <memory>
@@ -45,9 +46,6 @@ public:
     void NactiTridniSeznam(const QString& path);
     void btnImportovatClick();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void saveBackupFolder(const QString& folder);
     void showClassList();
@@ -56,7 +54,7 @@ private:
     std::vector<BackupFile> backups_;
     QString classListPath_;
     ClassList classList_;
-    bool activated_ = false;
     bool restored_ = false;
     bool customersChanged_ = false;
+    Activation activation_{this, [this] { FormActivate(); }};
 };

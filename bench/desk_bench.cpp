@@ -272,7 +272,7 @@ struct Bench {
     }
 
     // Opening a window of the desk: created, shown and activated; the one before is deleted untimed.
-    template <class W> void windowCase(const QString& name, W*& opened)
+    template <class W> void windowCase(const QString& name, W*& opened, const std::function<W*()>& create)
     {
         measure(
             QStringLiteral("window"), name, 100,
@@ -281,7 +281,7 @@ struct Bench {
                 opened = nullptr;
             },
             [&] {
-                opened = new W(window);
+                opened = create();
                 opened->show();
             });
     }
@@ -351,8 +351,11 @@ struct Bench {
             [&] { window->refreshLists(); });
 
         TFParametry* records = nullptr;
-        windowCase(QStringLiteral("records window opens"), records);
-        if (!records) (records = new TFParametry(window))->show();
+        const std::function<TFParametry*()> newRecords = [this] {
+            return new TFParametry(window->RezimPodrobnosti, window->IdPodrobnosti, window->qrUpravy, window);
+        };
+        windowCase(QStringLiteral("records window opens"), records, newRecords);
+        if (!records) (records = newRecords())->show();
         auto* pages = control<QTabWidget>(records, "Parametry");
         searchCase(records, QStringLiteral("records customer search 'nov'"), "Edit7", QStringLiteral("no"), 'v',
                    [&] { pages->setCurrentIndex(0); });
@@ -375,8 +378,9 @@ struct Bench {
         delete records;
 
         TFHistorie* history = nullptr;
-        windowCase(QStringLiteral("history window opens"), history);
-        if (!history) (history = new TFHistorie(window))->show();
+        const std::function<TFHistorie*()> newHistory = [this] { return new TFHistorie(window->qrUpravy, window); };
+        windowCase(QStringLiteral("history window opens"), history, newHistory);
+        if (!history) (history = newHistory())->show();
         searchCase(history, QStringLiteral("history customer search 'nov'"), "Edit3", QStringLiteral("no"), 'v');
         // The pupil with the most loans, reached by a key in the customer grid.
         QSqlQuery mostLoans(
@@ -402,8 +406,12 @@ struct Bench {
         delete history;
 
         TFDluznici* debtors = nullptr;
-        windowCase(QStringLiteral("debtors window opens"), debtors);
-        if (!debtors) (debtors = new TFDluznici(window))->show();
+        const std::function<TFDluznici*()> newDebtors = [this] {
+            return new TFDluznici(window->RezimPodrobnosti, window->Query1.text(QStringLiteral("Id_Osoby")),
+                                  window->qrUpravy, window);
+        };
+        windowCase(QStringLiteral("debtors window opens"), debtors, newDebtors);
+        if (!debtors) (debtors = newDebtors())->show();
         searchCase(debtors, QStringLiteral("debtors search 'a'"), "Edit1", QString(), 'a');
         searchCase(debtors, QStringLiteral("debtors search 'nov'"), "Edit1", QStringLiteral("no"), 'v');
         delete debtors;

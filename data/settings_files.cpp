@@ -146,11 +146,11 @@ bool flagFromLine(const QString& line) { return line == QLatin1String("T"); }
 
 QString flagToLine(bool flag) { return flag ? QStringLiteral("T") : QStringLiteral("F"); }
 
-SettingsValues readSettingsFile(const QString& path)
+Settings readSettingsFile(const QString& path)
 {
     const QStringList lines = readLines(path, 7);
     const auto line = [&](int n) { return n <= lines.size() ? lines[n - 1] : QString(); };
-    SettingsValues v;
+    Settings v;
     v.DobaVypujcky = line(1);
     v.DenniPrirustekDluhu = line(2);
     v.PosilatUpominky = flagFromLine(line(3));
@@ -161,7 +161,7 @@ SettingsValues readSettingsFile(const QString& path)
     return v;
 }
 
-void writeSettingsFile(const QString& path, const SettingsValues& v)
+void writeSettingsFile(const QString& path, const Settings& v)
 {
     writeLines(path, {v.DobaVypujcky, v.DenniPrirustekDluhu, flagToLine(v.PosilatUpominky), v.IntervalUpominek,
                       v.EmailOdesilatele, v.SmtpServer, flagToLine(v.PouzivatSpecifickySmtp)});

@@ -8,8 +8,8 @@ inline const QString kSettingsFile = QStringLiteral("nastaveni.cfg");
 inline const QString kFactorySettingsFile = QStringLiteral("PuvodniNastaveni.cfg");
 inline const QString kLastRunFile = QStringLiteral("DatumPoslednihoSpusteni.cfg");
 
-// The seven lines of nastaveni.cfg and PuvodniNastaveni.cfg.
-struct SettingsValues {
+// The seven settings, as the lines of nastaveni.cfg and PuvodniNastaveni.cfg hold them; the desk holds one.
+struct Settings {
     QString DobaVypujcky;        // line 1
     QString DenniPrirustekDluhu; // line 2
     bool PosilatUpominky = false; // line 3
@@ -39,8 +39,8 @@ bool flagFromLine(const QString& line);
 QString flagToLine(bool flag);
 
 // Reads a seven-line settings file; a short file leaves the missing values empty or false.
-SettingsValues readSettingsFile(const QString& path);
-void writeSettingsFile(const QString& path, const SettingsValues& values);
+Settings readSettingsFile(const QString& path);
+void writeSettingsFile(const QString& path, const Settings& settings);
 
 // The text of Windows-1250 bytes, and back.
 QString fromWindows1250(const QByteArray& bytes);

@@ -1,7 +1,9 @@
 // Overdue marking and debt accrual at the desk's start: loans due today or earlier become "Nevráceno" and
 // each overdue day not yet charged raises the customer's debt by the daily increment.
 #include "data/accrual.h"
+#include "data/circulation.h"
 #include "data/dates.h"
+#include "data/status_words.h"
 #include "desk/main_window.h"
 
 void TFHlavni::aktivujQrUpravy()
@@ -10,7 +12,9 @@ void TFHlavni::aktivujQrUpravy()
     qrUpravy.setSql({QStringLiteral("SELECT zakaznici.dluhy, zakaznici.ID_Osoby, historie.Ma_Vratit,"
                                     " historie.DAtum_Vrac, historie.ID_Vypujcky, historie.stav"),
                      QStringLiteral("FROM historie LEFT JOIN zakaznici ON historie.Id_Osoby = zakaznici.Id_Osoby"),
-                     QStringLiteral("WHERE historie.stav = 'Vypůjčeno' OR historie.stav = 'Nevráceno'")});
+                     QStringLiteral("WHERE historie.stav = :ParVypujceno OR historie.stav = :ParNevraceno")});
+    qrUpravy.setText(QStringLiteral("ParVypujceno"), stav::Vypujceno);
+    qrUpravy.setText(QStringLiteral("ParNevraceno"), stav::Nevraceno);
     qrUpravy.open();
 }
 
@@ -31,21 +35,17 @@ void TFHlavni::AktualizujDluhy()
                          qrUpravy.text(QStringLiteral("dluhy")), qrUpravy.text(QStringLiteral("Ma_Vratit"))});
     }
     qrUpravy.close();
-    const AccrualPlan plan = planAccrual(loans, today(), DenniPrirustekDluhu, DatumPoslednihoSpusteni, chargedThrough);
+    const AccrualPlan plan =
+        planAccrual(loans, today(), settings.DenniPrirustekDluhu, DatumPoslednihoSpusteni, chargedThrough);
 
-    qrUpravy.setSql({QStringLiteral("UPDATE historie SET Stav = 'Nevráceno'"),
+    qrUpravy.setSql({QStringLiteral("UPDATE historie SET Stav = :ParNevraceno"),
                      QStringLiteral("WHERE Id_Vypujcky = :ParIdVypujcky")});
+    qrUpravy.setText(QStringLiteral("ParNevraceno"), stav::Nevraceno);
     for (const int32_t idVypujcky : plan.overdueLoans) {
         qrUpravy.setInt(QStringLiteral("ParIdVypujcky"), idVypujcky);
         qrUpravy.exec();
     }
-    qrUpravy.setSql({QStringLiteral("UPDATE zakaznici SET dluhy = :ParDluhy"),
-                     QStringLiteral("WHERE zakaznici.ID_Osoby = :ParIdOsoby")});
-    for (const AccrualPlan::Debt& d : plan.debts) {
-        qrUpravy.setInt(QStringLiteral("ParDluhy"), d.debt);
-        qrUpravy.setInt(QStringLiteral("ParIdOsoby"), d.idOsoby);
-        qrUpravy.exec();
-    }
+    for (const AccrualPlan::Debt& d : plan.debts) writeDebt(qrUpravy, d.idOsoby, d.debt);
     recordChargedThrough(qrUpravy, plan.chargedThrough);
     transaction.commit();
 }

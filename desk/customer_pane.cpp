@@ -48,8 +48,8 @@ void TFHlavni::Query1AfterOpen()
 
 void TFHlavni::Query1AfterScroll()
 {
-    setEditText(ui->Edit4, QString(), &TFHlavni::Edit4Change);
-    setEditText(ui->Edit3, QString(), &TFHlavni::Edit3Change);
+    setEditText(ui->Edit4, QString(), [this] { Edit4Change(); });
+    setEditText(ui->Edit3, QString(), [this] { Edit3Change(); });
     const int32_t debt = Query1.integer(QStringLiteral("Dluhy"));
     ui->Label17->setText(QString::number(debt));
     ui->Button7->setEnabled(debt > 0);

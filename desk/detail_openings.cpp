@@ -7,7 +7,7 @@ namespace {
 
 void showRecords(TFHlavni* owner, bool customersTab)
 {
-    TFParametry window(owner);
+    TFParametry window(owner->RezimPodrobnosti, owner->IdPodrobnosti, owner->qrUpravy, owner);
     if (customersTab) window.selectCustomersTab();
     owner->showModal(window);
     owner->refreshLists();

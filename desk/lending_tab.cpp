@@ -1,4 +1,5 @@
 // The tab "Půjčit": the media list, its search, the unpaid-debt block and the lend.
+#include "data/circulation.h"
 #include "data/conversions.h"
 #include "data/dates.h"
 #include "data/searches.h"
@@ -7,39 +8,6 @@
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
 #include "ui_main_window.h"
-
-namespace {
-
-// What keeps the customer from borrowing now, read inside the lend's transaction; empty when nothing does.
-QString customerChanged(Query& q, int32_t idOsoby, const QString& name)
-{
-    q.close();
-    q.setSql({QStringLiteral("SELECT Dluhy FROM zakaznici"), QStringLiteral("WHERE ID_Osoby = :ParIdOsoby")});
-    q.setInt(QStringLiteral("ParIdOsoby"), idOsoby);
-    q.open();
-    const bool exists = !q.isEmpty();
-    const int32_t debt = q.integer(QStringLiteral("Dluhy"));
-    q.close();
-    if (!exists) return QStringLiteral("Zákazník \"%1\" už v databázi není.").arg(name);
-    if (debt > 0) return QStringLiteral("Zákazník \"%1\" má nesplacené dluhy (%2 Kč).").arg(name).arg(debt);
-    return {};
-}
-
-// Why the medium could not be marked lent: it is gone, or no longer available.
-QString mediumChanged(Query& q, int32_t idMedia, const QString& title)
-{
-    q.close();
-    q.setSql({QStringLiteral("SELECT Stav FROM media"), QStringLiteral("WHERE ID_Media = :ParIdMedia")});
-    q.setInt(QStringLiteral("ParIdMedia"), idMedia);
-    q.open();
-    const bool exists = !q.isEmpty();
-    const QString status = q.text(QStringLiteral("Stav"));
-    q.close();
-    if (!exists) return QStringLiteral("Médium \"%1\" už v databázi není.").arg(title);
-    return QStringLiteral("Médium \"%1\" už není k dispozici (stav \"%2\").").arg(title, status);
-}
-
-} // namespace
 
 void TFHlavni::connectLendingTab()
 {
@@ -128,46 +96,28 @@ void TFHlavni::Button8Click()
     const QDate due = ui->DTP1->date();
     if (due < today()) {
         msg::error(QStringLiteral("Položka \"Zapůjčit do\" sesmí být menší, než dnešní datum ") + formatDate(today()));
-        ui->DTP1->setDate(today().addDays(toInt(DobaVypujcky)));
+        ui->DTP1->setDate(today().addDays(toInt(settings.DobaVypujcky)));
         ui->DTP1->setFocus();
         return;
     }
     if (!msg::confirm(QStringLiteral("Opravdu chcete medium půjčit?"))) return;
-    const int32_t idOsoby = Query1.integer(QStringLiteral("ID_Osoby"));
-    const int32_t idMedia = Query2.integer(QStringLiteral("ID_Media"));
-
-    // The loan and the medium's status are written together or not at all, and only while the customer and
-    // the medium are still as the lists showed them: the customer there and owing nothing, the medium there
-    // and "Nepůjčeno".
-    Transaction transaction;
-    QString changed = customerChanged(qrUpravy, idOsoby,
-                                      Query1.text(QStringLiteral("Prijmeni")) + QLatin1Char(' ') +
-                                          Query1.text(QStringLiteral("Jmeno")));
-    if (changed.isEmpty()) {
-        qrUpravy.setSql({QStringLiteral("UPDATE media SET Stav = 'Vypůjčeno'"),
-                         QStringLiteral("WHERE ID_Media = :ParIdMedia AND Stav = 'Nepůjčeno'")});
-        qrUpravy.setInt(QStringLiteral("ParIdMedia"), idMedia);
-        if (qrUpravy.exec() != 1) changed = mediumChanged(qrUpravy, idMedia, Query2.text(QStringLiteral("Nazev")));
-    }
-    if (!changed.isEmpty()) {
-        transaction.rollback();
-        msg::error(changed);
+    const Lend lend{.idOsoby = Query1.integer(QStringLiteral("ID_Osoby")),
+                    .customerName = Query1.text(QStringLiteral("Prijmeni")) + QLatin1Char(' ') +
+                                    Query1.text(QStringLiteral("Jmeno")),
+                    .idMedia = Query2.integer(QStringLiteral("ID_Media")),
+                    .title = Query2.text(QStringLiteral("Nazev")),
+                    .due = due};
+    const QString refused = lendMedium(qrUpravy, lend);
+    if (!refused.isEmpty()) {
+        msg::error(refused);
         refreshLists();
         return;
     }
-    qrUpravy.setSql({QStringLiteral("INSERT INTO historie (Datum_Pujc, Ma_Vratit, ID_Media, ID_Osoby, Stav)"),
-                     QStringLiteral("VALUES (:ParDatumPujc, :ParMaVratit, :ParIdMedia, :ParIdOsoby, 'Vypůjčeno')")});
-    qrUpravy.setDate(QStringLiteral("ParDatumPujc"), today());
-    qrUpravy.setDate(QStringLiteral("ParMaVratit"), due);
-    qrUpravy.setInt(QStringLiteral("ParIdMedia"), idMedia);
-    qrUpravy.setInt(QStringLiteral("ParIdOsoby"), idOsoby);
-    qrUpravy.exec();
-    transaction.commit();
     // Closed only once the lend is written: after a failed lend the list and its current medium stay as
     // they were, so "&Půjčit" can never act on a closed list's missing row.
     Query2.close();
 
-    setEditText(ui->Edit3, QString(), &TFHlavni::Edit3Change);
+    setEditText(ui->Edit3, QString(), [this] { Edit3Change(); });
     if (!Query2.active()) Query2.open();
     Query3.close();
     Query3.open();

@@ -16,10 +16,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QTimer>
 #include <QUrl>
-
-TFHlavni* FHlavni = nullptr;
 
 QString positionText(const Query& list)
 {
@@ -28,7 +25,6 @@ QString positionText(const Query& list)
 
 TFHlavni::TFHlavni(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TFHlavni>())
 {
-    FHlavni = this;
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -70,10 +66,7 @@ TFHlavni::TFHlavni(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     ui->lblKnihovna->setToolTip(folder);
 }
 
-TFHlavni::~TFHlavni()
-{
-    if (FHlavni == this) FHlavni = nullptr;
-}
+TFHlavni::~TFHlavni() = default;
 
 void TFHlavni::openInitialLists()
 {
@@ -93,18 +86,6 @@ void TFHlavni::openInitialLists()
     Query1.open();
 }
 
-void TFHlavni::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (activated_) return;
-    activated_ = true;
-    // Runs once, when the window has been shown and becomes the program's active window.
-    QTimer::singleShot(0, this, [this] {
-        activateWindow();
-        guarded([this] { FormActivate(); });
-    });
-}
-
 void TFHlavni::FormActivate()
 {
     adoptLastRunAsChargedThrough(qrUpravy);
@@ -112,7 +93,7 @@ void TFHlavni::FormActivate()
     AktualizujDluhy();
     ui->Edit1->setFocus();
     ui->PageControl1->setCurrentWidget(ui->TabSheet2);
-    ui->DTP1->setDate(today().addDays(toInt(DobaVypujcky)));
+    ui->DTP1->setDate(today().addDays(toInt(settings.DobaVypujcky)));
     ui->DTP2->setDate(today());
     ui->lblDatum->setText(QStringLiteral("Dnešní datum: ") + formatDate(today()));
 
@@ -132,14 +113,7 @@ void TFHlavni::FormActivate()
 
 void TFHlavni::NactiNastaveni()
 {
-    const SettingsValues v = readSettingsFile(kSettingsFile);
-    DobaVypujcky = v.DobaVypujcky;
-    DenniPrirustekDluhu = v.DenniPrirustekDluhu;
-    PosilatUpominky = v.PosilatUpominky;
-    IntervalUpominek = v.IntervalUpominek;
-    EmailOdesilatele = v.EmailOdesilatele;
-    SmtpServer = v.SmtpServer;
-    PouzivatSpecifickySmtp = v.PouzivatSpecifickySmtp;
+    settings = readSettingsFile(kSettingsFile);
     const QStringList lastRun = readLines(kLastRunFile, 1);
     DatumPoslednihoSpusteni = lastRun.value(0);
 }
@@ -164,10 +138,11 @@ void TFHlavni::closeEvent(QCloseEvent* event)
         event->ignore(); // the date could not be written: the desk stays open, the next close tries again
 }
 
-void TFHlavni::showModal(QDialog& window)
+int TFHlavni::showModal(QDialog& window)
 {
-    window.exec();
+    const int result = window.exec();
     activateWindow();
+    return result;
 }
 
 namespace {
@@ -223,7 +198,7 @@ void TFHlavni::refreshLists()
 
 void TFHlavni::Button1Click()
 {
-    if (PosilatUpominky) ZpracujUpominky();
+    if (settings.PosilatUpominky) ZpracujUpominky();
     close();
 }
 
@@ -233,14 +208,4 @@ void TFHlavni::Button4Click()
     // desktop opens it; its answer is ignored.
     const QString chm = QDir::current().absoluteFilePath(QStringLiteral("lendora.chm"));
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::exists(chm) ? chm : manualFile()));
-}
-
-void TFHlavni::setEditText(QLineEdit* edit, const QString& text, void (TFHlavni::*changeHandler)())
-{
-    if (edit->text() == text) return;
-    {
-        const QSignalBlocker blocker(edit);
-        edit->setText(text);
-    }
-    (this->*changeHandler)();
 }

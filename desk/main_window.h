@@ -1,7 +1,12 @@
 #pragma once
-// TFHlavni: the lending desk. Customer pane, the tabs "Půjčit" and "Vrátit", the toolbar, and the
-// fields that the other windows read.
+// TFHlavni: the lending desk. Customer pane, the tabs "Půjčit" and "Vrátit", the toolbar, and the fields
+// whose values it hands to the windows it opens.
+#ifndef LENDORA_DESK
+#error "Only the desk, the program and the tests include the desk: a window takes values in and hands results out."
+#endif
 #include "data/query.h"
+#include "data/settings_files.h"
+#include "ui/handlers.h"
 
 #include <QWidget>
 #include <memory>
@@ -9,7 +14,6 @@
 namespace Ui {
 class TFHlavni;
 }
-class QLineEdit;
 class TFVratit;
 
 class TFHlavni : public QWidget {
@@ -18,31 +22,23 @@ public:
     explicit TFHlavni(QWidget* parent = nullptr);
     ~TFHlavni() override;
 
-    Ui::TFHlavni* form() const { return ui.get(); }
-
-    // Settings and the last run (the settings files), in their order of declaration.
-    QString DenniPrirustekDluhu;
-    QString IntervalUpominek;
-    bool PosilatUpominky = false;
-    QString DobaVypujcky;
+    // The settings and the last run (the settings files).
+    Settings settings;
     QString DatumPoslednihoSpusteni;
-    QString EmailOdesilatele;
-    QString SmtpServer;
-    bool PouzivatSpecifickySmtp = false;
     // Which record a detail window is to show, and why.
     QString RezimPodrobnosti;
     int32_t IdPodrobnosti = 0;
 
-    // Customers, media to lend, the customer's loans, and the auxiliary queries the other windows use.
+    // Customers, media to lend, the customer's loans, and the auxiliary queries that it hands to other windows.
     Query Query1{QStringLiteral("Query1")};
     Query Query2{QStringLiteral("Query2")};
     Query Query3{QStringLiteral("Query3")};
     Query qrUpravy{QStringLiteral("qrUpravy")};
     Query qrUpravy2{QStringLiteral("qrUpravy2")};
 
-    // Shows a window of the desk modally; when it closes, the desk is the active window again, as the
-    // desktop makes it on every platform with a window manager.
-    void showModal(class QDialog& window);
+    // Shows a window of the desk modally and returns how it ended (accepted or not); when it closes, the desk
+    // is the active window again, as the desktop makes it on every platform with a window manager.
+    int showModal(class QDialog& window);
     // After a window that can change customers, media or loans: the searches run again with the texts on
     // screen, and the desk comes back to the same customer, medium and loan where they are still listed.
     void refreshLists();
@@ -54,11 +50,9 @@ public:
     // Marks the overdue loans and charges the days not yet charged; run once, at the first activation.
     void AktualizujDluhy();
     void aktivujQrUpravy();
-    bool activated() const { return activated_; }
+    bool activated() const { return activation_.started(); }
 
-    // Pays the customer's whole current debt after the question prefix + debt + " Kč?"; true when paid.
-    // Used by the debt box, the history window and the debtors window.
-    bool UhraditDluh(const QString& otazka, int32_t idOsoby, const QString& dluh);
+    // The debt box's "&Uhradit".
     void Button7Click();
 
     // Toolbar.
@@ -118,7 +112,6 @@ public:
     TFVratit* FVratit = nullptr;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -130,19 +123,13 @@ private:
     void query3Sestav(bool withSearch);
     void lendingListRule(bool disableSearchWhenEmpty);
     bool hasCustomer() const { return Query1.active() && !Query1.isEmpty(); }
-    // Sets an edit's text; when the text changes its change handler runs, and its exceptions travel on.
-    void setEditText(QLineEdit* edit, const QString& text, void (TFHlavni::*changeHandler)());
     void connectAdminWindow();
-    // Re-runs the searches with the texts on screen and comes back to the same customer.
     // The backup made at every close; a failure is shown and never stops the close.
     void backupAtClose();
 
     std::unique_ptr<Ui::TFHlavni> ui;
-    bool activated_ = false;
+    Activation activation_{this, [this] { FormActivate(); }, Activation::When::OnScreen};
 };
-
-// The main window, through which the other windows reach its fields, lists and auxiliary queries.
-extern TFHlavni* FHlavni;
 
 // "Záznam č.:/Záznamů celkem: n/m" for a list's position label.
 QString positionText(const Query& list);

@@ -128,7 +128,7 @@ void TFHlavni::ZpracujUpominky()
                      QStringLiteral("JOIN zakaznici ON historie.id_osoby = zakaznici.id_osoby"),
                      QStringLiteral("WHERE historie.Stav = 'Nevráceno'")});
     qrUpravy.open();
-    ReminderRules rules(day, DatumPoslednihoSpusteni, IntervalUpominek);
+    ReminderRules rules(day, DatumPoslednihoSpusteni, settings.IntervalUpominek);
     std::vector<DueReminder> due;
     for (int row = 1; row <= qrUpravy.recordCount(); ++row) {
         qrUpravy.moveTo(row);
@@ -137,9 +137,9 @@ void TFHlavni::ZpracujUpominky()
                           qrUpravy.date(QStringLiteral("Ma_Vratit")), qrUpravy.date(QStringLiteral("Datum_Pujc")));
         if (!reminder) continue;
         const QString own = qrUpravy.text(QStringLiteral("SMTP")).trimmed();
-        const bool general = !PouzivatSpecifickySmtp || own.isEmpty();
+        const bool general = !settings.PouzivatSpecifickySmtp || own.isEmpty();
         due.push_back(
-            {*reminder, qrUpravy.integer(QStringLiteral("ID_Vypujcky")), general ? SmtpServer : own, general});
+            {*reminder, qrUpravy.integer(QStringLiteral("ID_Vypujcky")), general ? settings.SmtpServer : own, general});
     }
     qrUpravy.close();
     if (due.empty()) return;
@@ -150,21 +150,21 @@ void TFHlavni::ZpracujUpominky()
     std::erase_if(due, [&](const DueReminder& d) { return delivered.contains(d.idVypujcky); });
     if (due.empty()) return;
 
-    if (SmtpServer.trimmed().isEmpty()) {
+    if (settings.SmtpServer.trimmed().isEmpty()) {
         for (const DueReminder& d : due) {
             recordReminderDelivered(d.idVypujcky, day);
             msg::plain(d.reminder.plainText());
         }
         return;
     }
-    sendReminders(due, day, EmailOdesilatele, generalServerLogin(), this);
+    sendReminders(due, day, settings.EmailOdesilatele, generalServerLogin(), this);
 }
 
 void TFHlavni::Odesilani(const QString& adresa, const QString& predmet, const QString& telo)
 {
     try {
         MailSender sender;
-        sender.send(SmtpServer, {EmailOdesilatele, adresa, predmet, telo}, generalServerLogin());
+        sender.send(settings.SmtpServer, {settings.EmailOdesilatele, adresa, predmet, telo}, generalServerLogin());
     } catch (const AppError&) { // the message, or the login that could not be read
         msg::error(QStringLiteral("Odeslání selhalo"));
         return;

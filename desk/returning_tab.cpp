@@ -3,6 +3,7 @@
 #include "data/searches.h"
 #include "data/status_words.h"
 #include "desk/main_window.h"
+#include "desk/return_dialog.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
 #include "ui_main_window.h"
@@ -101,4 +102,19 @@ void TFHlavni::btnVratClick()
         return;
     }
     openReturnDialog();
+}
+
+void TFHlavni::openReturnDialog()
+{
+    FVratit = new TFVratit({.idVypujcky = Query3.integer(QStringLiteral("ID_Vypujcky")),
+                            .title = Query3.text(QStringLiteral("Nazev")),
+                            .returned = ui->DTP2->date(),
+                            .increment = settings.DenniPrirustekDluhu},
+                           qrUpravy, qrUpravy2, this);
+    showModal(*FVratit);
+    // Nothing of a closed dialog is used again.
+    delete FVratit;
+    FVratit = nullptr;
+    // The lists as the data is now: the loan may have been taken back, or found changed since it was listed.
+    refreshLists();
 }

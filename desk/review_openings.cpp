@@ -17,22 +17,22 @@ void TFHlavni::connectReviewWindows()
 
 void TFHlavni::Button6Click()
 {
-    TFHistorie window(this);
+    TFHistorie window(qrUpravy, this);
     showModal(window);
     if (window.paid()) refreshLists();
 }
 
 void TFHlavni::Button3Click()
 {
-    TFDluznici window(this);
+    TFDluznici window(RezimPodrobnosti, Query1.text(QStringLiteral("Id_Osoby")), qrUpravy, this);
     showModal(window);
     if (window.paid()) refreshLists();
 }
 
 void TFHlavni::btnNastavClick()
 {
-    TFNastaveni window(this);
-    showModal(window);
+    TFNastaveni window(settings, this);
+    if (showModal(window) == QDialog::Accepted) settings = window.settings();
 }
 
 void TFHlavni::Button11Click()

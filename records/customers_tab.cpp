@@ -3,7 +3,6 @@
 #include "data/errors.h"
 #include "data/searches.h"
 #include "data/status_words.h"
-#include "desk/main_window.h"
 #include "records/records_window.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
@@ -15,16 +14,6 @@ namespace {
 
 const QString kAllCustomerColumns =
     QStringLiteral("SELECT ID_Osoby, Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, SMTP, Dluhy");
-
-// The birth date as typed, when it is a date in the short date format.
-std::optional<QDate> birthDate(const QString& text)
-{
-    try {
-        return parseDate(text);
-    } catch (const ConversionError&) {
-        return std::nullopt;
-    }
-}
 
 // The quoted name of a customer in the questions: "Surname First name".
 QString quotedName(const Query& row)
@@ -59,27 +48,12 @@ void TFParametry::Query1AfterOpen()
                                                    ui->edDatumNarozeni, ui->edEmail, ui->Edit1};
     for (QWidget* w : edits) w->setEnabled(found);
     for (QWidget* w : {ui->Button1, ui->Button2, ui->Button7}) w->setEnabled(found);
-    if (found) return;
-    // With no customer at all in the table (not merely none found), the first one can still be added.
-    Query& check = FHlavni->qrUpravy;
-    check.close();
-    check.setSql({QStringLiteral("SELECT count(*) AS Pocet FROM zakaznici")});
-    check.open();
-    const bool tableEmpty = check.integer(QStringLiteral("Pocet")) == 0;
-    check.close();
-    if (!tableEmpty) return;
-    for (QWidget* w : edits) w->setEnabled(true);
-    ui->Button7->setEnabled(true);
+    if (!found) allowFirstRecord(QStringLiteral("zakaznici"), edits, ui->Button7);
 }
 
 void TFParametry::Query1AfterScroll()
 {
-    showValue(ui->edPrijmeni, Query1.text(QStringLiteral("Prijmeni")));
-    showValue(ui->edJmeno, Query1.text(QStringLiteral("Jmeno")));
-    showValue(ui->edTrida, Query1.text(QStringLiteral("Trida")));
-    showValue(ui->edBydliste, Query1.text(QStringLiteral("Bydliste")));
-    showValue(ui->edDatumNarozeni, Query1.text(QStringLiteral("Datum_Naroz")));
-    showValue(ui->edEmail, Query1.text(QStringLiteral("Email")));
+    fillCustomerEdits();
     showValue(ui->Edit1, Query1.text(QStringLiteral("SMTP")));
 }
 
@@ -93,18 +67,25 @@ void TFParametry::fillCustomerEdits()
     showValue(ui->edDatumNarozeni, Query1.text(QStringLiteral("Datum_Naroz")));
 }
 
-void TFParametry::Button1Click()
+std::optional<QDate> TFParametry::checkedBirthDate()
 {
-    const std::optional<QDate> born = birthDate(ui->edDatumNarozeni->text());
-    if (!born) {
+    try {
+        return parseDate(ui->edDatumNarozeni->text());
+    } catch (const ConversionError&) {
         ui->edDatumNarozeni->setFocus();
         msg::error(QStringLiteral("Formát data je chybný!"));
-        return;
+        return std::nullopt;
     }
+}
+
+void TFParametry::Button1Click()
+{
+    const std::optional<QDate> born = checkedBirthDate();
+    if (!born) return;
     if (!msg::confirm(QStringLiteral("Opravdu chcete provedené změny u zákazníka ") + quotedName(Query1) +
                       QStringLiteral(" uložit?")))
         return;
-    Query& q = FHlavni->qrUpravy;
+    Query& q = qrUpravy;
     q.close();
     q.setSql({QStringLiteral("UPDATE zakaznici"),
               QStringLiteral("SET Prijmeni = :ParPrijmeni, Jmeno = :ParJmeno, Bydliste = :ParBydliste,"
@@ -128,7 +109,7 @@ void TFParametry::Button2Click()
         return;
     }
     const int32_t id = Query1.integer(QStringLiteral("ID_Osoby"));
-    Query& q = FHlavni->qrUpravy;
+    Query& q = qrUpravy;
     // The checks and the question look at the customer as stored.
     q.close();
     q.setSql({QStringLiteral("SELECT Prijmeni, Jmeno, Dluhy FROM zakaznici WHERE ID_Osoby = :ParIdOsoby")});
@@ -161,14 +142,10 @@ void TFParametry::Button2Click()
 
 void TFParametry::Button7Click()
 {
-    const std::optional<QDate> born = birthDate(ui->edDatumNarozeni->text());
-    if (!born) {
-        ui->edDatumNarozeni->setFocus();
-        msg::error(QStringLiteral("Formát data je chybný!"));
-        return;
-    }
+    const std::optional<QDate> born = checkedBirthDate();
+    if (!born) return;
     if (!msg::confirm(QStringLiteral("Opravdu chcete vložit tohoto zákazníka do databáze?"))) return;
-    Query& q = FHlavni->qrUpravy;
+    Query& q = qrUpravy;
     q.close();
     q.setSql(
         {QStringLiteral("INSERT INTO zakaznici (Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, Dluhy)"),

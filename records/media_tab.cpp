@@ -3,7 +3,6 @@
 #include "data/money.h"
 #include "data/searches.h"
 #include "data/status_words.h"
-#include "desk/main_window.h"
 #include "records/records_window.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
@@ -54,17 +53,7 @@ void TFParametry::Query2AfterOpen()
                                                    ui->edZanr,  ui->edVydal, ui->edCena};
     for (QWidget* w : edits) w->setEnabled(found);
     for (QWidget* w : {ui->Button5, ui->Button6, ui->Button8}) w->setEnabled(found);
-    if (found) return;
-    // With no medium at all in the table (not merely none found), the first one can still be added.
-    Query& check = FHlavni->qrUpravy;
-    check.close();
-    check.setSql({QStringLiteral("SELECT count(*) AS Pocet FROM media")});
-    check.open();
-    const bool tableEmpty = check.integer(QStringLiteral("Pocet")) == 0;
-    check.close();
-    if (!tableEmpty) return;
-    for (QWidget* w : edits) w->setEnabled(true);
-    ui->Button8->setEnabled(true);
+    if (!found) allowFirstRecord(QStringLiteral("media"), edits, ui->Button8);
 }
 
 void TFParametry::Query2AfterScroll() { fillMediaEdits(); }
@@ -108,7 +97,7 @@ void TFParametry::Button5Click()
     if (!msg::confirm(QStringLiteral("Opravdu chcete provedené změny v položce ") +
                       quotedTitle(Query2.text(QStringLiteral("Nazev"))) + QStringLiteral(" uložit?")))
         return;
-    Query& q = FHlavni->qrUpravy;
+    Query& q = qrUpravy;
     q.close();
     q.setSql({QStringLiteral("UPDATE media"),
               QStringLiteral("SET Nazev = :ParNazev, Autor = :ParAutor, Druh = :ParDruh, Zanr = :ParZanr,"
@@ -126,7 +115,7 @@ void TFParametry::Button6Click()
         msg::error(QStringLiteral("V tabulce musí zůstat alespoň jeden záznam"));
         return;
     }
-    Query& q = FHlavni->qrUpravy;
+    Query& q = qrUpravy;
     // The medium as stored decides, not the list's copy of it.
     q.close();
     q.setSql({QStringLiteral("SELECT * FROM media WHERE ID_Media = :ParIdMedia")});
@@ -154,11 +143,12 @@ void TFParametry::Button8Click()
     if (!msg::confirm(QStringLiteral("Opravdu chcete vložit médium ") + quotedTitle(ui->edNazev->text()) +
                       QStringLiteral(" do databáze?")))
         return;
-    Query& q = FHlavni->qrUpravy;
+    Query& q = qrUpravy;
     q.close();
     q.setSql({QStringLiteral("INSERT INTO media (Nazev, Autor, Druh, Zanr, Vydal, Cena, Stav)"),
-              QStringLiteral("VALUES (:ParNazev, :ParAutor, :ParDruh, :ParZanr, :ParVydal, :ParCena, 'Nepůjčeno')")});
+              QStringLiteral("VALUES (:ParNazev, :ParAutor, :ParDruh, :ParZanr, :ParVydal, :ParCena, :ParStav)")});
     bindMediumEdits(q, *price);
+    q.setText(QStringLiteral("ParStav"), stav::Nepujceno);
     q.exec();
     reloadMedia();
 }

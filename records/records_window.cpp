@@ -1,7 +1,6 @@
 #include "records/records_window.h"
 
 #include "data/searches.h"
-#include "desk/main_window.h"
 #include "ui/data_views.h"
 #include "ui/guard.h"
 #include "ui/window_size.h"
@@ -30,7 +29,9 @@ void showValue(QLineEdit* edit, const QString& value)
     edit->setCursorPosition(0);
 }
 
-TFParametry::TFParametry(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFParametry>())
+TFParametry::TFParametry(const QString& rezimPodrobnosti, int32_t idPodrobnosti, Query& qrUpravy, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFParametry>()), rezimPodrobnosti_(rezimPodrobnosti),
+      idPodrobnosti_(idPodrobnosti), qrUpravy(qrUpravy)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -74,28 +75,19 @@ TFParametry::~TFParametry() = default;
 
 void TFParametry::selectCustomersTab() { ui->Parametry->setCurrentWidget(ui->TabSheet1); }
 
-void TFParametry::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (activated_) return;
-    activated_ = true;
-    guarded([this] { FormActivate(); });
-}
-
 void TFParametry::FormActivate()
 {
     reloadCustomers({QStringLiteral("SELECT *"), QStringLiteral("FROM zakaznici")});
     reloadMedia();
 
-    const QString& mode = FHlavni->RezimPodrobnosti;
-    if (mode == QLatin1String("Zakaznici")) {
+    if (rezimPodrobnosti_ == QLatin1String("Zakaznici")) {
         ui->Parametry->setCurrentWidget(ui->TabSheet1);
         reloadCustomers({QStringLiteral("SELECT *"), QStringLiteral("FROM zakaznici")});
-        Query1.locate(QStringLiteral("ID_Osoby"), FHlavni->IdPodrobnosti);
-    } else if (mode == QLatin1String("PujcMedium") || mode == QLatin1String("Button14")) {
+        Query1.locate(QStringLiteral("ID_Osoby"), idPodrobnosti_);
+    } else if (rezimPodrobnosti_ == QLatin1String("PujcMedium") || rezimPodrobnosti_ == QLatin1String("Button14")) {
         ui->Parametry->setCurrentWidget(ui->TabSheet2);
         reloadMedia();
-        Query2.locate(QStringLiteral("ID_Media"), FHlavni->IdPodrobnosti);
+        Query2.locate(QStringLiteral("ID_Media"), idPodrobnosti_);
     }
 
     fillCustomerEdits();
@@ -103,6 +95,18 @@ void TFParametry::FormActivate()
 }
 
 void TFParametry::Button3Click() { close(); }
+
+void TFParametry::allowFirstRecord(const QString& table, std::initializer_list<QWidget*> edits, QWidget* addButton)
+{
+    qrUpravy.close();
+    qrUpravy.setSql({QStringLiteral("SELECT count(*) AS Pocet FROM ") + table});
+    qrUpravy.open();
+    const bool tableEmpty = qrUpravy.integer(QStringLiteral("Pocet")) == 0;
+    qrUpravy.close();
+    if (!tableEmpty) return;
+    for (QWidget* w : edits) w->setEnabled(true);
+    addButton->setEnabled(true);
+}
 
 void TFParametry::keyPressEvent(QKeyEvent* event)
 {

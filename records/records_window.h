@@ -1,7 +1,9 @@
 #pragma once
 // TFParametry: the records window. Customers ("Zákazníci") and media ("Média") are added, edited, searched
-// and removed here; every check and write goes through the main window's qrUpravy.
+// and removed here; every check and write goes through the desk's qrUpravy, which the window is given with the
+// reason of its opening and the key of the record to show.
 #include "data/query.h"
+#include "ui/handlers.h"
 
 #include <QDialog>
 #include <memory>
@@ -18,7 +20,8 @@ void showValue(QLineEdit* edit, const QString& value);
 class TFParametry : public QDialog {
     Q_OBJECT
   public:
-    explicit TFParametry(QWidget* parent = nullptr);
+    // The opener's RezimPodrobnosti and IdPodrobnosti: why the window is opened and which record it shows.
+    TFParametry(const QString& rezimPodrobnosti, int32_t idPodrobnosti, Query& qrUpravy, QWidget* parent = nullptr);
     ~TFParametry() override;
 
     Ui::TFParametry* form() const { return ui.get(); }
@@ -49,7 +52,6 @@ class TFParametry : public QDialog {
     void Edit8Change();
 
   protected:
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
@@ -57,13 +59,20 @@ class TFParametry : public QDialog {
     void connectMediaTab();
     void fillCustomerEdits();
     void fillMediaEdits();
+    // The birth date of the edits in the short date format, or nothing after the format error (focus in it).
+    std::optional<QDate> checkedBirthDate();
     // The price of the edits as it is stored, or nothing after the format or range error (focus in the price).
     std::optional<QString> checkedPrice();
     // Binds the medium's edits and the checked price to the parameters of an insert or update.
     void bindMediumEdits(Query& q, const QString& price);
     void reloadCustomers(const QStringList& sql);
     void reloadMedia();
+    // An empty list of an empty table (not merely nothing found) still lets the first record be added.
+    void allowFirstRecord(const QString& table, std::initializer_list<QWidget*> edits, QWidget* addButton);
 
     std::unique_ptr<Ui::TFParametry> ui;
-    bool activated_ = false;
+    const QString rezimPodrobnosti_;
+    const int32_t idPodrobnosti_;
+    Query& qrUpravy;
+    Activation activation_{this, [this] { FormActivate(); }};
 };

@@ -2,14 +2,14 @@
 
 #include "data/conversions.h"
 #include "data/searches.h"
-#include "desk/main_window.h"
+#include "ui/debt_payment.h"
 #include "ui/guard.h"
 #include "ui/window_size.h"
 #include "ui_debtors_window.h"
 
-#include <QShowEvent>
-
-TFDluznici::TFDluznici(TFHlavni* owner) : QDialog(owner), ui(std::make_unique<Ui::TFDluznici>()), owner_(owner)
+TFDluznici::TFDluznici(const QString& rezimPodrobnosti, const QString& idOsoby, Query& qrUpravy, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFDluznici>()), rezimPodrobnosti_(rezimPodrobnosti), idOsoby_(idOsoby),
+      qrUpravy(qrUpravy)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -35,14 +35,6 @@ TFDluznici::TFDluznici(TFHlavni* owner) : QDialog(owner), ui(std::make_unique<Ui
 
 TFDluznici::~TFDluznici() = default;
 
-void TFDluznici::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (activated_) return;
-    activated_ = true;
-    guarded([this] { FormActivate(); });
-}
-
 void TFDluznici::FormActivate()
 {
     if (qrDluznici.isEmpty())
@@ -52,8 +44,7 @@ void TFDluznici::FormActivate()
     otevriVyber();
     ukazVyber(true);
     // Opened for the desk's current customer: he is shown, when he is listed.
-    if (owner_->RezimPodrobnosti == QLatin1String("Podrobnosti"))
-        qrDluznici.locate(QStringLiteral("ID_Osoby"), owner_->Query1.text(QStringLiteral("Id_Osoby")));
+    if (rezimPodrobnosti_ == QLatin1String("Podrobnosti")) qrDluznici.locate(QStringLiteral("ID_Osoby"), idOsoby_);
 }
 
 void TFDluznici::otevriVyber()
@@ -111,8 +102,8 @@ void TFDluznici::Edit1Change()
 
 void TFDluznici::Button7Click()
 {
-    if (!owner_->UhraditDluh(QStringLiteral("Opravdu chcete uhradit dluh "),
-                             qrDluznici.integer(QStringLiteral("Id_Osoby")), qrDluznici.text(QStringLiteral("Dluhy"))))
+    if (!UhraditDluh(qrUpravy, QStringLiteral("Opravdu chcete uhradit dluh "),
+                     qrDluznici.integer(QStringLiteral("Id_Osoby")), qrDluznici.text(QStringLiteral("Dluhy"))))
         return;
     paid_ = true;
     otevriVyber();

@@ -1,7 +1,9 @@
 #pragma once
 // TFDluznici: the customers with their current debt and total paid, ordered by the total paid, with a
-// search, a filter hiding those without debt, a box showing the current customer's debt and its payment.
+// search, a filter hiding those without debt, a box showing the current customer's debt and its payment. It is
+// given the desk's RezimPodrobnosti, the desk's current customer and the desk's qrUpravy for the payment.
 #include "data/query.h"
+#include "ui/handlers.h"
 
 #include <QDialog>
 #include <memory>
@@ -9,12 +11,12 @@
 namespace Ui {
 class TFDluznici;
 }
-class TFHlavni;
 
 class TFDluznici : public QDialog {
     Q_OBJECT
 public:
-    explicit TFDluznici(TFHlavni* owner);
+    // Opened in the mode "Podrobnosti", the window shows the customer whose ID_Osoby is idOsoby, when listed.
+    TFDluznici(const QString& rezimPodrobnosti, const QString& idOsoby, Query& qrUpravy, QWidget* parent = nullptr);
     ~TFDluznici() override;
 
     Ui::TFDluznici* form() const { return ui.get(); }
@@ -30,9 +32,6 @@ public:
     void Button7Click();
     void Button8Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     // Which customers the list holds; each selection replaces the previous one.
     enum class Vyber { Vsichni, SDluhem, Hledani };
@@ -44,8 +43,10 @@ private:
     void ukazVyber(bool clearAmount);
 
     std::unique_ptr<Ui::TFDluznici> ui;
-    TFHlavni* owner_;
+    const QString rezimPodrobnosti_;
+    const QString idOsoby_;
+    Query& qrUpravy;
     Vyber vyber_ = Vyber::Vsichni;
-    bool activated_ = false;
     bool paid_ = false;
+    Activation activation_{this, [this] { FormActivate(); }};
 };

@@ -2,14 +2,13 @@
 
 #include "data/dates.h"
 #include "data/searches.h"
-#include "desk/main_window.h"
+#include "ui/debt_payment.h"
 #include "ui/guard.h"
 #include "ui/window_size.h"
 #include "ui_history_window.h"
 
-#include <QShowEvent>
-
-TFHistorie::TFHistorie(TFHlavni* owner) : QDialog(owner), ui(std::make_unique<Ui::TFHistorie>()), owner_(owner)
+TFHistorie::TFHistorie(Query& qrUpravy, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFHistorie>()), qrUpravy(qrUpravy)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -49,14 +48,6 @@ TFHistorie::TFHistorie(TFHlavni* owner) : QDialog(owner), ui(std::make_unique<Ui
 }
 
 TFHistorie::~TFHistorie() = default;
-
-void TFHistorie::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (activated_) return;
-    activated_ = true;
-    guarded([this] { FormActivate(); });
-}
 
 void TFHistorie::FormActivate()
 {
@@ -104,7 +95,7 @@ void TFHistorie::selectionRule()
     historyRows(!qrHistorieDluhu.isEmpty(), {ui->CheckBox1, ui->CheckBox2, ui->Edit4});
 }
 
-void TFHistorie::qrZakazniciAfterOpen() { setEditText(ui->Edit4, QString(), &TFHistorie::Edit4Change); }
+void TFHistorie::qrZakazniciAfterOpen() { setEditText(ui->Edit4, QString(), [this] { Edit4Change(); }); }
 
 void TFHistorie::qrZakazniciAfterScroll()
 {
@@ -145,7 +136,7 @@ void TFHistorie::Edit3Change()
         for (QWidget* w : std::initializer_list<QWidget*>{ui->Button2, ui->CheckBox1, ui->CheckBox2, ui->DBNavigator2,
                                                           ui->Edit4, ui->DTP1})
             w->setEnabled(true);
-        setEditText(ui->Edit4, QString(), &TFHistorie::Edit4Change);
+        setEditText(ui->Edit4, QString(), [this] { Edit4Change(); });
         setPickerDate(today());
         ui->Button2->setEnabled(qrZakaznici.integer(QStringLiteral("Dluhy")) > 0);
     } else {
@@ -176,7 +167,7 @@ void TFHistorie::RadioButton1Click()
     ui->DTP1->hide();
     setPickerDate(today());
     ui->Edit4->show();
-    setEditText(ui->Edit4, QString(), &TFHistorie::Edit4Change);
+    setEditText(ui->Edit4, QString(), [this] { Edit4Change(); });
     nactiHistorii(false, QDate(), false);
     HistZadnyZaznam();
 }
@@ -186,7 +177,7 @@ void TFHistorie::RadioButton2Click()
     ui->DTP1->show();
     setPickerDate(today());
     ui->Edit4->hide();
-    setEditText(ui->Edit4, QString(), &TFHistorie::Edit4Change);
+    setEditText(ui->Edit4, QString(), [this] { Edit4Change(); });
     nactiHistorii(false, today(), false);
     HistZadnyZaznam();
 }
@@ -206,8 +197,8 @@ void TFHistorie::CheckBox2Click()
 void TFHistorie::Button2Click()
 {
     const int32_t idOsoby = qrZakaznici.integer(QStringLiteral("ID_osoby"));
-    if (!owner_->UhraditDluh(QStringLiteral("Opravdu chcete uhradit dluh "), idOsoby,
-                             qrZakaznici.text(QStringLiteral("Dluhy"))))
+    if (!UhraditDluh(qrUpravy, QStringLiteral("Opravdu chcete uhradit dluh "), idOsoby,
+                     qrZakaznici.text(QStringLiteral("Dluhy"))))
         return;
     paid_ = true;
     allCustomers();
@@ -221,16 +212,6 @@ void TFHistorie::allCustomers()
 }
 
 void TFHistorie::Button1Click() { close(); }
-
-void TFHistorie::setEditText(QLineEdit* edit, const QString& text, void (TFHistorie::*changeHandler)())
-{
-    if (edit->text() == text) return;
-    {
-        const QSignalBlocker blocker(edit);
-        edit->setText(text);
-    }
-    (this->*changeHandler)();
-}
 
 void TFHistorie::setPickerDate(const QDate& date)
 {

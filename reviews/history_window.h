@@ -1,8 +1,9 @@
 #pragma once
 // TFHistorie: the library's customers with their debt and total paid, and the whole loan history of the
 // current customer, narrowed by two status filters and searched by text or by a date. The current
-// customer's debt can be paid from here.
+// customer's debt can be paid from here, through the desk's qrUpravy that the window is given.
 #include "data/query.h"
+#include "ui/handlers.h"
 
 #include <QDate>
 #include <QDialog>
@@ -11,13 +12,11 @@
 namespace Ui {
 class TFHistorie;
 }
-class QLineEdit;
-class TFHlavni;
 
 class TFHistorie : public QDialog {
     Q_OBJECT
 public:
-    explicit TFHistorie(TFHlavni* owner);
+    explicit TFHistorie(Query& qrUpravy, QWidget* parent = nullptr);
     ~TFHistorie() override;
 
     Ui::TFHistorie* form() const { return ui.get(); }
@@ -45,9 +44,6 @@ public:
     void Button2Click();
     void Button1Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     // Reloads the current customer's history: the ticked status filters always, the text search when asked
     // and Edit4 is not empty, the day when valid, and the order by lending date when asked.
@@ -57,13 +53,11 @@ private:
     void selectionRule();
     void historyRows(bool rows, std::initializer_list<QWidget*> followers);
     void allCustomers();
-    // Sets an edit's text; when the text changes its change handler runs.
-    void setEditText(QLineEdit* edit, const QString& text, void (TFHistorie::*changeHandler)());
     // Sets the picker's date without it counting as a picked date.
     void setPickerDate(const QDate& date);
 
     std::unique_ptr<Ui::TFHistorie> ui;
-    TFHlavni* owner_;
-    bool activated_ = false;
+    Query& qrUpravy;
     bool paid_ = false;
+    Activation activation_{this, [this] { FormActivate(); }};
 };

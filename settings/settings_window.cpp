@@ -1,17 +1,14 @@
 #include "settings/settings_window.h"
 
 #include "data/money.h"
-#include "data/settings_files.h"
 #include "data/smtp_login.h"
-#include "desk/main_window.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
 #include "ui/window_size.h"
 #include "ui_settings_window.h"
 
-#include <QShowEvent>
-
-TFNastaveni::TFNastaveni(TFHlavni* owner) : QDialog(owner), ui(std::make_unique<Ui::TFNastaveni>()), owner_(owner)
+TFNastaveni::TFNastaveni(const Settings& settings, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFNastaveni>()), settings_(settings)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -27,30 +24,39 @@ TFNastaveni::TFNastaveni(TFHlavni* owner) : QDialog(owner), ui(std::make_unique<
 
     fixWindowSize(this, 225, 334);
     ui->Button1->setFocus(); // first in the focus order
-
 }
 
 TFNastaveni::~TFNastaveni() = default;
 
-void TFNastaveni::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (activated_) return;
-    activated_ = true;
-    guarded([this] { FormActivate(); });
-}
-
 void TFNastaveni::FormActivate()
 {
-    ui->Edit2->setText(owner_->DobaVypujcky);
-    ui->Edit1->setText(owner_->DenniPrirustekDluhu);
-    ui->CheckBox1->setChecked(owner_->PosilatUpominky);
-    ui->Edit3->setText(owner_->IntervalUpominek);
-    ui->edEmail->setText(owner_->EmailOdesilatele);
-    ui->edSMTP->setText(owner_->SmtpServer);
-    ui->ckbSMTP->setChecked(owner_->PouzivatSpecifickySmtp);
+    showSettings(settings_);
     ckbEmailViditelne();
     fillSmtpLogin();
+}
+
+void TFNastaveni::showSettings(const Settings& settings)
+{
+    ui->Edit2->setText(settings.DobaVypujcky);
+    ui->Edit1->setText(settings.DenniPrirustekDluhu);
+    ui->CheckBox1->setChecked(settings.PosilatUpominky);
+    ui->Edit3->setText(settings.IntervalUpominek);
+    ui->edEmail->setText(settings.EmailOdesilatele);
+    ui->edSMTP->setText(settings.SmtpServer);
+    ui->ckbSMTP->setChecked(settings.PouzivatSpecifickySmtp);
+}
+
+Settings TFNastaveni::typedSettings() const
+{
+    Settings typed;
+    typed.DobaVypujcky = ui->Edit2->text();
+    typed.DenniPrirustekDluhu = ui->Edit1->text();
+    typed.PosilatUpominky = ui->CheckBox1->isChecked();
+    typed.IntervalUpominek = ui->Edit3->text();
+    typed.EmailOdesilatele = ui->edEmail->text();
+    typed.SmtpServer = ui->edSMTP->text();
+    typed.PouzivatSpecifickySmtp = ui->ckbSMTP->isChecked();
+    return typed;
 }
 
 void TFNastaveni::ckbEmailViditelne()
@@ -88,38 +94,17 @@ void TFNastaveni::Button2Click()
         return;
     }
     if (!saveSmtpLogin()) return;
-    SettingsValues v;
-    v.DobaVypujcky = ui->Edit2->text();
-    v.DenniPrirustekDluhu = ui->Edit1->text();
-    v.PosilatUpominky = ui->CheckBox1->isChecked();
-    v.IntervalUpominek = ui->Edit3->text();
-    v.EmailOdesilatele = ui->edEmail->text();
-    v.SmtpServer = ui->edSMTP->text();
-    v.PouzivatSpecifickySmtp = ui->ckbSMTP->isChecked();
-    // The desk takes the values only once they are in the file.
-    writeSettingsFile(kSettingsFile, v);
-
-    owner_->DobaVypujcky = v.DobaVypujcky;
-    owner_->DenniPrirustekDluhu = v.DenniPrirustekDluhu;
-    owner_->PosilatUpominky = v.PosilatUpominky;
-    owner_->IntervalUpominek = v.IntervalUpominek;
-    owner_->EmailOdesilatele = v.EmailOdesilatele;
-    owner_->SmtpServer = v.SmtpServer;
-    owner_->PouzivatSpecifickySmtp = v.PouzivatSpecifickySmtp;
+    const Settings typed = typedSettings();
+    writeSettingsFile(kSettingsFile, typed);
+    // Handed back only once they are in the file.
+    settings_ = typed;
     accept();
 }
 
 void TFNastaveni::Button3Click()
 {
     // Read whole before anything is shown: a missing file leaves the form as it was.
-    const SettingsValues v = readSettingsFile(kFactorySettingsFile);
-    ui->Edit2->setText(v.DobaVypujcky);
-    ui->Edit1->setText(v.DenniPrirustekDluhu);
-    ui->CheckBox1->setChecked(v.PosilatUpominky);
-    ui->Edit3->setText(v.IntervalUpominek);
-    ui->edEmail->setText(v.EmailOdesilatele);
-    ui->edSMTP->setText(v.SmtpServer);
-    ui->ckbSMTP->setChecked(v.PouzivatSpecifickySmtp);
+    showSettings(readSettingsFile(kFactorySettingsFile));
 }
 
 void TFNastaveni::fillSmtpLogin()

@@ -1,7 +1,9 @@
 #pragma once
-// TFNastaveni: edits the seven settings, saves them to nastaveni.cfg and into the desk's fields, or fills
-// the form with the factory settings of PuvodniNastaveni.cfg.
+// TFNastaveni: edits the seven settings it is given, saves them to nastaveni.cfg and hands the saved ones back,
+// or fills the form with the factory settings of PuvodniNastaveni.cfg; beside them the login to the SMTP server.
 #include "data/mail.h"
+#include "data/settings_files.h"
+#include "ui/handlers.h"
 
 #include <QDialog>
 #include <memory>
@@ -9,15 +11,16 @@
 namespace Ui {
 class TFNastaveni;
 }
-class TFHlavni;
 
 class TFNastaveni : public QDialog {
     Q_OBJECT
 public:
-    explicit TFNastaveni(TFHlavni* owner);
+    explicit TFNastaveni(const Settings& settings, QWidget* parent = nullptr);
     ~TFNastaveni() override;
 
     Ui::TFNastaveni* form() const { return ui.get(); }
+    // The settings as "Uložit" saved them; until then, the ones the window was given.
+    const Settings& settings() const { return settings_; }
 
     void FormActivate();
     // The reminder controls are usable exactly while reminders are switched on.
@@ -29,10 +32,10 @@ public:
     // The login to the general SMTP server: "&Vyzkoušet" sends a test message with what is typed, saved or not.
     void btnVyzkousetClick();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    // The controls show the settings; the settings as the controls hold them.
+    void showSettings(const Settings& settings);
+    Settings typedSettings() const;
     // The login's controls: filled from its file and the password's store, checked and saved with the settings.
     void fillSmtpLogin();
     bool saveSmtpLogin();
@@ -40,7 +43,7 @@ private:
     void cbZabezpeceniChange();
 
     std::unique_ptr<Ui::TFNastaveni> ui;
-    TFHlavni* owner_;
-    bool activated_ = false;
+    Settings settings_;
+    Activation activation_{this, [this] { FormActivate(); }};
     QString savedPassword_;
 };

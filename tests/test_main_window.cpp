@@ -38,7 +38,7 @@ private slots:
         startDesk(w);
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
         QCOMPARE(w.windowTitle(), QString("Lendora 1.0 Alfa"));
-        QCOMPARE(w.DobaVypujcky, QString("14"));
+        QCOMPARE(w.settings.DobaVypujcky, QString("14"));
         QCOMPARE(w.DatumPoslednihoSpusteni, QString("15.12.2026"));
         QCOMPARE(control<QDateEdit>(&w, "DTP1")->date(), QDate(2026, 12, 30));
         QCOMPARE(control<QDateEdit>(&w, "DTP2")->date(), QDate(2026, 12, 16));
@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(shown[0].kind, msg::Kind::Error);
         QCOMPARE(shown[0].text, error);
         // The settings read before the failure stay; the later steps did not run.
-        QCOMPARE(w.PosilatUpominky, settingsFile);
+        QCOMPARE(w.settings.PosilatUpominky, settingsFile);
         QCOMPARE(control<QLabel>(&w, "lblDatum")->text(), QString("Dnešní datum: "));
         QCOMPARE(control<QTabWidget>(&w, "PageControl1")->currentIndex(), tabChosen ? 1 : 0);
         QVERIFY(!QFile::exists(kLastRunFile) || lastRunFile);

@@ -645,14 +645,14 @@ private slots:
         REQUIRE_SERVER(server);
         LibraryFixture f(kToday);
         TFHlavni w;
-        w.EmailOdesilatele = kSender;
-        w.SmtpServer = server.address();
+        w.settings.EmailOdesilatele = kSender;
+        w.settings.SmtpServer = server.address();
         boxes.answer(true);
         w.Odesilani(QStringLiteral("jan@skola.cz"), QStringLiteral("Upominka nevraceneho media Žabka"),
                     QStringLiteral("média"));
         boxes.answer(true);
         w.Odesilani(QStringLiteral("jan@skola.cz\nBcc: x@y.cz"), QStringLiteral("S"), QStringLiteral("B"));
-        w.SmtpServer = QStringLiteral("127.0.0.1:%1").arg(MailServer::freePort());
+        w.settings.SmtpServer = QStringLiteral("127.0.0.1:%1").arg(MailServer::freePort());
         boxes.answer(true);
         w.Odesilani(QStringLiteral("jan@skola.cz"), QStringLiteral("S"), QStringLiteral("B"));
         const auto shown = boxes.take();

@@ -479,7 +479,7 @@ class TestReturn : public QObject {
         TFHlavni w;
         start(w, boxes);
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
-        w.DenniPrirustekDluhu = increment; // as the settings window would set it
+        w.settings.DenniPrirustekDluhu = increment; // as the settings window would set it
         const QString loanStatus = loanField(loan, "Stav").toString();
         QCOMPARE(loanStatus, QString("Nevráceno")); // due today or earlier: marked at the start
 

@@ -52,7 +52,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("nastaveni.cfg");
         writeBytes(path, bytes);
-        const SettingsValues v = readSettingsFile(path);
+        const Settings v = readSettingsFile(path);
         const QStringList got = {v.DobaVypujcky, v.DenniPrirustekDluhu, flagToLine(v.PosilatUpominky), v.IntervalUpominek,
                                  v.EmailOdesilatele, v.SmtpServer, flagToLine(v.PouzivatSpecifickySmtp)};
         QCOMPARE(got, values);
@@ -63,7 +63,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("nastaveni.cfg");
         writeBytes(path, "stary\r\nobsah\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n");
-        SettingsValues v;
+        Settings v;
         v.DobaVypujcky = "21";
         v.DenniPrirustekDluhu = "3";
         v.PosilatUpominky = true;
@@ -120,7 +120,7 @@ private slots:
             QVERIFY(QDir(dir.path()).mkdir("nastaveni.cfg"));
         else
             writeBytes(path, old);
-        SettingsValues v;
+        Settings v;
         v.DobaVypujcky = "21";
         v.PosilatUpominky = true;
         v.SmtpServer = value;
@@ -166,7 +166,7 @@ private slots:
             bytes += (n == line ? QByteArray(length, '7') : QByteArray("1")) + "\r\n";
         writeBytes(path, bytes);
         try {
-            const SettingsValues v = readSettingsFile(path);
+            const Settings v = readSettingsFile(path);
             QVERIFY(!refused);
             QCOMPARE(v.EmailOdesilatele.size(), line == 5 ? length : 1);
         } catch (const FileError& e) {

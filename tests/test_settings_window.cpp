@@ -112,18 +112,18 @@ private slots:
         // Seven lines in Windows-1250 with CR LF; the lines after the seventh are gone.
         QCOMPARE(bytesOf("nastaveni.cfg"),
                  QByteArray("21\r\n3\r\nF\r\n\r\np\xf9j\xe8ovna@\x9akola.cz\r\nsmtp.\x9akola.cz\r\nT\r\n"));
-        QCOMPARE(desk.DobaVypujcky, QString("21"));
-        QCOMPARE(desk.DenniPrirustekDluhu, QString("3"));
-        QCOMPARE(desk.PosilatUpominky, false);
-        QCOMPARE(desk.IntervalUpominek, QString());
-        QCOMPARE(desk.EmailOdesilatele, QString("půjčovna@škola.cz"));
-        QCOMPARE(desk.SmtpServer, QString("smtp.škola.cz"));
-        QCOMPARE(desk.PouzivatSpecifickySmtp, true);
+        QCOMPARE(desk.settings.DobaVypujcky, QString("21"));
+        QCOMPARE(desk.settings.DenniPrirustekDluhu, QString("3"));
+        QCOMPARE(desk.settings.PosilatUpominky, false);
+        QCOMPARE(desk.settings.IntervalUpominek, QString());
+        QCOMPARE(desk.settings.EmailOdesilatele, QString("půjčovna@škola.cz"));
+        QCOMPARE(desk.settings.SmtpServer, QString("smtp.škola.cz"));
+        QCOMPARE(desk.settings.PouzivatSpecifickySmtp, true);
 
         // Read back as at the next start, and shown by the next opening.
         desk.NactiNastaveni();
-        QCOMPARE(desk.EmailOdesilatele, QString("půjčovna@škola.cz"));
-        QCOMPARE(desk.PouzivatSpecifickySmtp, true);
+        QCOMPARE(desk.settings.EmailOdesilatele, QString("půjčovna@škola.cz"));
+        QCOMPARE(desk.settings.PouzivatSpecifickySmtp, true);
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
             QCOMPARE(text(w, "Edit2"), QString("21"));
             QCOMPARE(text(w, "edSMTP"), QString("smtp.škola.cz"));
@@ -172,7 +172,7 @@ private slots:
             control<QLineEdit>(w, "Edit1")->setText("5");
             control<QPushButton>(w, "Button2")->click();
         }));
-        QCOMPARE(desk.DenniPrirustekDluhu, QString("5"));
+        QCOMPARE(desk.settings.DenniPrirustekDluhu, QString("5"));
         bool returned = false;
         whenModal([&](QWidget* dialog) {
             returned = dialog->objectName() == "TFVratit";
@@ -229,10 +229,10 @@ private slots:
             QCOMPARE(shown[0].text, QString("K dluhu denně přičítat: Částka musí být od 0 do 10000 Kč!"));
             QCOMPARE(focus, QString("Edit1"));
             QCOMPARE(bytesOf("nastaveni.cfg"), before);
-            QCOMPARE(desk.DenniPrirustekDluhu, QString("1"));
-            QCOMPARE(desk.DobaVypujcky, QString("14"));
+            QCOMPARE(desk.settings.DenniPrirustekDluhu, QString("1"));
+            QCOMPARE(desk.settings.DobaVypujcky, QString("14"));
         } else {
-            QCOMPARE(desk.DenniPrirustekDluhu, typed);
+            QCOMPARE(desk.settings.DenniPrirustekDluhu, typed);
             QCOMPARE(readSettingsFile(kSettingsFile).DenniPrirustekDluhu, typed);
         }
         QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
@@ -264,7 +264,7 @@ private slots:
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
             QCOMPARE(remindersEnabled(w, !remindersOn), true);
             control<QPushButton>(w, "Button3")->click();
-            const SettingsValues v = readSettingsFile(kFactorySettingsFile);
+            const Settings v = readSettingsFile(kFactorySettingsFile);
             QCOMPARE(text(w, "Edit2"), QString("30"));
             QCOMPARE(text(w, "Edit1"), QString("2"));
             QCOMPARE(ticked(w, "CheckBox1"), remindersOn);
@@ -276,9 +276,9 @@ private slots:
             control<QPushButton>(w, "Button1")->click();
         }));
         QCOMPARE(bytesOf("nastaveni.cfg"), before);
-        QCOMPARE(desk.DobaVypujcky, current.value(0));
-        QCOMPARE(desk.PosilatUpominky, current.value(2) == "T");
-        QCOMPARE(desk.SmtpServer, current.value(5));
+        QCOMPARE(desk.settings.DobaVypujcky, current.value(0));
+        QCOMPARE(desk.settings.PosilatUpominky, current.value(2) == "T");
+        QCOMPARE(desk.settings.SmtpServer, current.value(5));
         QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
     }
 
@@ -309,7 +309,7 @@ private slots:
         Library lib;
         TFHlavni desk;
         startDesk(desk);
-        QCOMPARE(desk.DobaVypujcky, QString("14"));
+        QCOMPARE(desk.settings.DobaVypujcky, QString("14"));
         // A folder stands where the file should be written.
         QVERIFY(QFile::remove("nastaveni.cfg"));
         QVERIFY(QDir().mkdir("nastaveni.cfg"));
@@ -327,8 +327,8 @@ private slots:
             QCOMPARE(QApplication::activeModalWidget(), w);
             QCOMPARE(text(w, "Edit2"), QString("30"));
         }));
-        QCOMPARE(desk.DobaVypujcky, QString("14"));
-        QCOMPARE(desk.PosilatUpominky, false);
+        QCOMPARE(desk.settings.DobaVypujcky, QString("14"));
+        QCOMPARE(desk.settings.PosilatUpominky, false);
         QVERIFY(QFileInfo("nastaveni.cfg").isDir());
         QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
     }
@@ -357,8 +357,8 @@ private slots:
             QCOMPARE(w->focusWidget(), control<QWidget>(w, "edSMTP"));
         }));
         QCOMPARE(bytesOf("nastaveni.cfg"), before);
-        QCOMPARE(desk.DobaVypujcky, QString("14"));
-        QCOMPARE(desk.SmtpServer, QString());
+        QCOMPARE(desk.settings.DobaVypujcky, QString("14"));
+        QCOMPARE(desk.settings.SmtpServer, QString());
         QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
     }
 
@@ -378,7 +378,7 @@ private slots:
         }));
         QVERIFY(closed);
         QCOMPARE(bytesOf("nastaveni.cfg"), before);
-        QCOMPARE(desk.DobaVypujcky, QString("14"));
+        QCOMPARE(desk.settings.DobaVypujcky, QString("14"));
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
     }
 };

@@ -114,7 +114,7 @@ private slots:
         // A test saves nothing.
         QVERIFY(!QFile::exists(kSmtpLoginFile));
         QVERIFY(!QFile::exists(kSmtpPasswordFile));
-        QCOMPARE(desk.SmtpServer, QString());
+        QCOMPARE(desk.settings.SmtpServer, QString());
     }
 
     // The window goes on answering while the test message waits for a silent server; closing it gives the message
@@ -206,7 +206,7 @@ private slots:
         }));
         QVERIFY(!QFile::exists(kSmtpLoginFile));
         QVERIFY(!QFile::exists(kSmtpPasswordFile));
-        QCOMPARE(desk.DobaVypujcky, QStringLiteral("14"));
+        QCOMPARE(desk.settings.DobaVypujcky, QStringLiteral("14"));
     }
 
     // Without a user name there is no login: the kept password is forgotten.

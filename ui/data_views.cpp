@@ -199,15 +199,10 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new QueryTableModel
             [this](const QModelIndex& current) { onCurrentRowChanged(current); });
 }
 
-DBGrid::~DBGrid()
-{
-    if (query_) query_->removeObserver(observer_);
-}
+DBGrid::~DBGrid() = default;
 
 void DBGrid::setQuery(Query* query)
 {
-    if (query_) query_->removeObserver(observer_);
-    query_ = query;
     if (model_->columns().isEmpty()) model_->setColumns(parseGridColumns(property("columns").toString()));
     model_->setQuery(query);
     // The design widths, widened where the title or a date in the desktop's font would not fit.
@@ -218,21 +213,20 @@ void DBGrid::setQuery(Query* query)
         if (isDateColumn(c.field)) width = std::max(width, dateWidth);
         setColumnWidth(i, width);
     }
-    if (query_) observer_ = query_->addObserver([this](Query::Change c) { onQueryChange(static_cast<int>(c)); });
+    link_.reset(query, [this](int change) { onQueryChange(change); });
     model_->reset();
     syncSelection();
 }
 
 QString DBGrid::cellText(int row, const QString& field) const
 {
-    if (!query_) return {};
-    return query_->textAt(row, query_->fieldIndex(field));
+    const Query* q = link_.query();
+    return q ? q->textAt(row, q->fieldIndex(field)) : QString();
 }
 
 void DBGrid::onQueryChange(int change)
 {
     if (static_cast<Query::Change>(change) == Query::Change::Destroyed) {
-        query_ = nullptr;
         model_->setQuery(nullptr);
         return;
     }
@@ -247,8 +241,9 @@ void DBGrid::onQueryChange(int change)
 
 void DBGrid::syncSelection()
 {
-    if (!query_ || !query_->active() || query_->isEmpty()) return;
-    const int row = query_->recNo() - 1;
+    const Query* q = link_.query();
+    if (!q || !q->active() || q->isEmpty()) return;
+    const int row = q->recNo() - 1;
     model_->currentChanged(shownRow_, row);
     shownRow_ = row;
     if (currentIndex().row() == row) return;
@@ -261,8 +256,9 @@ void DBGrid::syncSelection()
 
 void DBGrid::onCurrentRowChanged(const QModelIndex& current)
 {
-    if (syncing_ || !query_ || !current.isValid()) return;
-    guarded([&] { query_->moveTo(current.row() + 1); });
+    Query* q = link_.query();
+    if (syncing_ || !q || !current.isValid()) return;
+    guarded([&] { q->moveTo(current.row() + 1); });
 }
 
 DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent)

@@ -63,7 +63,7 @@ public:
     explicit DBGrid(QWidget* parent = nullptr);
     ~DBGrid() override;
     void setQuery(Query* query);
-    Query* query() const { return query_; }
+    Query* query() const { return link_.query(); }
     // Cell text as shown, for the current view of the query.
     QString cellText(int row, const QString& field) const;
 
@@ -72,8 +72,7 @@ private:
     void syncSelection();
     void onCurrentRowChanged(const QModelIndex& current);
 
-    Query* query_ = nullptr;
-    int observer_ = 0;
+    QueryLink link_;
     QueryTableModel* model_;
     bool syncing_ = false;
     int shownRow_ = -1;
