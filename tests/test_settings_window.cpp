@@ -2,6 +2,7 @@
 // nastaveni.cfg and into the desk, the factory settings, and the files that cannot be read or written.
 #include "data/settings_files.h"
 #include "settings/settings_window.h"
+#include "support/gui_test.h"
 #include "support/review_windows.h"
 
 #include <QCheckBox>
@@ -16,12 +17,6 @@
 namespace {
 
 const char* const kReminderControls[] = {"Edit3", "edEmail", "edSMTP", "ckbSMTP", "Label5", "Label6", "Label7", "Label8"};
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString text(QWidget* w, const char* name) { return control<QLineEdit>(w, name)->text(); }
 bool ticked(QWidget* w, const char* name) { return control<QCheckBox>(w, name)->isChecked(); }
@@ -44,7 +39,7 @@ struct Library {
 
 } // namespace
 
-class TestSettingsWindow : public QObject {
+class TestSettingsWindow : public GuiTest {
     Q_OBJECT
 private slots:
     void filledFromTheDeskAndRemindersFollowTheirSwitch()
