@@ -244,6 +244,7 @@ private slots:
         QCOMPARE(debtOf(payer), 25);
         boxes.answer(true);
         control<QPushButton>(&w, "Button7")->click();
+        QCOMPARE(boxes.take().value(0).text, QString("Opravdu uhradil dluh 25 Kč?"));
         QCOMPARE(debtOf(payer), 0);
         QCOMPARE(LibraryFixture::scalar("SELECT Dluhy_zapl FROM zakaznici WHERE ID_Osoby = ?", {payer}).toInt(), 125);
         QCOMPARE(w.Query1.integer("ID_Osoby"), payer); // back on the same customer
