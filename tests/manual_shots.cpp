@@ -52,11 +52,6 @@ void shootWindow(TFHlavni& desk, const char* button, const char* name, const std
     }
 }
 
-void type(QWidget* window, const char* edit, const QString& text)
-{
-    control<QLineEdit>(window, edit)->setText(text);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])

@@ -4,6 +4,7 @@
 #include "admin/admin_window.h"
 #include "data/admin_settings.h"
 #include "data/settings_files.h"
+#include "support/gui_test.h"
 #include "support/review_windows.h"
 #include "ui/data_views.h"
 
@@ -79,6 +80,7 @@ Press pressAlt(QWidget* window, QChar letter, MessageBoxes& boxes, HelpCatcher& 
     QStringList seen;
     for (const auto& shown : boxes.take())
         seen << shown.text;
+    boxes.ignoreRest(); // the Cancel queued in case a box came is not needed when none did
     if (!opened.isEmpty())
         press.reaction = opened;
     else if (!help.opened.isEmpty())
@@ -99,7 +101,7 @@ Press pressAlt(QWidget* window, QChar letter, MessageBoxes& boxes, HelpCatcher& 
 
 } // namespace
 
-class TestAccelerators : public QObject {
+class TestAccelerators : public GuiTest {
     Q_OBJECT
 
     HelpCatcher help;
@@ -243,7 +245,7 @@ private slots:
                 if (state == QStringLiteral("upomínky")) control<QAbstractButton>(w, "CheckBox1")->click();
                 if (auto* admin = qobject_cast<TFSprava*>(w)) enterAdmin(admin, state, boxes);
                 if (state == QStringLiteral("dlužník"))
-                    QVERIFY(w->findChild<DBGrid*>("DBGrid1")->query()->locate("ID_Osoby", dvorak));
+                    QVERIFY(control<DBGrid>(w, "DBGrid1")->query()->locate("ID_Osoby", dvorak));
                 press = pressAlt(w, letter, boxes, help);
             });
             QVERIFY(opened);

@@ -2,6 +2,7 @@
 // nastaveni.cfg and into the desk, the factory settings, and the files that cannot be read or written.
 #include "data/settings_files.h"
 #include "settings/settings_window.h"
+#include "support/gui_test.h"
 #include "support/review_windows.h"
 
 #include <QCheckBox>
@@ -17,12 +18,6 @@ namespace {
 
 const char* const kReminderControls[] = {"Edit3",  "edEmail", "edSMTP", "ckbSMTP",  "Label5",
                                          "Label6", "Label7",  "Label8", "GroupBox3"};
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString text(QWidget* w, const char* name) { return control<QLineEdit>(w, name)->text(); }
 bool ticked(QWidget* w, const char* name) { return control<QCheckBox>(w, name)->isChecked(); }
@@ -45,7 +40,7 @@ struct Library {
 
 } // namespace
 
-class TestSettingsWindow : public QObject {
+class TestSettingsWindow : public GuiTest {
     Q_OBJECT
 private slots:
     void filledFromTheDeskAndRemindersFollowTheirSwitch()
