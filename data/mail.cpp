@@ -2,11 +2,16 @@
 
 #include "data/dates.h"
 
+#include <QEventLoop>
+#include <QFile>
 #include <QLocale>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QThread>
 #include <QUuid>
 #include <cstring>
 #include <curl/curl.h>
+#include <memory>
 
 namespace {
 
@@ -94,11 +99,15 @@ const MailFailure kMailFailures[] = {
     {CURLE_GOT_NOTHING, "", "Spojení se SMTP serverem %1 se přerušilo."},
     {CURLE_WEIRD_SERVER_REPLY, "", "SMTP server %1 zprávu odmítl."},
     {CURLE_LOGIN_DENIED, "", "SMTP server %1 odmítl přihlášení."},
-    {CURLE_USE_SSL_FAILED, "", "Zabezpečené spojení (TLS) se SMTP serverem %1 se nepodařilo navázat."},
+    {CURLE_USE_SSL_FAILED, "",
+     "SMTP server %1 nenabízí zabezpečené spojení (STARTTLS); bez něj se přihlašovací údaje neodesílají."},
     {CURLE_SSL_CONNECT_ERROR, "", "Zabezpečené spojení (TLS) se SMTP serverem %1 se nepodařilo navázat."},
     {CURLE_PEER_FAILED_VERIFICATION, "", "Certifikát SMTP serveru %1 se nepodařilo ověřit."},
     {CURLE_SSL_CACERT_BADFILE, "", "Certifikát SMTP serveru %1 se nepodařilo ověřit."},
 };
+
+QMutex caFileLock;
+QString caFile; // empty: the system's certificate authorities
 
 } // namespace
 
@@ -121,7 +130,8 @@ QString mailFailureText(const QString& server, int curlCode, const QString& deta
 QByteArray SmtpServerAddress::url() const
 {
     const QString shownHost = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
-    return QByteArrayLiteral("smtp://") + shownHost.toLatin1() + ':' + QByteArray::number(port);
+    return (implicitTls ? QByteArrayLiteral("smtps://") : QByteArrayLiteral("smtp://")) + shownHost.toLatin1() + ':' +
+           QByteArray::number(port);
 }
 
 SmtpServerAddress parseSmtpServer(const QString& text)
@@ -157,6 +167,7 @@ SmtpServerAddress parseSmtpServer(const QString& text)
         address.port = portText.toInt();
         if (address.port < 1 || address.port > 65535) throw malformed;
     }
+    address.implicitTls = address.port == 465;
     return address;
 }
 
@@ -254,7 +265,13 @@ MailSender::~MailSender()
     if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_)); // no connection is left open
 }
 
-void MailSender::send(const QString& server, const MailMessage& message)
+void MailSender::setCaFile(const QString& path)
+{
+    const QMutexLocker lock(&caFileLock);
+    caFile = path;
+}
+
+void MailSender::send(const QString& server, const MailMessage& message, const SmtpLogin& login)
 {
     if (hasControlCharacter(message.from))
         throw MailError(QStringLiteral("Adresa odesílatele obsahuje konec řádku nebo jiný řídicí znak."));
@@ -264,8 +281,11 @@ void MailSender::send(const QString& server, const MailMessage& message)
     const QString to = message.to.trimmed();
     if (from.isEmpty()) throw MailError(QStringLiteral("Adresa odesílatele není nastavena."));
     if (to.isEmpty()) throw MailError(QStringLiteral("Adresa příjemce je prázdná."));
+    if (hasControlCharacter(login.user))
+        throw MailError(QStringLiteral("Uživatelské jméno obsahuje konec řádku nebo jiný řídicí znak."));
     if (cancelled_) throw MailError(kMailCancelled);
-    const SmtpServerAddress address = parseSmtpServer(server);
+    SmtpServerAddress address = parseSmtpServer(server);
+    if (login.security == SmtpSecurity::SslTls) address.implicitTls = true;
     const QString key = QString::fromLatin1(address.url());
     if (const auto it = unreachable_.constFind(key); it != unreachable_.constEnd()) throw MailError(*it);
     if (!curl_) throw MailError(QStringLiteral("Knihovnu pro odesílání pošty nelze spustit."));
@@ -289,7 +309,27 @@ void MailSender::send(const QString& server, const MailMessage& message)
     curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.data.size()));
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    // A login travels only inside TLS; without one TLS is used when the server offers it, unless it is switched off.
+    // The certificate is verified in every case (libcurl's default, never changed here).
+    const bool sendsLogin = login.sendsLogin();
+    long useSsl = CURLUSESSL_TRY;
+    if (address.implicitTls || sendsLogin)
+        useSsl = CURLUSESSL_ALL;
+    else if (login.security == SmtpSecurity::None)
+        useSsl = CURLUSESSL_NONE;
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, useSsl);
+    const QByteArray user = login.user.toUtf8();
+    const QByteArray password = login.password.toUtf8();
+    if (sendsLogin) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    }
+    QByteArray trusted;
+    {
+        const QMutexLocker lock(&caFileLock);
+        trusted = QFile::encodeName(caFile);
+    }
+    if (!trusted.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, trusted.constData());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeouts_.connect);
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeouts_.reply);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeouts_.message);
@@ -306,6 +346,7 @@ void MailSender::send(const QString& server, const MailMessage& message)
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, nullptr);
     curl_slist_free_all(recipients);
+    curl_easy_reset(curl); // the login is not kept by libcurl beyond this message
     if (code == CURLE_OK) return;
 
     if (code == CURLE_ABORTED_BY_CALLBACK) throw MailError(kMailCancelled);
@@ -314,4 +355,22 @@ void MailSender::send(const QString& server, const MailMessage& message)
     const QString why = mailFailureText(server, code, QString::fromUtf8(errorText), reply);
     if (isUnreachable(code)) unreachable_.insert(key, why);
     throw MailError(why);
+}
+
+QString sendAside(MailSender& sender, const QString& server, const MailMessage& message, const SmtpLogin& login)
+{
+    QString failure;
+    const std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            sender.send(server, message, login);
+        } catch (const std::exception& e) { // nothing may leave the thread's function
+            failure = QString::fromUtf8(e.what());
+        }
+    }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    return failure;
 }

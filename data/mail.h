@@ -14,15 +14,32 @@ class MailError : public AppError {
     using AppError::AppError;
 };
 
-// "host" or "host:port" (an IPv6 address in brackets: "[::1]:2525"); the port is 25 unless given.
+// "host" or "host:port" (an IPv6 address in brackets: "[::1]:2525"); the port is 25 unless given. Port 465 speaks
+// TLS from the first byte (SMTPS).
 struct SmtpServerAddress {
     QString host;
     int port = 25;
-    // "smtp://host:port"
+    bool implicitTls = false;
+    // "smtp://host:port", or "smtps://host:port" with implicit TLS
     QByteArray url() const;
 };
 // Raises MailError for an empty or malformed server text.
 SmtpServerAddress parseSmtpServer(const QString& text);
+
+// How the connection to a server is secured, and whether the login is sent.
+enum class SmtpSecurity {
+    StartTls, // STARTTLS: required when a login is sent, used when the server offers it otherwise
+    SslTls,   // TLS from the first byte (SMTPS), as on port 465
+    None,     // no TLS and no login
+};
+
+// The login to a server. The password is sent only over TLS whose certificate was verified.
+struct SmtpLogin {
+    QString user; // empty: no login
+    QString password;
+    SmtpSecurity security = SmtpSecurity::StartTls;
+    bool sendsLogin() const { return !user.isEmpty() && security != SmtpSecurity::None; }
+};
 
 struct MailMessage {
     QString from;
@@ -66,8 +83,9 @@ QString mailFailureText(const QString& server, int curlCode, const QString& deta
 inline const QString kMailCancelled = QStringLiteral("Odesílání bylo zrušeno.");
 
 // Sends messages through SMTP servers, each message over a connection of its own that is closed with QUIT before
-// send() returns, so that no wait is left for later. STARTTLS is used when the server offers it. A server that
-// could not be reached or did not answer in time is not tried again by the same sender, so a pass over many
+// send() returns, so that no wait is left for later. STARTTLS is used when the server offers it, and required when
+// a login is sent; the server's certificate is always verified against the system's certificate authorities. A server
+// that could not be reached or did not answer in time is not tried again by the same sender, so a pass over many
 // reminders does not wait for it each time. One message at a time, from any one thread at a time; cancel() may be
 // called from any thread.
 class MailSender {
@@ -77,15 +95,20 @@ public:
     MailSender(const MailSender&) = delete;
     MailSender& operator=(const MailSender&) = delete;
 
-    // Sends one message through the server ("host" or "host:port"). Raises MailError when the sender's or
-    // the recipient's address is empty or holds a control character (nothing is sent then), when the
-    // server text is malformed, when the server cannot be reached, does not answer in time or refuses the message,
-    // and when the sender has been cancelled.
-    void send(const QString& server, const MailMessage& message);
+    // Sends one message through the server ("host" or "host:port") with the login, if it has one. Raises MailError
+    // when the sender's or the recipient's address or the user name is empty or holds a control character (nothing
+    // is sent then), when the server text is malformed, when the server cannot be reached, does not answer in time,
+    // offers no TLS for the login, has a certificate that does not verify, refuses the login or the message, and
+    // when the sender has been cancelled.
+    void send(const QString& server, const MailMessage& message, const SmtpLogin& login = {});
 
     // Stops the message being sent (within a second) and refuses every later one.
     void cancel() { cancelled_ = true; }
     bool cancelled() const { return cancelled_; }
+
+    // Certificates are verified against this file of certificate authorities instead of the system's. Only code
+    // sets it (the tests, for their own authority); nothing the user can edit does.
+    static void setCaFile(const QString& path);
 
 private:
     MailTimeouts timeouts_;
@@ -93,3 +116,7 @@ private:
     std::atomic<bool> cancelled_ = false;
     QHash<QString, QString> unreachable_; // server text -> why
 };
+
+// Sends one message on a thread of its own while the caller's events go on (a "Zrušit" that cancels the sender among
+// them); returns why the message was not sent, or an empty text.
+QString sendAside(MailSender& sender, const QString& server, const MailMessage& message, const SmtpLogin& login = {});

@@ -4,16 +4,14 @@
 #include "data/reminders.h"
 #include "data/dates.h"
 #include "data/mail.h"
+#include "data/smtp_login.h"
 #include "desk/main_window.h"
 #include "ui/message_boxes.h"
 #include "ui/unsent_reminders_window.h"
 #include "ui_main_window.h"
 
-#include <QEventLoop>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QThread>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -21,7 +19,8 @@ namespace {
 struct DueReminder {
     Reminder reminder;
     int32_t idVypujcky = 0;
-    QString server; // the customer's own server, when he has one and it is to be used
+    QString server;      // the customer's own server, when he has one and it is to be used
+    bool general = true; // the general server, with the login of the settings
 };
 
 // Disables a button for a while, so that a click waiting in the queue cannot start the pass twice.
@@ -66,30 +65,10 @@ private:
     QPushButton* zrusit_ = nullptr;
 };
 
-// Sends one message on a thread of its own while the desk's events go on, the progress dialog's "Zrušit" among
-// them; libcurl's progress callback then stops the message within a second. Returns why the message was not
-// sent, or an empty text.
-QString sendAside(MailSender& sender, const QString& server, const MailMessage& message)
-{
-    QString failure;
-    const std::unique_ptr<QThread> worker(QThread::create([&] {
-        try {
-            sender.send(server, message);
-        } catch (const std::exception& e) { // nothing may leave the thread's function
-            failure = QString::fromUtf8(e.what());
-        }
-    }));
-    QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    loop.exec();
-    worker->wait();
-    return failure;
-}
-
 // Sends the reminders one after another, each recorded before it is sent. The first failure is reported at
 // once; every reminder not sent is listed at the end, with the count of those sent.
-void sendReminders(const std::vector<DueReminder>& due, const QDate& day, const QString& from, QWidget* desk)
+void sendReminders(const std::vector<DueReminder>& due, const QDate& day, const QString& from, const SmtpLogin& login,
+                   QWidget* desk)
 {
     const int count = static_cast<int>(due.size());
     MailSender sender;
@@ -115,7 +94,8 @@ void sendReminders(const std::vector<DueReminder>& due, const QDate& day, const 
             if (failure.isEmpty())
                 failure = sendAside(sender, d.server,
                                     {from, d.reminder.address, d.reminder.subject, d.reminder.body,
-                                     reminderMessageId(d.idVypujcky, day, from)});
+                                     reminderMessageId(d.idVypujcky, day, from)},
+                                    d.general ? login : SmtpLogin{});
         }
         if (failure.isEmpty()) {
             ++sent;
@@ -157,8 +137,9 @@ void TFHlavni::ZpracujUpominky()
                           qrUpravy.date(QStringLiteral("Ma_Vratit")), qrUpravy.date(QStringLiteral("Datum_Pujc")));
         if (!reminder) continue;
         const QString own = qrUpravy.text(QStringLiteral("SMTP")).trimmed();
-        due.push_back({*reminder, qrUpravy.integer(QStringLiteral("ID_Vypujcky")),
-                       settings.PouzivatSpecifickySmtp && !own.isEmpty() ? own : settings.SmtpServer});
+        const bool general = !settings.PouzivatSpecifickySmtp || own.isEmpty();
+        due.push_back(
+            {*reminder, qrUpravy.integer(QStringLiteral("ID_Vypujcky")), general ? settings.SmtpServer : own, general});
     }
     qrUpravy.close();
     if (due.empty()) return;
@@ -176,15 +157,15 @@ void TFHlavni::ZpracujUpominky()
         }
         return;
     }
-    sendReminders(due, day, settings.EmailOdesilatele, this);
+    sendReminders(due, day, settings.EmailOdesilatele, generalServerLogin(), this);
 }
 
 void TFHlavni::Odesilani(const QString& adresa, const QString& predmet, const QString& telo)
 {
     try {
         MailSender sender;
-        sender.send(settings.SmtpServer, {settings.EmailOdesilatele, adresa, predmet, telo});
-    } catch (const MailError&) {
+        sender.send(settings.SmtpServer, {settings.EmailOdesilatele, adresa, predmet, telo}, generalServerLogin());
+    } catch (const AppError&) { // the message, or the login that could not be read
         msg::error(QStringLiteral("Odeslání selhalo"));
         return;
     }

@@ -4,15 +4,16 @@
 # Each purpose's list stands on its own line below; running is part of every other purpose.
 set -euo pipefail
 
-# Building and running the desk: the compiler and build tools, Qt 6 with its SQLite driver, Czech
-# texts and charts (Qt Charts needs the OpenGL module's development files, which it does not pull in),
-# SQLite, libcurl.
+# Building and running the desk: the compiler and build tools, Qt 6 with its SQLite driver, Czech texts and
+# charts (Qt Charts needs the OpenGL module's development files, which it does not pull in), SQLite, libcurl,
+# QtKeychain and the secret store's client library.
 run=(cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev
-  libsqlite3-dev libcurl4-openssl-dev)
-# The tests: a virtual display and screenshots, fonts, an SMTP server on loopback, PDF text
-# read back.
-test=(xvfb xauth imagemagick fonts-dejavu-core python3-aiosmtpd poppler-utils)
+  libsqlite3-dev libcurl4-openssl-dev qtkeychain-qt6-dev libsecret-1-0)
+# The tests: a virtual display and screenshots, fonts, an SMTP server on loopback with a certificate
+# made by openssl, a secret store on a bus of its own, PDF text read back.
+test=(xvfb xauth imagemagick fonts-dejavu-core python3-aiosmtpd openssl dbus-daemon gnome-keyring
+  libsecret-tools poppler-utils)
 # The benchmarks.
 bench=(libbenchmark-dev)
 # The Debian package: dpkg-shlibdeps finds what the program links.

@@ -1,6 +1,7 @@
 #include "settings/settings_window.h"
 
 #include "data/money.h"
+#include "data/smtp_login.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
 #include "ui/window_size.h"
@@ -18,6 +19,8 @@ TFNastaveni::TFNastaveni(const Settings& settings, QWidget* parent)
     onEvent(ui->Button1, &QPushButton::clicked, this, &TFNastaveni::Button1Click);
     onEvent(ui->Button2, &QPushButton::clicked, this, &TFNastaveni::Button2Click);
     onEvent(ui->Button3, &QPushButton::clicked, this, &TFNastaveni::Button3Click);
+    onEvent(ui->btnVyzkouset, &QPushButton::clicked, this, &TFNastaveni::btnVyzkousetClick);
+    onEvent(ui->cbZabezpeceni, &QComboBox::currentIndexChanged, this, &TFNastaveni::cbZabezpeceniChange);
 
     fixWindowSize(this, 225, 334);
     ui->Button1->setFocus(); // first in the focus order
@@ -29,6 +32,7 @@ void TFNastaveni::FormActivate()
 {
     showSettings(settings_);
     ckbEmailViditelne();
+    fillSmtpLogin();
 }
 
 void TFNastaveni::showSettings(const Settings& settings)
@@ -59,7 +63,7 @@ void TFNastaveni::ckbEmailViditelne()
 {
     const bool on = ui->CheckBox1->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{ui->Edit3, ui->edEmail, ui->edSMTP, ui->ckbSMTP, ui->Label5,
-                                                      ui->Label6, ui->Label7, ui->Label8})
+                                                      ui->Label6, ui->Label7, ui->Label8, ui->GroupBox3})
         w->setEnabled(on);
 }
 
@@ -89,6 +93,7 @@ void TFNastaveni::Button2Click()
         msg::error(outOfRange(kDenniPrirustek));
         return;
     }
+    if (!saveSmtpLogin()) return;
     const Settings typed = typedSettings();
     writeSettingsFile(kSettingsFile, typed);
     // Handed back only once they are in the file.
@@ -100,4 +105,70 @@ void TFNastaveni::Button3Click()
 {
     // Read whole before anything is shown: a missing file leaves the form as it was.
     showSettings(readSettingsFile(kFactorySettingsFile));
+}
+
+void TFNastaveni::fillSmtpLogin()
+{
+    const SmtpLogin login = readSmtpLoginFile();
+    const StoredPassword stored = readSmtpPassword();
+    savedPassword_ = stored.password;
+    ui->edUzivatel->setText(login.user);
+    ui->edHeslo->setText(stored.password);
+    ui->cbZabezpeceni->setCurrentIndex(static_cast<int>(login.security));
+    ui->lblHeslo->setVisible(stored.place == PasswordPlace::OwnerOnlyFile);
+    cbZabezpeceniChange();
+}
+
+SmtpLogin TFNastaveni::typedSmtpLogin() const
+{
+    return {ui->edUzivatel->text().trimmed(), ui->edHeslo->text(),
+            static_cast<SmtpSecurity>(ui->cbZabezpeceni->currentIndex())};
+}
+
+// Without security no login is sent, so there is none to type.
+void TFNastaveni::cbZabezpeceniChange()
+{
+    const bool login = ui->cbZabezpeceni->currentIndex() != static_cast<int>(SmtpSecurity::None);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label9, ui->edUzivatel, ui->Label10, ui->edHeslo})
+        w->setEnabled(login);
+}
+
+bool TFNastaveni::saveSmtpLogin()
+{
+    const SmtpLogin login = typedSmtpLogin();
+    if (const QString problem = settingsValueProblem(login.user); !problem.isEmpty()) {
+        ui->edUzivatel->setFocus();
+        msg::error(ui->Label9->text() + QLatin1Char(' ') + problem);
+        return false;
+    }
+    // Without a user name there is no login, and no password is kept.
+    const QString password = login.user.isEmpty() ? QString() : login.password;
+    if (password != savedPassword_) {
+        const PasswordPlace place = saveSmtpPassword(password);
+        savedPassword_ = password;
+        ui->lblHeslo->setVisible(place == PasswordPlace::OwnerOnlyFile);
+    }
+    writeSmtpLoginFile(login);
+    return true;
+}
+
+void TFNastaveni::btnVyzkousetClick()
+{
+    const QString from = ui->edEmail->text().trimmed();
+    const MailMessage message{from, from, QStringLiteral("Zkušební zpráva knihovny"),
+                              QStringLiteral("Tato zpráva přišla z nastavení upomínek. Odesílání upomínek funguje.")};
+    MailSender sender;
+    // The window closed meanwhile: the message is given up, and nothing is reported.
+    const QMetaObject::Connection closing = connect(this, &QDialog::finished, this, [&sender] { sender.cancel(); });
+    ui->btnVyzkouset->setEnabled(false);
+    ui->btnVyzkouset->setText(QStringLiteral("Odesílám…"));
+    const QString failure = sendAside(sender, ui->edSMTP->text(), message, typedSmtpLogin());
+    disconnect(closing);
+    ui->btnVyzkouset->setText(QStringLiteral("&Vyzkoušet"));
+    ui->btnVyzkouset->setEnabled(true);
+    if (sender.cancelled()) return;
+    if (failure.isEmpty())
+        msg::information(QStringLiteral("Zkušební zpráva byla odeslána na adresu %1.").arg(from));
+    else
+        msg::error(QStringLiteral("Zkušební zprávu se nepodařilo odeslat: ") + failure);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // TFNastaveni: edits the seven settings it is given, saves them to nastaveni.cfg and hands the saved ones back,
-// or fills the form with the factory settings of PuvodniNastaveni.cfg.
+// or fills the form with the factory settings of PuvodniNastaveni.cfg; beside them the login to the SMTP server.
+#include "data/mail.h"
 #include "data/settings_files.h"
 #include "ui/handlers.h"
 
@@ -28,13 +29,21 @@ public:
     void Button1Click();
     void Button2Click();
     void Button3Click();
+    // The login to the general SMTP server: "&Vyzkoušet" sends a test message with what is typed, saved or not.
+    void btnVyzkousetClick();
 
 private:
     // The controls show the settings; the settings as the controls hold them.
     void showSettings(const Settings& settings);
     Settings typedSettings() const;
+    // The login's controls: filled from its file and the password's store, checked and saved with the settings.
+    void fillSmtpLogin();
+    bool saveSmtpLogin();
+    SmtpLogin typedSmtpLogin() const;
+    void cbZabezpeceniChange();
 
     std::unique_ptr<Ui::TFNastaveni> ui;
     Settings settings_;
     Activation activation_{this, [this] { FormActivate(); }};
+    QString savedPassword_;
 };

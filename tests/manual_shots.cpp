@@ -14,6 +14,7 @@
 #include "support/review_windows.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -49,11 +50,6 @@ void shootWindow(TFHlavni& desk, const char* button, const char* name, const std
         std::fprintf(stderr, "%s: the window did not open\n", name);
         failed = true;
     }
-}
-
-void type(QWidget* window, const char* edit, const QString& text)
-{
-    control<QLineEdit>(window, edit)->setText(text);
 }
 
 } // namespace
@@ -105,7 +101,14 @@ int main(int argc, char* argv[])
                              [](TFParametry* w) { control<QTabWidget>(w, "Parametry")->setCurrentIndex(1); });
     shootWindow<TFHistorie>(desk, "Button6", "history");
     shootWindow<TFDluznici>(desk, "Button3", "debtors");
-    shootWindow<TFNastaveni>(desk, "btnNastav", "settings");
+    // Reminders switched on, through a school's server with a login.
+    shootWindow<TFNastaveni>(desk, "btnNastav", "settings", [](TFNastaveni* w) {
+        auto* reminders = control<QCheckBox>(w, "CheckBox1");
+        if (!reminders->isChecked()) reminders->click();
+        type(w, "edSMTP", QStringLiteral("smtp.skola.cz:587"));
+        type(w, "edUzivatel", control<QLineEdit>(w, "edEmail")->text());
+        type(w, "edHeslo", QStringLiteral("heslo-knihovny"));
+    });
 
     // The administration: a backup made by hand, the next school year's preview, a class list read in.
     shootWindow<TFSprava>(desk, "btnSprava", "admin_zalohy", [](TFSprava* w) { w->btnZalohovatClick(); });

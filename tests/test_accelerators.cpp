@@ -4,6 +4,7 @@
 #include "admin/admin_window.h"
 #include "data/admin_settings.h"
 #include "data/settings_files.h"
+#include "support/gui_test.h"
 #include "support/review_windows.h"
 #include "ui/data_views.h"
 
@@ -79,6 +80,7 @@ Press pressAlt(QWidget* window, QChar letter, MessageBoxes& boxes, HelpCatcher& 
     QStringList seen;
     for (const auto& shown : boxes.take())
         seen << shown.text;
+    boxes.ignoreRest(); // the Cancel queued in case a box came is not needed when none did
     if (!opened.isEmpty())
         press.reaction = opened;
     else if (!help.opened.isEmpty())
@@ -99,7 +101,7 @@ Press pressAlt(QWidget* window, QChar letter, MessageBoxes& boxes, HelpCatcher& 
 
 } // namespace
 
-class TestAccelerators : public QObject {
+class TestAccelerators : public GuiTest {
     Q_OBJECT
 
     HelpCatcher help;
@@ -196,6 +198,7 @@ private slots:
         QTest::newRow("settings P") << "TFNastaveni" << "" << QChar('P') << "Button3" << "Edit2: 21, Edit1: 2";
         QTest::newRow("settings U") << "TFNastaveni" << "" << QChar('U') << "Button2" << "zavřeno";
         QTest::newRow("settings Z") << "TFNastaveni" << "" << QChar('Z') << "Button1" << "zavřeno";
+        QTest::newRow("settings V") << "TFNastaveni" << "upomínky" << QChar('V') << "btnVyzkouset" << "Zkušební zprávu se nepodařilo odeslat: SMTP server není nastaven.";
         QTest::newRow("admin Z") << "TFSprava" << "Zálohy" << QChar('Z') << "btnZalohovat" << "Záloha je uložena v souboru…";
         QTest::newRow("admin M") << "TFSprava" << "Zálohy" << QChar('M') << "btnSlozka" << "Složka záloh";
         QTest::newRow("admin V") << "TFSprava" << "Zálohy, jiná složka" << QChar('V') << "btnVychoziSlozka" << "edSlozka: %library/zalohy";
@@ -241,9 +244,10 @@ private slots:
             const bool opened = inWindow<QDialog>(control<QPushButton>(&desk, openers.value(window)), [&](QDialog* w) {
                 QCOMPARE(w->metaObject()->className(), window.toLatin1());
                 if (state == QStringLiteral("Média")) control<QTabWidget>(w, "Parametry")->setCurrentIndex(1);
+                if (state == QStringLiteral("upomínky")) control<QAbstractButton>(w, "CheckBox1")->click();
                 if (auto* admin = qobject_cast<TFSprava*>(w)) enterAdmin(admin, state, boxes);
                 if (state == QStringLiteral("dlužník"))
-                    QVERIFY(w->findChild<DBGrid*>("DBGrid1")->query()->locate("ID_Osoby", dvorak));
+                    QVERIFY(control<DBGrid>(w, "DBGrid1")->query()->locate("ID_Osoby", dvorak));
                 press = pressAlt(w, letter, boxes, help);
             });
             QVERIFY(opened);

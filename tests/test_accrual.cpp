@@ -6,7 +6,9 @@
 #include "data/errors.h"
 #include "data/settings_files.h"
 #include "desk/main_window.h"
+#include "support/desk.h"
 #include "support/fixture.h"
+#include "support/gui_test.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -19,25 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-QStringList settings(const QString& increment)
-{
-    return {"14", increment, "F", "7", "knihovna@skola.cz", "", "F"};
-}
-
-// Shows the desk and lets its first activation run (or fail with a box).
-void start(TFHlavni& w, const MessageBoxes& boxes)
-{
-    w.show();
-    auto* date = w.findChild<QLabel*>(QStringLiteral("lblDatum"));
-    (void)QTest::qWaitFor([&] { return date->text() != QStringLiteral("Dnešní datum: ") || !boxes.shown().isEmpty(); },
-                          5000);
-}
-
-int debtOf(int id)
-{
-    return LibraryFixture::scalar("SELECT Dluhy FROM zakaznici WHERE ID_Osoby = ?", {id}).toInt();
-}
 
 QString loanStatus(int id)
 {
@@ -56,7 +39,7 @@ QDate day(int d)
 
 } // namespace
 
-class TestAccrual : public QObject {
+class TestAccrual : public GuiTest {
     Q_OBJECT
   private slots:
     void daysToCharge_data()
@@ -140,7 +123,7 @@ class TestAccrual : public QObject {
         QFETCH(QDate, recorded);
         QFETCH(QString, increment);
         LibraryFixture f(today);
-        f.writeSettings(settings(increment));
+        f.writeSettings(usualSettings(increment));
         f.writeLastRun(lastRun);
         if (recorded.isValid()) LibraryFixture::exec("INSERT INTO uctovani (Uctovano_Do) VALUES (?)", {recorded});
         const int who = f.addCustomer("2.A", "Malá", "Eva", 10);
@@ -148,18 +131,18 @@ class TestAccrual : public QObject {
         const int loan = f.addLoan(who, m, day(1), due, status);
         MessageBoxes boxes;
         TFHlavni w;
-        start(w, boxes);
+        startDesk(w, boxes);
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
         QTEST(debtOf(who), "debt");
         QTEST(loanStatus(loan), "statusAfter");
         QTEST(chargedThrough(), "recordedAfter");
-        QCOMPARE(w.findChild<QLabel*>("Label17")->text(), QString::number(debtOf(who))); // the pane shows it
+        QCOMPARE(control<QLabel>(w, "Label17")->text(), QString::number(debtOf(who))); // the pane shows it
     }
 
     void customerWithTwoOverdueLoansGetsBoth()
     {
         LibraryFixture f(day(12));
-        f.writeSettings(settings("2"));
+        f.writeSettings(usualSettings("2"));
         f.writeLastRun(day(10));
         const int who = f.addCustomer("2.A", "Malá", "Eva", 1);
         const int other = f.addCustomer("2.A", "Novák", "Jan", 0);
@@ -168,7 +151,7 @@ class TestAccrual : public QObject {
         const int c = f.addLoan(who, f.addMedium("C"), day(1), day(3), "Nevráceno");    // 2 days
         MessageBoxes boxes;
         TFHlavni w;
-        start(w, boxes);
+        startDesk(w, boxes);
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
         QCOMPARE(debtOf(who), 1 + 4 + 4);
         QCOMPARE(debtOf(other), 2);
@@ -182,36 +165,36 @@ class TestAccrual : public QObject {
     void startingAgainChargesNothingMore()
     {
         LibraryFixture f(day(12));
-        f.writeSettings(settings("2"));
+        f.writeSettings(usualSettings("2"));
         f.writeLastRun(day(10));
         const int who = f.addCustomer("2.A", "Malá", "Eva", 0);
         const int loan = f.addLoan(who, f.addMedium("Ostrov"), day(1), day(5), "Vypůjčeno");
         MessageBoxes boxes;
         {
             TFHlavni w;
-            start(w, boxes);
+            startDesk(w, boxes);
             QCOMPARE(debtOf(who), 4);
             QCOMPARE(loanStatus(loan), QString("Nevráceno"));
             // Opening and closing a window does not run the pass again.
             whenModal([](QWidget* modal) { modal->close(); });
-            QTest::mouseClick(w.findChild<QPushButton*>("btnVrat"), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(w, "btnVrat"), Qt::LeftButton);
             QCOMPARE(debtOf(who), 4);
         } // destroyed without its close: the last-run file still says the 10th
         {
             TFHlavni w;
-            start(w, boxes);
+            startDesk(w, boxes);
             QCOMPARE(debtOf(who), 4);
             w.close(); // the last run becomes the 12th
         }
         {
             TFHlavni w;
-            start(w, boxes);
+            startDesk(w, boxes);
             QCOMPARE(debtOf(who), 4);
         }
         setToday(day(13));
         {
             TFHlavni w;
-            start(w, boxes);
+            startDesk(w, boxes);
             QCOMPARE(debtOf(who), 6); // the next day is charged once
         }
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
@@ -246,7 +229,7 @@ class TestAccrual : public QObject {
         QFETCH(int, debt);
         QFETCH(bool, lockSecond);
         LibraryFixture f(day(12));
-        f.writeSettings(settings(increment));
+        f.writeSettings(usualSettings(increment));
         writeLines(QStringLiteral("DatumPoslednihoSpusteni.cfg"), {lastRun});
         const int first = f.addCustomer("2.A", "Malá", "Eva", 0);
         const int second = f.addCustomer("2.A", "Novák", "Jan", debt);
@@ -259,7 +242,7 @@ class TestAccrual : public QObject {
         MessageBoxes boxes;
         boxes.answer(true);
         TFHlavni w;
-        start(w, boxes);
+        startDesk(w, boxes);
         const auto shown = boxes.take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, msg::Kind::Error);
@@ -269,7 +252,7 @@ class TestAccrual : public QObject {
         QCOMPARE(loanStatus(a), QString("Vypůjčeno"));
         QCOMPARE(loanStatus(b), QString("Vypůjčeno"));
         QTEST(chargedThrough(), "recorded");
-        QCOMPARE(w.findChild<QLabel*>("lblDatum")->text(), QString("Dnešní datum: ")); // activation stopped
+        QCOMPARE(control<QLabel>(w, "lblDatum")->text(), QString("Dnešní datum: ")); // activation stopped
     }
 
     // A loan due 07.03; a good start on 09.03 charges 4 Kč (increment 2). The start on 11.03 fails, and
@@ -291,22 +274,22 @@ class TestAccrual : public QObject {
         QFETCH(QString, failure);
         QFETCH(QString, error);
         LibraryFixture f(QDate(2027, 3, 9));
-        f.writeSettings(settings("2"));
+        f.writeSettings(usualSettings("2"));
         f.writeLastRun(QDate(2027, 3, 6));
         const int who = f.addCustomer("2.A", "Malá", "Eva", 0);
         f.addLoan(who, f.addMedium("Ostrov"), QDate(2027, 2, 20), QDate(2027, 3, 7), "Vypůjčeno");
         MessageBoxes boxes;
         const auto runDesk = [&] {
             TFHlavni w;
-            start(w, boxes);
-            QTest::mouseClick(w.findChild<QPushButton*>("Button1"), Qt::LeftButton); // "&Konec"
+            startDesk(w, boxes);
+            QTest::mouseClick(control<QPushButton>(w, "Button1"), Qt::LeftButton); // "&Konec"
             QVERIFY(!w.isVisible());
         };
         runDesk();
         QCOMPARE(debtOf(who), 4);
 
         setToday(QDate(2027, 3, 11));
-        if (failure == "increment") f.writeSettings(settings("x"));
+        if (failure == "increment") f.writeSettings(usualSettings("x"));
         if (failure == "settings") QVERIFY(QFile::remove(kSettingsFile));
         if (failure == "last run") writeLines(kLastRunFile, {"včera"});
         if (!error.isEmpty()) boxes.answer(true);
@@ -332,7 +315,7 @@ class TestAccrual : public QObject {
         QCOMPARE(readLines(kLastRunFile, 1).value(0), formatDate(QDate(2027, 3, 11))); // the close wrote it
 
         setToday(QDate(2027, 3, 12));
-        f.writeSettings(settings("2"));
+        f.writeSettings(usualSettings("2"));
         runDesk();
         QCOMPARE(debtOf(who), 4 + 3 * 2);
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
@@ -344,7 +327,7 @@ class TestAccrual : public QObject {
     void deskOpenPastMidnight()
     {
         LibraryFixture f(day(11));
-        f.writeSettings(settings("2"));
+        f.writeSettings(usualSettings("2"));
         f.writeLastRun(day(10));
         const int returning = f.addCustomer("2.A", "Adámek", "Petr", 0); // the customer shown at start
         const int keeping = f.addCustomer("2.A", "Novák", "Jan", 0);
@@ -354,27 +337,27 @@ class TestAccrual : public QObject {
         MessageBoxes boxes;
         {
             TFHlavni w;
-            start(w, boxes);
+            startDesk(w, boxes);
             QCOMPARE(debtOf(returning), 2); // the 11th
             QCOMPARE(debtOf(keeping), 2);
             setToday(day(12));
-            w.findChild<QDateEdit*>("DTP2")->setDate(day(12));
+            control<QDateEdit>(w, "DTP2")->setDate(day(12));
             whenModal([](QWidget* dialog) {
-                QTest::mouseClick(dialog->findChild<QPushButton*>("Button1"), Qt::LeftButton); // "&OK", condition "OK"
+                QTest::mouseClick(control<QPushButton>(dialog, "Button1"), Qt::LeftButton); // "&OK", condition "OK"
                 if (dialog->isVisible()) dialog->close();
             });
-            QTest::mouseClick(w.findChild<QPushButton*>("btnVrat"), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(w, "btnVrat"), Qt::LeftButton);
             QCOMPARE(loanStatus(loan), QString("Opožděně"));
             QCOMPARE(LibraryFixture::scalar("SELECT Pokuta FROM historie WHERE ID_Vypujcky = ?", {loan}).toInt(),
                      3 * 2);
             QCOMPARE(debtOf(returning), 4); // the 12th, charged with the return
-            QCOMPARE(w.findChild<QLabel*>("Label17")->text(), QString("4"));
+            QCOMPARE(control<QLabel>(w, "Label17")->text(), QString("4"));
             w.close();
         }
         setToday(day(13));
         {
             TFHlavni w;
-            start(w, boxes);
+            startDesk(w, boxes);
             QCOMPARE(debtOf(keeping), 2 + 2 * 2); // the 12th and the 13th
             QCOMPARE(debtOf(returning), 4);
         }
@@ -389,7 +372,7 @@ class TestAccrual : public QObject {
         if (!QFileInfo::exists(binary)) QSKIP("the lendora program is not built");
         const QDate now = QDate::currentDate(); // the program asks the clock
         LibraryFixture f(now);
-        f.writeSettings(settings("2"));
+        f.writeSettings(usualSettings("2"));
         f.writeLastRun(now.addDays(-2));
         const int who = f.addCustomer("2.A", "Malá", "Eva", 0);
         const int loan = f.addLoan(who, f.addMedium("Ostrov"), now.addDays(-10), now.addDays(-7), "Vypůjčeno");
@@ -422,14 +405,14 @@ class TestAccrual : public QObject {
 
         // A desk whose pass fails (the increment "x") has kept the last run it found as the day charged
         // through before anything else; killed while its box waits, it leaves those days to the next desk.
-        f.writeSettings(settings("x"));
+        f.writeSettings(usualSettings("x"));
         QProcess failingDesk;
         QVERIFY(run(failingDesk));
         const bool adopted = waitFor([&] { return chargedThrough() == now.addDays(-2); });
         stop(failingDesk);
         QVERIFY2(adopted, "the failing desk did not keep the last run as the day charged through");
         QCOMPARE(debtOf(who), 0);
-        f.writeSettings(settings("2"));
+        f.writeSettings(usualSettings("2"));
 
         QProcess firstDesk;
         QVERIFY(run(firstDesk));

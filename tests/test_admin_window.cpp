@@ -3,6 +3,7 @@
 #include "admin/admin_window.h"
 #include "data/admin_settings.h"
 #include "data/settings_files.h"
+#include "support/gui_test.h"
 #include "support/review_windows.h"
 
 #include <QCheckBox>
@@ -48,13 +49,6 @@ QStringList rowOf(QTableWidget* table, int row)
     return cells;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 struct Library {
     LibraryFixture f;
     Library()
@@ -66,7 +60,7 @@ struct Library {
 
 } // namespace
 
-class TestAdminWindow : public QObject {
+class TestAdminWindow : public GuiTest {
     Q_OBJECT
   private slots:
     void buttonBeforeHelpAndAltSOpensTheWindow()
@@ -212,13 +206,13 @@ class TestAdminWindow : public QObject {
         Library lib;
         lib.f.addCustomer("1.A", "Novák", "Jan");
         const QString good = QDir::current().filePath("1A.csv");
-        writeFile(good, toWindows1250("Příjmení;Jméno;Třída;Datum narození\r\n"
+        writeBytes(good, toWindows1250("Příjmení;Jméno;Třída;Datum narození\r\n"
                                       "Novák;Jan;2.A;2.3.2014\r\n"
                                       "Šťastná;Eliška;2.A;15.3.2015\r\n"
                                       "Dvořák;Adam;2.A;1. 2. 2015\r\n"
                                       ";Bez příjmení;2.A;1.1.2015\r\n"));
         const QString bad = QDir::current().filePath("spatny.csv");
-        writeFile(bad, "Jméno;Třída\nJan;1.A\n");
+        writeBytes(bad, "Jméno;Třída\nJan;1.A\n");
         TFHlavni desk;
         startDesk(desk);
         QVERIFY(inWindow<TFSprava>(control<QPushButton>(&desk, "btnSprava"), [&](TFSprava* w) {

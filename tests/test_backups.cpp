@@ -8,6 +8,7 @@
 #include "data/query.h"
 #include "data/settings_files.h"
 #include "support/desk.h"
+#include "support/gui_test.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,12 +16,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void touch(const QString& path)
 {
@@ -60,7 +55,7 @@ void addPupils(LibraryFixture& lib, int count)
 
 } // namespace
 
-class TestBackups : public QObject {
+class TestBackups : public GuiTest {
     Q_OBJECT
   private slots:
     void backupsAreKeptByTheirDates_data()

@@ -1,6 +1,7 @@
 // The debtors window: its three selections ordered by the total paid, the filter of those without debt, the
 // search, the debt box, the opening on the desk's customer and the payment.
 #include "reviews/debtors_window.h"
+#include "support/gui_test.h"
 #include "support/review_windows.h"
 #include "ui/data_views.h"
 
@@ -45,12 +46,11 @@ bool listShown(TFDluznici* w)
     return control<QWidget>(w, "DBGrid2")->isVisible() && !control<QWidget>(w, "Label1")->isVisible();
 }
 
-int debt(int id) { return LibraryFixture::scalar("SELECT Dluhy FROM zakaznici WHERE ID_Osoby = ?", {id}).toInt(); }
 int paid(int id) { return LibraryFixture::scalar("SELECT Dluhy_zapl FROM zakaznici WHERE ID_Osoby = ?", {id}).toInt(); }
 
 } // namespace
 
-class TestDebtorsWindow : public QObject {
+class TestDebtorsWindow : public GuiTest {
     Q_OBJECT
 private slots:
     void selectionsOrderedByTotalPaid()
@@ -171,18 +171,19 @@ private slots:
             boxes.answer(false);
             control<QPushButton>(w, "Button7")->click();
             QCOMPARE(boxes.take().value(0).text, QString("Opravdu chcete uhradit dluh 25 Kč?"));
-            QCOMPARE(debt(lib.adamek), 25);
+            QCOMPARE(debtOf(lib.adamek), 25);
 
             boxes.answer(true);
             control<QPushButton>(w, "Button7")->click();
             QCOMPARE(boxes.take().size(), 1);
-            QCOMPARE(debt(lib.adamek), 0);
+            QCOMPARE(debtOf(lib.adamek), 0);
             QCOMPARE(paid(lib.adamek), 125);
             // He leaves the list of those who owe and have paid; the first row is current.
             QCOMPARE(surnames(w), QStringList({"Dvořák"}));
             QCOMPARE(amount(w), QString("10"));
             boxes.answer(true);
             control<QPushButton>(w, "Button7")->click();
+            QCOMPARE(boxes.take().value(0).text, QString("Opravdu chcete uhradit dluh 10 Kč?"));
             // Nobody is left in the list: it says so, and nobody is shown to pay for.
             QVERIFY(surnames(w).isEmpty());
             QVERIFY(!control<QWidget>(w, "DBGrid2")->isVisible());
@@ -198,8 +199,9 @@ private slots:
             QCOMPARE(amount(w), QString("40"));
             boxes.answer(true);
             control<QPushButton>(w, "Button7")->click();
+            QCOMPARE(boxes.take().value(0).text, QString("Opravdu chcete uhradit dluh 40 Kč?"));
             QCOMPARE(paid(lib.cibulka), 40);
-            QCOMPARE(debt(lib.cibulka), 0);
+            QCOMPARE(debtOf(lib.cibulka), 0);
         }));
         // The desk shows what Adámek owes now.
         QCOMPARE(desk.Query1.integer("ID_Osoby"), lib.adamek);
@@ -219,6 +221,7 @@ private slots:
             QCOMPARE(surnames(w), QStringList({"Adámek", "Dvořák"}));
             boxes.answer(true);
             control<QPushButton>(w, "Button7")->click();
+            QCOMPARE(boxes.take().value(0).text, QString("Opravdu chcete uhradit dluh 25 Kč?"));
             QCOMPARE(paid(lib.adamek), 125);
             QCOMPARE(surnames(w), QStringList({"Adámek", "Dvořák"}));
             QCOMPARE(amount(w), QString("0"));

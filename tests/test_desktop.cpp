@@ -5,6 +5,7 @@
 #include "data/library_folder.h"
 #include "data/settings_files.h"
 #include "support/desk.h"
+#include "support/gui_test.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -25,7 +26,7 @@ class UrlCatcher : public QObject {
     void open(const QUrl& url) { urls << url; }
 };
 
-class TestDesktop : public QObject {
+class TestDesktop : public GuiTest {
     Q_OBJECT
 
     static QByteArray fileBytes(const QString& path)

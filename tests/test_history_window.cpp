@@ -3,6 +3,7 @@
 #include "data/dates.h"
 #include "reviews/history_window.h"
 #include "support/fixture.h"
+#include "support/gui_test.h"
 #include "support/review_windows.h"
 #include "ui/data_views.h"
 
@@ -98,7 +99,7 @@ void selectCustomer(TFHistorie* w, int row)
 
 } // namespace
 
-class TestHistoryWindow : public QObject {
+class TestHistoryWindow : public GuiTest {
     Q_OBJECT
 private slots:
     void opensOnFirstCustomerOrderedByLending()
@@ -333,13 +334,13 @@ private slots:
             boxes.answer(false);
             pay->click();
             QCOMPARE(boxes.take().value(0).text, QString("Opravdu chcete uhradit dluh 30 Kč?"));
-            QCOMPARE(LibraryFixture::scalar("SELECT Dluhy FROM zakaznici WHERE ID_Osoby = ?", {lib.svobodova}).toInt(), 30);
+            QCOMPARE(debtOf(lib.svobodova), 30);
             QCOMPARE(w->qrZakaznici.recordCount(), 1);
 
             boxes.answer(true);
             pay->click();
             QCOMPARE(boxes.take().size(), 1);
-            QCOMPARE(LibraryFixture::scalar("SELECT Dluhy FROM zakaznici WHERE ID_Osoby = ?", {lib.svobodova}).toInt(), 0);
+            QCOMPARE(debtOf(lib.svobodova), 0);
             QCOMPARE(LibraryFixture::scalar("SELECT Dluhy_zapl FROM zakaznici WHERE ID_Osoby = ?", {lib.svobodova}).toInt(), 30);
             // All customers again, the first of them current; the search text stays.
             QCOMPARE(w->qrZakaznici.recordCount(), 3);

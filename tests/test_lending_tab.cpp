@@ -1,6 +1,7 @@
 // The tab "Půjčit": the media list and its search, the unpaid-debt block and the lend.
 #include "data/dates.h"
 #include "support/desk.h"
+#include "support/gui_test.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -10,10 +11,9 @@
 #include <QTableView>
 #include <QtTest>
 
-class TestLendingTab : public QObject {
+class TestLendingTab : public GuiTest {
     Q_OBJECT
 
-    std::unique_ptr<MessageBoxes> boxes;
     std::unique_ptr<LibraryFixture> lib;
     std::unique_ptr<TFHlavni> w;
     int pupil = 0, ostrov = 0, lent = 0, broken = 0, cd = 0;
@@ -26,7 +26,7 @@ class TestLendingTab : public QObject {
 private slots:
     void init()
     {
-        boxes = std::make_unique<MessageBoxes>();
+        GuiTest::init();
         lib = std::make_unique<LibraryFixture>();
         lib->writeSettings(usualSettings());
         lib->writeLastRun(QDate(2026, 12, 15));
@@ -40,10 +40,9 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY2(!boxes->unexpected(), qPrintable(boxes->describe()));
         w.reset();
         lib.reset();
-        boxes.reset();
+        GuiTest::cleanup();
     }
 
     void listsAvailableMediaAndFollowsTheirStatus()
@@ -91,9 +90,9 @@ private slots:
         picker->setDate(QDate(2026, 12, 23));
         picker->setTime(QTime(23, 59)); // a time of day plays no part
         QVERIFY(w->Query2.locate("ID_Media", ostrov));
-        boxes->answer(true);
+        boxes().answer(true);
         lendButton()->click();
-        QCOMPARE(boxes->take().value(0).text, QString("Opravdu chcete medium půjčit?"));
+        QCOMPARE(boxes().take().value(0).text, QString("Opravdu chcete medium půjčit?"));
         QCOMPARE(LibraryFixture::scalar("SELECT Stav FROM media WHERE ID_Media = ?", {ostrov}).toString(), QString("Vypůjčeno"));
         QCOMPARE(LibraryFixture::scalar("SELECT Ma_Vratit FROM historie").toString(), QString("2026-12-23"));
         QCOMPARE(LibraryFixture::scalar("SELECT Datum_Pujc FROM historie").toString(), QString("2026-12-16"));
@@ -112,23 +111,24 @@ private slots:
     {
         auto* picker = control<QDateEdit>(w.get(), "DTP1");
         picker->setDate(QDate(2026, 12, 15));
-        boxes->answer(true);
+        boxes().answer(true);
         lendButton()->click();
-        const auto error = boxes->take();
+        const auto error = boxes().take();
         QCOMPARE(error.value(0).kind, msg::Kind::Error);
         QCOMPARE(error.value(0).text, QString("Položka \"Zapůjčit do\" sesmí být menší, než dnešní datum 16.12.2026"));
         QCOMPARE(picker->date(), QDate(2026, 12, 30));
         QCOMPARE(loans(), 0);
 
         picker->setDate(QDate(2026, 12, 16)); // today is accepted; Cancel writes nothing
-        boxes->answer(false);
+        boxes().answer(false);
         lendButton()->click();
-        QCOMPARE(boxes->take().value(0).kind, msg::Kind::Confirmation);
+        QCOMPARE(boxes().take().value(0).kind, msg::Kind::Confirmation);
         QCOMPARE(loans(), 0);
         QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM media WHERE Stav = 'Vypůjčeno'").toInt(), 1);
 
-        boxes->answer(true);
+        boxes().answer(true);
         lendButton()->click();
+        QCOMPARE(boxes().take().value(0).text, QString("Opravdu chcete medium půjčit?"));
         QCOMPARE(loans(), 1);
         QCOMPARE(LibraryFixture::scalar("SELECT Ma_Vratit FROM historie").toString(), QString("2026-12-16"));
     }
@@ -136,8 +136,9 @@ private slots:
     void lendingTheLastAvailableMediumEmptiesTheList()
     {
         for (int i = 0; i < 2; ++i) {
-            boxes->answer(true);
+            boxes().answer(true);
             lendButton()->click();
+            QCOMPARE(boxLines(boxes().take()), boxLine(msg::Kind::Confirmation, "Opravdu chcete medium půjčit?"));
         }
         QCOMPARE(w->Query2.recordCount(), 0);
         QVERIFY(shown("Label11"));
@@ -151,10 +152,10 @@ private slots:
     {
         // The medium's update fails after the loan was inserted: neither stays.
         LibraryFixture::exec("CREATE TRIGGER refuse BEFORE UPDATE ON media BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-        boxes->answer(true);
-        boxes->answer(true);
+        boxes().answer(true);
+        boxes().answer(true);
         lendButton()->click();
-        const auto shownBoxes = boxes->take();
+        const auto shownBoxes = boxes().take();
         QCOMPARE(shownBoxes.value(1).kind, msg::Kind::Error);
         QVERIFY2(shownBoxes.value(1).text.contains("disk full"), qPrintable(shownBoxes.value(1).text));
         QCOMPARE(loans(), 0);
@@ -181,10 +182,10 @@ private slots:
         LibraryFixture::exec(change);
         const QString mediumBefore =
             LibraryFixture::scalar("SELECT Stav FROM media WHERE ID_Media = ?", {ostrov}).toString();
-        boxes->answer(true); // the question
-        boxes->answer(true); // the error
+        boxes().answer(true); // the question
+        boxes().answer(true); // the error
         lendButton()->click();
-        const auto shownBoxes = boxes->take();
+        const auto shownBoxes = boxes().take();
         QCOMPARE(shownBoxes.size(), 2);
         QCOMPARE(shownBoxes[1].kind, msg::Kind::Error);
         QTEST(shownBoxes[1].text, "error");
@@ -208,8 +209,9 @@ private slots:
         QVERIFY(!shown("DBGrid3"));
         for (const char* off : {"Button8", "DTP1", "Label12", "CheckBox2", "Edit3", "DBNavigator2", "Button13"})
             QVERIFY2(!c(off)->isEnabled(), off);
-        boxes->answer(true);
+        boxes().answer(true);
         control<QPushButton>(w.get(), "Button7")->click(); // pays the 1 Kč
+        QCOMPARE(boxes().take().value(0).text, QString("Opravdu uhradil dluh 1 Kč?"));
         QVERIFY(!shown("Label5"));
         QVERIFY(shown("DBGrid3"));
         QVERIFY(lendButton()->isEnabled());

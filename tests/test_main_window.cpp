@@ -2,6 +2,7 @@
 #include "data/dates.h"
 #include "data/settings_files.h"
 #include "support/desk.h"
+#include "support/gui_test.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -14,7 +15,7 @@
 #include <QAbstractItemModelTester>
 #include <QtTest>
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public GuiTest {
     Q_OBJECT
 
     static QByteArray fileBytes(const QString& path)
@@ -240,10 +241,11 @@ private slots:
         boxes.answer(false);
         control<QPushButton>(&w, "Button7")->click();
         QCOMPARE(boxes.take().value(0).text, QString("Opravdu uhradil dluh 25 Kč?"));
-        QCOMPARE(LibraryFixture::scalar("SELECT Dluhy FROM zakaznici WHERE ID_Osoby = ?", {payer}).toInt(), 25);
+        QCOMPARE(debtOf(payer), 25);
         boxes.answer(true);
         control<QPushButton>(&w, "Button7")->click();
-        QCOMPARE(LibraryFixture::scalar("SELECT Dluhy FROM zakaznici WHERE ID_Osoby = ?", {payer}).toInt(), 0);
+        QCOMPARE(boxes.take().value(0).text, QString("Opravdu uhradil dluh 25 Kč?"));
+        QCOMPARE(debtOf(payer), 0);
         QCOMPARE(LibraryFixture::scalar("SELECT Dluhy_zapl FROM zakaznici WHERE ID_Osoby = ?", {payer}).toInt(), 125);
         QCOMPARE(w.Query1.integer("ID_Osoby"), payer); // back on the same customer
         QCOMPARE(control<QLabel>(&w, "Label17")->text(), QString("0"));

@@ -98,7 +98,7 @@ class TestPupilImport : public QObject {
         QCOMPARE(result.skipped, 1);
         QCOMPARE(LibraryFixture::scalar("SELECT Trida FROM zakaznici WHERE ID_Osoby = ?", {novak}).toString(),
                  QString("2.A"));
-        QCOMPARE(LibraryFixture::scalar("SELECT Dluhy FROM zakaznici WHERE ID_Osoby = ?", {novak}).toInt(), 40);
+        QCOMPARE(debtOf(novak), 40);
         QCOMPARE(LibraryFixture::scalar("SELECT Bydliste FROM zakaznici WHERE ID_Osoby = ?", {novak}).toString(),
                  QString("Brno"));
         QCOMPARE(LibraryFixture::scalar("SELECT Stav FROM historie WHERE ID_Osoby = ?", {novak}).toString(),

@@ -3,7 +3,9 @@
 #include "data/dates.h"
 #include "desk/main_window.h"
 #include "records/records_window.h"
+#include "support/desk.h"
 #include "support/fixture.h"
+#include "support/gui_test.h"
 #include "ui/data_views.h"
 
 #include <QLineEdit>
@@ -17,21 +19,10 @@ namespace {
 
 using Kind = msg::Kind;
 
-template <class T = QWidget> T* child(QWidget* window, const char* name)
-{
-    T* found = window->findChild<T*>(QString::fromLatin1(name));
-    if (!found) qFatal("no control %s", name);
-    return found;
-}
-
-QLineEdit* edit(QWidget* window, const char* name) { return child<QLineEdit>(window, name); }
-void type(QWidget* window, const char* name, const QString& text) { edit(window, name)->setText(text); }
-void press(QWidget* window, const char* name) { child<QPushButton>(window, name)->click(); }
-QString shown(QWidget* window, const char* name) { return child<QLabel>(window, name)->text(); }
-int gridRows(QWidget* window, const char* name) { return child<DBGrid>(window, name)->model()->rowCount(); }
+int gridRows(QWidget* window, const char* name) { return control<DBGrid>(window, name)->model()->rowCount(); }
 QString currentTab(TFParametry& records)
 {
-    return child<QTabWidget>(&records, "Parametry")->currentWidget()->objectName();
+    return control<QTabWidget>(&records, "Parametry")->currentWidget()->objectName();
 }
 
 // Every row of a table, in key order, one text per row: what "unchanged data" is compared against.
@@ -56,15 +47,6 @@ QVariant column(const QString& table, const QString& column, const QString& key,
     return LibraryFixture::scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column, table, key), {id});
 }
 
-QString boxes(const QList<MessageBoxes::Shown>& list)
-{
-    QStringList out;
-    for (const auto& s : list) out << msg::kindName(s.kind) + QStringLiteral(": ") + s.text;
-    return out.join(QLatin1Char('\n'));
-}
-
-QString box(Kind kind, const QString& text) { return msg::kindName(kind) + QStringLiteral(": ") + text; }
-
 // A desk over the fixture's library, activated as at start.
 struct Desk {
     explicit Desk(LibraryFixture& f)
@@ -85,7 +67,7 @@ struct Desk {
             if (records) steps(*records);
             if (modal->isVisible()) modal->close();
         });
-        child<QPushButton>(window.get(), button)->click();
+        control<QPushButton>(window.get(), button)->click();
         return opened;
     }
     std::unique_ptr<TFHlavni> window;
@@ -93,7 +75,7 @@ struct Desk {
 
 } // namespace
 
-class TestRecords : public QObject {
+class TestRecords : public GuiTest {
     Q_OBJECT
   private slots:
     void textsAreStoredAndShownUnchanged_data()
@@ -135,20 +117,20 @@ class TestRecords : public QObject {
             // The new records are the last ones: the field labels, the edits and the grids show them as
             // typed.
             r.Query1.last();
-            QCOMPARE(shown(&r, "dbtPrijmeni"), text);
-            QCOMPARE(shown(&r, "dbtBydliste"), text + "B");
+            QCOMPARE(labelText(&r, "dbtPrijmeni"), text);
+            QCOMPARE(labelText(&r, "dbtBydliste"), text + "B");
             QCOMPARE(edit(&r, "edPrijmeni")->text(), text);
             QCOMPARE(edit(&r, "edEmail")->text(), text + "E");
-            QCOMPARE(child<DBGrid>(&r, "DBGrid1")->cellText(1, "Jmeno"), text + "J");
+            QCOMPARE(control<DBGrid>(&r, "DBGrid1")->cellText(1, "Jmeno"), text + "J");
             r.Query2.last();
-            QCOMPARE(shown(&r, "dbtNazev"), text);
-            QCOMPARE(shown(&r, "dbtVydal"), text + "V");
+            QCOMPARE(labelText(&r, "dbtNazev"), text);
+            QCOMPARE(labelText(&r, "dbtVydal"), text + "V");
             QCOMPARE(edit(&r, "edZanr")->text(), text + "Z");
         });
         QVERIFY(opened);
-        QCOMPARE(boxes(answers.take()),
-                 box(Kind::Confirmation, "Opravdu chcete vložit tohoto zákazníka do databáze?") + "\n" +
-                     box(Kind::Confirmation, "Opravdu chcete vložit médium \"" + text + "\" do databáze?"));
+        QCOMPARE(boxLines(answers.take()),
+                 boxLine(Kind::Confirmation, "Opravdu chcete vložit tohoto zákazníka do databáze?") + "\n" +
+                     boxLine(Kind::Confirmation, "Opravdu chcete vložit médium \"" + text + "\" do databáze?"));
         QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM zakaznici WHERE Prijmeni = ? AND Jmeno = ? AND Trida = ?"
                                         " AND Bydliste = ? AND Email = ?",
                                         {text, text + "J", text + "T", text + "B", text + "E"})
@@ -166,7 +148,7 @@ class TestRecords : public QObject {
         desk.open("Button2", [&](TFParametry& r) {
             type(&r, "Edit7", text);
             QVERIFY(gridRows(&r, "DBGrid1") >= 1);
-            QCOMPARE(shown(&r, "dbtJmeno"), text + "J");
+            QCOMPARE(labelText(&r, "dbtJmeno"), text + "J");
         });
     }
 
@@ -192,12 +174,12 @@ class TestRecords : public QObject {
             press(&r, "Button7");
             // All customers listed, the first one current, the search text kept.
             QCOMPARE(gridRows(&r, "DBGrid1"), 2);
-            QCOMPARE(shown(&r, "DBText8"), QString::number(first));
+            QCOMPARE(labelText(&r, "DBText8"), QString::number(first));
             QCOMPARE(edit(&r, "edPrijmeni")->text(), QString("Beneš"));
             QCOMPARE(edit(&r, "Edit7")->text(), QString("Ben"));
         });
         QVERIFY(opened);
-        QCOMPARE(boxes(answers.take()), box(Kind::Confirmation, "Opravdu chcete vložit tohoto zákazníka do databáze?"));
+        QCOMPARE(boxLines(answers.take()), boxLine(Kind::Confirmation, "Opravdu chcete vložit tohoto zákazníka do databáze?"));
         QSqlQuery q("SELECT Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, SMTP, Dluhy, Dluhy_zapl"
                     " FROM zakaznici WHERE Prijmeni = 'Nová'");
         QVERIFY(q.next());
@@ -223,7 +205,7 @@ class TestRecords : public QObject {
         desk.window->Query1.locate("ID_Osoby", id);
         const bool opened = desk.open("Button12", [&](TFParametry& r) {
             QCOMPARE(currentTab(r), QString("TabSheet1"));
-            QCOMPARE(shown(&r, "DBText8"), QString::number(id));
+            QCOMPARE(labelText(&r, "DBText8"), QString::number(id));
             QCOMPARE(edit(&r, "Edit1")->text(), QString("puvodni"));
             QCOMPARE(edit(&r, "edDatumNarozeni")->text(), QString("02.03.2014"));
             type(&r, "Edit7", "Čer");
@@ -238,12 +220,12 @@ class TestRecords : public QObject {
             press(&r, "Button1");
             QCOMPARE(gridRows(&r, "DBGrid1"), 2);
             QCOMPARE(edit(&r, "Edit7")->text(), QString("Čer"));
-            QCOMPARE(shown(&r, "dbtPrijmeni"), QString("Beneš")); // the first record is current again
+            QCOMPARE(labelText(&r, "dbtPrijmeni"), QString("Beneš")); // the first record is current again
         });
         QVERIFY(opened);
         // The question names the customer as stored, not as edited.
-        QCOMPARE(boxes(answers.take()),
-                 box(Kind::Confirmation, "Opravdu chcete provedené změny u zákazníka \"Černá Alena\" uložit?"));
+        QCOMPARE(boxLines(answers.take()),
+                 boxLine(Kind::Confirmation, "Opravdu chcete provedené změny u zákazníka \"Černá Alena\" uložit?"));
         QCOMPARE(column("zakaznici", "Prijmeni", "ID_Osoby", id).toString(), QString("Černá-Nová"));
         QCOMPARE(column("zakaznici", "Jmeno", "ID_Osoby", id).toString(), QString("Alenka"));
         QCOMPARE(column("zakaznici", "Trida", "ID_Osoby", id).toString(), QString("4.A"));
@@ -287,7 +269,7 @@ class TestRecords : public QObject {
             QCOMPARE(edit(&r, "edDatumNarozeni")->text(), typed);
         });
         QVERIFY(opened);
-        QCOMPARE(boxes(answers.take()), box(Kind::Error, "Formát data je chybný!"));
+        QCOMPARE(boxLines(answers.take()), boxLine(Kind::Error, "Formát data je chybný!"));
         QCOMPARE(allRows(), before);
     }
 
@@ -319,7 +301,7 @@ class TestRecords : public QObject {
             press(&r, "Button7");
         });
         QVERIFY(opened);
-        QCOMPARE(boxes(answers.take()), box(Kind::Confirmation, "Opravdu chcete vložit tohoto zákazníka do databáze?"));
+        QCOMPARE(boxLines(answers.take()), boxLine(Kind::Confirmation, "Opravdu chcete vložit tohoto zákazníka do databáze?"));
         QCOMPARE(LibraryFixture::scalar("SELECT Datum_Naroz FROM zakaznici WHERE Prijmeni = 'Nová'").toString(),
                  QString("2014-09-01"));
     }
@@ -394,12 +376,12 @@ class TestRecords : public QObject {
         });
         QVERIFY(opened);
         if (refusal.isEmpty()) {
-            QCOMPARE(boxes(answers.take()),
-                     box(Kind::Confirmation, "Opravdu chcete vyřadit zákazníka \"Černá Alena\" z databáze?"));
+            QCOMPARE(boxLines(answers.take()),
+                     boxLine(Kind::Confirmation, "Opravdu chcete vyřadit zákazníka \"Černá Alena\" z databáze?"));
             QVERIFY(!column("zakaznici", "ID_Osoby", "ID_Osoby", id).isValid());
             QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM historie WHERE ID_Osoby = ?", {id}).toInt(), 1);
         } else {
-            QCOMPARE(boxes(answers.take()), box(Kind::Error, refusal));
+            QCOMPARE(boxLines(answers.take()), boxLine(Kind::Error, refusal));
             QCOMPARE(allRows(), before);
         }
     }
@@ -424,8 +406,8 @@ class TestRecords : public QObject {
             QCOMPARE(gridRows(&r, "DBGrid2"), 1); // not reloaded
         });
         QVERIFY(opened);
-        const QString refusal = box(Kind::Error, "V tabulce musí zůstat alespoň jeden záznam");
-        QCOMPARE(boxes(answers.take()), refusal + "\n" + refusal);
+        const QString refusal = boxLine(Kind::Error, "V tabulce musí zůstat alespoň jeden záznam");
+        QCOMPARE(boxLines(answers.take()), refusal + "\n" + refusal);
         QCOMPARE(allRows(), before);
     }
 
@@ -458,18 +440,18 @@ class TestRecords : public QObject {
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             type(&r, "Edit7", "x");
             type(&r, "Edit7", typed);
-            const DBGrid* grid = child<DBGrid>(&r, "DBGrid1");
+            const DBGrid* grid = control<DBGrid>(&r, "DBGrid1");
             QStringList names;
             for (int i = 0; i < grid->model()->rowCount(); ++i) names << grid->cellText(i, "Prijmeni");
             QCOMPARE(names, found);
             const bool any = !found.isEmpty();
             QCOMPARE(grid->isVisible(), any);
-            QCOMPARE(child(&r, "Label7")->isVisible(), !any);
+            QCOMPARE(control<QWidget>(&r, "Label7")->isVisible(), !any);
             for (const char* name : {"edPrijmeni", "edJmeno", "edBydliste", "edTrida", "edDatumNarozeni", "edEmail",
                                      "Edit1", "Button1", "Button2", "Button7"})
-                QVERIFY2(child(&r, name)->isEnabled() == any, name);
-            QVERIFY(child(&r, "Button3")->isEnabled());
-            QVERIFY(child(&r, "Edit7")->isEnabled());
+                QVERIFY2(control<QWidget>(&r, name)->isEnabled() == any, name);
+            QVERIFY(control<QWidget>(&r, "Button3")->isEnabled());
+            QVERIFY(control<QWidget>(&r, "Edit7")->isEnabled());
             if (any) QCOMPARE(edit(&r, "edPrijmeni")->text(), found.first());
         });
         QVERIFY(opened);
@@ -484,29 +466,29 @@ class TestRecords : public QObject {
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             for (const char* name :
                  {"edPrijmeni", "edDatumNarozeni", "Edit1", "Button7", "edNazev", "edCena", "Button8"})
-                QVERIFY2(child(&r, name)->isEnabled(), name);
+                QVERIFY2(control<QWidget>(&r, name)->isEnabled(), name);
             for (const char* name : {"Button1", "Button2", "Button5", "Button6"})
-                QVERIFY2(!child(&r, name)->isEnabled(), name);
-            QVERIFY(child(&r, "Label7")->isVisible());
+                QVERIFY2(!control<QWidget>(&r, name)->isEnabled(), name);
+            QVERIFY(control<QWidget>(&r, "Label7")->isVisible());
             type(&r, "edPrijmeni", "První");
             type(&r, "edDatumNarozeni", "01.01.2015");
             answers.answer(true);
             press(&r, "Button7");
             QCOMPARE(gridRows(&r, "DBGrid1"), 1);
-            QVERIFY(child(&r, "Button2")->isEnabled());
+            QVERIFY(control<QWidget>(&r, "Button2")->isEnabled());
             // A search that finds nothing in a table that has records disables adding.
             type(&r, "Edit7", "nikdo");
-            QVERIFY(!child(&r, "Button7")->isEnabled());
+            QVERIFY(!control<QWidget>(&r, "Button7")->isEnabled());
 
-            child<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
+            control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
             type(&r, "edNazev", "První kniha");
             type(&r, "edCena", "120");
             answers.answer(true);
             press(&r, "Button8");
             QCOMPARE(gridRows(&r, "DBGrid2"), 1);
             type(&r, "Edit8", "nic takového");
-            QVERIFY(!child(&r, "Button8")->isEnabled());
-            QVERIFY(!child(&r, "edNazev")->isEnabled());
+            QVERIFY(!control<QWidget>(&r, "Button8")->isEnabled());
+            QVERIFY(!control<QWidget>(&r, "edNazev")->isEnabled());
         });
         QVERIFY(opened);
         QCOMPARE(answers.take().size(), 2);
@@ -523,7 +505,7 @@ class TestRecords : public QObject {
         const int gone = f.addMedium("Rozbitá", "Svoboda", "CD", 250, "Zničeno");
         Desk desk(f);
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
-            child<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
+            control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
             type(&r, "edNazev", "Malý princ");
             type(&r, "edAutor", "Saint-Exupéry");
             type(&r, "edDruh", "Kniha");
@@ -532,7 +514,7 @@ class TestRecords : public QObject {
             type(&r, "edCena", "199,90");
             answers.answer(true);
             press(&r, "Button8");
-            QCOMPARE(shown(&r, "DBText16"), QString::number(first)); // the first medium, not the new one
+            QCOMPARE(labelText(&r, "DBText16"), QString::number(first)); // the first medium, not the new one
             QCOMPARE(gridRows(&r, "DBGrid2"), 3);
 
             r.Query2.locate("ID_Media", gone);
@@ -545,10 +527,10 @@ class TestRecords : public QObject {
             press(&r, "Button5");
         });
         QVERIFY(opened);
-        QCOMPARE(boxes(answers.take()),
-                 QStringList({box(Kind::Confirmation, "Opravdu chcete vložit médium \"Malý princ\" do databáze?"),
-                              box(Kind::Error, "Cena: Formát čísla je chybný!"),
-                              box(Kind::Confirmation, "Opravdu chcete provedené změny v položce \"Rozbitá\" uložit?")})
+        QCOMPARE(boxLines(answers.take()),
+                 QStringList({boxLine(Kind::Confirmation, "Opravdu chcete vložit médium \"Malý princ\" do databáze?"),
+                              boxLine(Kind::Error, "Cena: Formát čísla je chybný!"),
+                              boxLine(Kind::Confirmation, "Opravdu chcete provedené změny v položce \"Rozbitá\" uložit?")})
                      .join("\n"));
         QSqlQuery q("SELECT Autor, Druh, Zanr, Vydal, Cena, typeof(Cena), Stav FROM media WHERE Nazev = "
                     "'Malý princ'");
@@ -566,7 +548,7 @@ class TestRecords : public QObject {
         // The price is shown as the locale writes it, and a whole price stays a whole number.
         desk.open("Button2", [&](TFParametry& r) {
             r.Query2.last();
-            QCOMPARE(shown(&r, "dbtCena"), QString("199,9"));
+            QCOMPARE(labelText(&r, "dbtCena"), QString("199,9"));
             QCOMPARE(edit(&r, "edCena")->text(), QString("199,9"));
             type(&r, "edCena", "150");
             answers.answer(true);
@@ -607,7 +589,7 @@ class TestRecords : public QObject {
         Desk desk(f);
         const QStringList before = allRows();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
-            child<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
+            control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
             r.Query2.last();
             type(&r, "edNazev", "Jiný");
             type(&r, "edCena", typed);
@@ -643,15 +625,15 @@ class TestRecords : public QObject {
         Desk desk(f);
         QVERIFY(desk.window->Query2.locate("ID_Media", m));
         QVERIFY(desk.open("Button13", [&](TFParametry& r) {
-            QCOMPARE(child<DBGrid>(&r, "DBGrid2")->cellText(0, "Cena"), shown);
-            QCOMPARE(::shown(&r, "dbtCena"), shown);
+            QCOMPARE(control<DBGrid>(&r, "DBGrid2")->cellText(0, "Cena"), shown);
+            QCOMPARE(::labelText(&r, "dbtCena"), shown);
             QCOMPARE(edit(&r, "edCena")->text(), shown);
             type(&r, "edNazev", "Dražší");
             answers.answer(true);
             press(&r, "Button5");
         }));
-        QCOMPARE(boxes(answers.take()),
-                 box(Kind::Confirmation, "Opravdu chcete provedené změny v položce \"Drahá\" uložit?"));
+        QCOMPARE(boxLines(answers.take()),
+                 boxLine(Kind::Confirmation, "Opravdu chcete provedené změny v položce \"Drahá\" uložit?"));
         QCOMPARE(column("media", "Nazev", "ID_Media", m).toString(), QString("Dražší"));
         QCOMPARE(column("media", "Cena", "ID_Media", m).toDouble(), stored.toDouble());
     }
@@ -682,7 +664,7 @@ class TestRecords : public QObject {
         Desk desk(f);
         QStringList before;
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
-            child<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
+            control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
             type(&r, "Edit8", "o"); // all three listed
             r.Query2.locate("ID_Media", m);
             // The status changed after the list was read: the removal looks at the stored row.
@@ -697,9 +679,9 @@ class TestRecords : public QObject {
         });
         QVERIFY(opened);
         const QString question =
-            box(Kind::Confirmation, "Opravdu chcete vyřadit položku \"Cesta \"domů\"\" z databáze medií?");
-        QCOMPARE(boxes(answers.take()),
-                 status == "Vypůjčeno" ? box(Kind::Error, "Medium je momentálně zapůjčeno") : question);
+            boxLine(Kind::Confirmation, "Opravdu chcete vyřadit položku \"Cesta \"domů\"\" z databáze medií?");
+        QCOMPARE(boxLines(answers.take()),
+                 status == "Vypůjčeno" ? boxLine(Kind::Error, "Medium je momentálně zapůjčeno") : question);
         if (removed) {
             QVERIFY(!column("media", "ID_Media", "ID_Media", m).isValid());
             QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM historie WHERE ID_Media = ?", {m}).toInt(), 1);
@@ -736,21 +718,21 @@ class TestRecords : public QObject {
         Desk desk(f);
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             QCOMPARE(currentTab(r), QString("TabSheet1"));
-            child<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
+            control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
             type(&r, "Edit8", "x");
             type(&r, "Edit8", typed);
-            const DBGrid* grid = child<DBGrid>(&r, "DBGrid2");
+            const DBGrid* grid = control<DBGrid>(&r, "DBGrid2");
             QStringList titles;
             for (int i = 0; i < grid->model()->rowCount(); ++i) titles << grid->cellText(i, "Nazev");
             QCOMPARE(titles, found);
             const bool any = !found.isEmpty();
             QCOMPARE(grid->isVisible(), any);
-            QCOMPARE(child(&r, "Label14")->isVisible(), !any);
+            QCOMPARE(control<QWidget>(&r, "Label14")->isVisible(), !any);
             for (const char* name :
                  {"edNazev", "edAutor", "edDruh", "edZanr", "edVydal", "edCena", "Button5", "Button6", "Button8"})
-                QVERIFY2(child(&r, name)->isEnabled() == any, name);
-            QVERIFY(child(&r, "Button10")->isEnabled());
-            QVERIFY(child(&r, "Edit8")->isEnabled());
+                QVERIFY2(control<QWidget>(&r, name)->isEnabled() == any, name);
+            QVERIFY(control<QWidget>(&r, "Button10")->isEnabled());
+            QVERIFY(control<QWidget>(&r, "Edit8")->isEnabled());
         });
         QVERIFY(opened);
         QVERIFY(answers.take().isEmpty());
@@ -785,9 +767,9 @@ class TestRecords : public QObject {
         f.addMedium("Atlas", "Josef Lada", "Kniha", 2500.5);
         Desk desk(f);
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
-            child<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
+            control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
             type(&r, "Edit8", typed);
-            const DBGrid* grid = child<DBGrid>(&r, "DBGrid2");
+            const DBGrid* grid = control<DBGrid>(&r, "DBGrid2");
             QCOMPARE(grid->model()->rowCount(), 1);
             QCOMPARE(grid->cellText(0, "Nazev"), found);
             QCOMPARE(grid->cellText(0, "Cena"), price);
@@ -811,8 +793,8 @@ class TestRecords : public QObject {
         TFHlavni& w = *desk.window;
         const auto seen = [](TFParametry& r) {
             return currentTab(r) + " " +
-                   (currentTab(r) == "TabSheet1" ? shown(&r, "DBText8") + " " + edit(&r, "edPrijmeni")->text()
-                                                 : shown(&r, "DBText16") + " " + edit(&r, "edNazev")->text());
+                   (currentTab(r) == "TabSheet1" ? labelText(&r, "DBText8") + " " + edit(&r, "edPrijmeni")->text()
+                                                 : labelText(&r, "DBText16") + " " + edit(&r, "edNazev")->text());
         };
         QString landed;
         const auto look = [&](TFParametry& r) { landed = seen(r); };
@@ -864,10 +846,10 @@ class TestRecords : public QObject {
         bool stayed = false;
         bool closedByEscape = false;
         QVERIFY(desk.open("Button2", [&](TFParametry& r) {
-            child<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
+            control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
             QTest::keyClick(edit(&r, "Edit8"), Qt::Key_Escape);
             stayed = r.isVisible();
-            child<QTabWidget>(&r, "Parametry")->setCurrentIndex(0);
+            control<QTabWidget>(&r, "Parametry")->setCurrentIndex(0);
             QTest::keyClick(edit(&r, "Edit7"), Qt::Key_Escape);
             closedByEscape = !r.isVisible();
         }));
@@ -906,7 +888,7 @@ class TestRecords : public QObject {
             QVERIFY(r.Query2.locate("ID_Media", removed));
             answers.answer(true);
             press(&r, "Button6");
-            child<QTabWidget>(&r, "Parametry")->setCurrentIndex(0);
+            control<QTabWidget>(&r, "Parametry")->setCurrentIndex(0);
             type(&r, "edPrijmeni", "Nováková");
             type(&r, "edDatumNarozeni", "05.05.2015");
             answers.answer(true);
@@ -935,13 +917,13 @@ class TestRecords : public QObject {
         MessageBoxes answers;
         Desk desk(f);
         TFHlavni& w = *desk.window;
-        QVERIFY(!child(&w, "Label14")->isHidden()); // "Záznam nenalezen": nobody yet
+        QVERIFY(!control<QWidget>(&w, "Label14")->isHidden()); // "Záznam nenalezen": nobody yet
         QVERIFY(desk.open("Button2", [&](TFParametry& r) {
             type(&r, "edPrijmeni", "První");
             type(&r, "edDatumNarozeni", "01.09.2015");
             answers.answer(true);
             press(&r, "Button7");
-            child<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
+            control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
             type(&r, "edNazev", "První kniha");
             type(&r, "edCena", "120");
             answers.answer(true);
@@ -950,9 +932,9 @@ class TestRecords : public QObject {
         QCOMPARE(answers.take().size(), 2);
         QCOMPARE(w.Query1.text("Prijmeni"), QString("První"));
         QCOMPARE(w.Query2.text("Nazev"), QString("První kniha"));
-        QVERIFY(child(&w, "Label11")->isHidden());
-        QVERIFY(!child(&w, "DBGrid3")->isHidden());
-        QVERIFY(child(&w, "Button8")->isEnabled());
+        QVERIFY(control<QWidget>(&w, "Label11")->isHidden());
+        QVERIFY(!control<QWidget>(&w, "DBGrid3")->isHidden());
+        QVERIFY(control<QWidget>(&w, "Button8")->isEnabled());
         answers.answer(true);
         press(&w, "Button8");
         QCOMPARE(answers.take().size(), 1);

@@ -6,6 +6,7 @@
 #include "desk/main_window.h"
 #include "support/desk.h"
 #include "support/fixture.h"
+#include "support/gui_test.h"
 #include "support/mail_server.h"
 #include "support/stalling_smtp_server.h"
 #include "ui/printing.h"
@@ -19,7 +20,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -47,7 +47,7 @@ bool activate(TFHlavni& w)
     w.show();
     return QTest::qWaitFor(
         [&] {
-            return w.findChild<QLabel*>(QStringLiteral("lblDatum"))->text() ==
+            return control<QLabel>(w, "lblDatum")->text() ==
                    QStringLiteral("Dnešní datum: 16.12.2026");
         },
         5000);
@@ -55,7 +55,7 @@ bool activate(TFHlavni& w)
 
 void pressKonec(TFHlavni& w)
 {
-    w.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    control<QPushButton>(w, "Button1")->click();
 }
 
 QString lastRun()
@@ -157,23 +157,13 @@ template <class W>
 void whenWindow(
     std::function<void(W*)> action, std::function<bool()> ready = [] { return true; }, bool close = true)
 {
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, action, ready, close] {
-        auto* window = qobject_cast<W*>(QApplication::activeModalWidget());
-        const bool due = window && ready();
-        if (!due && clock->elapsed() < 20000) return;
-        timer->stop();
-        timer->deleteLater();
-        delete clock;
-        if (!due) return;
-        const QPointer<W> open(window);
-        action(window);
-        if (close && open && open->isVisible()) open->close();
-    });
-    timer->start();
+    whenModal(
+        [action, close](QWidget* modal) {
+            const QPointer<W> open(qobject_cast<W*>(modal));
+            action(open);
+            if (close && open && open->isVisible()) open->close();
+        },
+        [ready] { return qobject_cast<W*>(QApplication::activeModalWidget()) && ready(); }, 20000);
 }
 
 // The reminders listed by the unsent window, read back from its text: address, subject, body and reason.
@@ -214,7 +204,7 @@ QList<QStringList> pressKonecListingUnsent(TFHlavni& w, MessageBoxes& boxes, int
 
 Q_DECLARE_METATYPE(StallingSmtpServer::Mode)
 
-class TestReminderMail : public QObject {
+class TestReminderMail : public GuiTest {
     Q_OBJECT
 private slots:
     void deliversTheDueRemindersOnceADay()
@@ -632,7 +622,7 @@ private slots:
         QCOMPARE(shown[0].kind, msg::Kind::Error);
         QCOMPARE(shown[0].text, QStringLiteral("'2026-12-10' is not a valid date"));
         QVERIFY(w.isVisible());
-        QVERIFY(w.findChild<QPushButton*>(QStringLiteral("Button1"))->isEnabled());
+        QVERIFY(control<QPushButton>(w, "Button1")->isEnabled());
         QCOMPARE(lastRun(), QStringLiteral("2026-12-10"));
         QCOMPARE(server.messages().size(), 0);
         w.hide();

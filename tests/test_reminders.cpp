@@ -181,6 +181,8 @@ private slots:
                               << "smtp://smtp.skola.cz:25";
         QTest::newRow("host:port") << "smtp.skola.cz:587"
                                    << "smtp://smtp.skola.cz:587";
+        QTest::newRow("port 465: TLS from the first byte") << "smtp.skola.cz:465"
+                                                           << "smtps://smtp.skola.cz:465";
         QTest::newRow("spaces around") << "  127.0.0.1:2525 "
                                        << "smtp://127.0.0.1:2525";
         QTest::newRow("ipv6 with port") << "[::1]:2525"

@@ -5,7 +5,9 @@
 #include "data/return_fines.h"
 #include "desk/main_window.h"
 #include "desk/return_dialog.h"
+#include "support/desk.h"
 #include "support/fixture.h"
+#include "support/gui_test.h"
 #include "ui/data_views.h"
 
 #include <QCheckBox>
@@ -22,27 +24,6 @@
 namespace {
 
 const QDate kToday(2026, 12, 16);
-
-QStringList settings(const QString& increment)
-{
-    return {"14", increment, "F", "7", "knihovna@skola.cz", "", "F"};
-}
-
-template <class T> T* child(const QWidget& w, const char* name)
-{
-    T* found = w.findChild<T*>(QString::fromLatin1(name));
-    if (!found) qWarning("no control %s", name);
-    return found;
-}
-
-// Shows the desk and lets its first activation run (or fail with a box).
-void start(TFHlavni& w, const MessageBoxes& boxes)
-{
-    w.show();
-    auto* date = child<QLabel>(w, "lblDatum");
-    (void)QTest::qWaitFor([&] { return date->text() != QStringLiteral("Dnešní datum: ") || !boxes.shown().isEmpty(); },
-                          5000);
-}
 
 // What happened in the return dialog.
 struct DialogRun {
@@ -63,28 +44,23 @@ DialogRun returnLoan(TFHlavni& w, const QString& condition, const QString& fine)
             return;
         }
         run.opened = true;
-        auto* combo = child<QComboBox>(*dialog, "ComboBox1");
-        auto* edit = child<QLineEdit>(*dialog, "Edit1");
+        auto* combo = control<QComboBox>(*dialog, "ComboBox1");
+        auto* edit = control<QLineEdit>(*dialog, "Edit1");
         run.initialStateRight = combo->currentText() == "OK" && !edit->isEnabled() && edit->text().isEmpty() &&
-                                !child<QGroupBox>(*dialog, "GroupBox1")->isEnabled();
+                                !control<QGroupBox>(*dialog, "GroupBox1")->isEnabled();
         combo->setCurrentIndex(combo->findText(condition));
         if (edit->isEnabled()) QTest::keyClicks(edit, fine);
-        QTest::mouseClick(child<QPushButton>(*dialog, "Button1"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*dialog, "Button1"), Qt::LeftButton);
         run.openAfterOk = dialog->isVisible();
-        if (dialog->isVisible()) QTest::mouseClick(child<QPushButton>(*dialog, "Button2"), Qt::LeftButton);
+        if (dialog->isVisible()) QTest::mouseClick(control<QPushButton>(*dialog, "Button2"), Qt::LeftButton);
     });
-    QTest::mouseClick(child<QPushButton>(w, "btnVrat"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(w, "btnVrat"), Qt::LeftButton);
     return run;
 }
 
 QVariant loanField(int id, const char* column)
 {
     return LibraryFixture::scalar(QStringLiteral("SELECT %1 FROM historie WHERE ID_Vypujcky = ?").arg(column), {id});
-}
-
-int debtOf(int id)
-{
-    return LibraryFixture::scalar("SELECT Dluhy FROM zakaznici WHERE ID_Osoby = ?", {id}).toInt();
 }
 
 QString mediumStatus(int id)
@@ -94,7 +70,7 @@ QString mediumStatus(int id)
 
 } // namespace
 
-class TestReturn : public QObject {
+class TestReturn : public GuiTest {
     Q_OBJECT
   private slots:
     void outcomeTable_data()
@@ -263,14 +239,14 @@ class TestReturn : public QObject {
     void dialogControls()
     {
         LibraryFixture f(kToday);
-        f.writeSettings(settings("1"));
+        f.writeSettings(usualSettings("1"));
         f.writeLastRun(kToday);
         const int who = f.addCustomer("4.B", "Malá", "Eva");
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150, "Vypůjčeno");
         const int loan = f.addLoan(who, m, kToday.addDays(-10), kToday.addDays(4), "Vypůjčeno");
         MessageBoxes boxes;
         TFHlavni w;
-        start(w, boxes);
+        startDesk(w, boxes);
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
 
         struct Seen {
@@ -281,13 +257,13 @@ class TestReturn : public QObject {
         } seen;
         whenModal([&](QWidget* modal) {
             seen.title = modal->windowTitle();
-            auto* combo = child<QComboBox>(*modal, "ComboBox1");
+            auto* combo = control<QComboBox>(*modal, "ComboBox1");
             for (int i = 0; i < combo->count(); ++i)
                 seen.items << combo->itemText(i);
             seen.editable = combo->isEditable();
-            seen.defaultOk = child<QPushButton>(*modal, "Button1")->isDefault();
-            auto* edit = child<QLineEdit>(*modal, "Edit1");
-            auto* box = child<QGroupBox>(*modal, "GroupBox1");
+            seen.defaultOk = control<QPushButton>(*modal, "Button1")->isDefault();
+            auto* edit = control<QLineEdit>(*modal, "Edit1");
+            auto* box = control<QGroupBox>(*modal, "GroupBox1");
             combo->setCurrentIndex(1);
             seen.enabledForDamage = edit->isEnabled() && box->isEnabled();
             QTest::keyClicks(edit, "30");
@@ -296,7 +272,7 @@ class TestReturn : public QObject {
             seen.keptText = edit->text();
             QTest::keyClick(modal, Qt::Key_Escape); // Esc is Cancel
         });
-        QTest::mouseClick(child<QPushButton>(w, "btnVrat"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "btnVrat"), Qt::LeftButton);
         QCOMPARE(seen.title, QString("Vrátit"));
         QCOMPARE(seen.items, QStringList({"OK", "Poškozeno", "Zničeno"}));
         QVERIFY(!seen.editable);
@@ -309,7 +285,7 @@ class TestReturn : public QObject {
         QCOMPARE(loanField(loan, "Stav").toString(), QString("Vypůjčeno"));
         QVERIFY(loanField(loan, "Datum_Vrac").isNull());
         QCOMPARE(mediumStatus(m), QString("Vypůjčeno"));
-        QVERIFY(child<QPushButton>(w, "btnVrat")->isEnabled());
+        QVERIFY(control<QPushButton>(w, "btnVrat")->isEnabled());
         QVERIFY(boxes.shown().isEmpty());
     }
 
@@ -351,7 +327,7 @@ class TestReturn : public QObject {
         QFETCH(QString, fine);
         QFETCH(QVariant, price);
         LibraryFixture f(kToday);
-        f.writeSettings(settings(increment));
+        f.writeSettings(usualSettings(increment));
         f.writeLastRun(kToday); // every overdue day is charged already
         const int first = f.addCustomer("1.A", "Adámek", "Petr");
         const int who = f.addCustomer("4.B", "Malá", "Eva", 7);
@@ -361,9 +337,9 @@ class TestReturn : public QObject {
         f.addLoan(first, other, kToday.addDays(-30), kToday.addDays(-20), "OK", kToday.addDays(-21), 0);
         MessageBoxes boxes;
         TFHlavni w;
-        start(w, boxes);
+        startDesk(w, boxes);
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
-        auto* customers = child<DBGrid>(w, "DBGrid1");
+        auto* customers = control<DBGrid>(w, "DBGrid1");
         customers->selectRow(1); // the customer is not the first in the list
         QCOMPARE(w.Query1.integer("ID_Osoby"), who);
         QCOMPARE(debtOf(who), 7); // the start charged nothing more
@@ -373,15 +349,15 @@ class TestReturn : public QObject {
             // Typed under "Poškozeno", then "OK" chosen again.
             whenModal([&](QWidget* modal) {
                 run.opened = true;
-                auto* combo = child<QComboBox>(*modal, "ComboBox1");
+                auto* combo = control<QComboBox>(*modal, "ComboBox1");
                 combo->setCurrentIndex(1);
-                QTest::keyClicks(child<QLineEdit>(*modal, "Edit1"), fine);
+                QTest::keyClicks(control<QLineEdit>(*modal, "Edit1"), fine);
                 combo->setCurrentIndex(0);
-                QTest::mouseClick(child<QPushButton>(*modal, "Button1"), Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(*modal, "Button1"), Qt::LeftButton);
                 run.openAfterOk = modal->isVisible();
                 if (modal->isVisible()) modal->close();
             });
-            QTest::mouseClick(child<QPushButton>(w, "btnVrat"), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(w, "btnVrat"), Qt::LeftButton);
         } else {
             run = returnLoan(w, condition, fine);
             QVERIFY(run.initialStateRight);
@@ -398,11 +374,11 @@ class TestReturn : public QObject {
 
         // The desk is back on the same customer, with his new debt, and the returned loan has left the list.
         QCOMPARE(w.Query1.integer("ID_Osoby"), who);
-        QCOMPARE(child<QLabel>(w, "Label17")->text(), QString::number(debtOf(who)));
-        QVERIFY(!child<QLabel>(w, "Label10")->isHidden()); // "Zákazník nemá nic zapůjčeno"
+        QCOMPARE(control<QLabel>(w, "Label17")->text(), QString::number(debtOf(who)));
+        QVERIFY(!control<QLabel>(w, "Label10")->isHidden()); // "Zákazník nemá nic zapůjčeno"
         QCOMPARE(w.Query3.recordCount(), 0);
-        QVERIFY(!child<QPushButton>(w, "btnVrat")->isEnabled());
-        QCOMPARE(child<QLabel>(w, "Label5")->isHidden(), debtOf(who) <= 0);
+        QVERIFY(!control<QPushButton>(w, "btnVrat")->isEnabled());
+        QCOMPARE(control<QLabel>(w, "Label5")->isHidden(), debtOf(who) <= 0);
     }
 
     void refusalsWriteNothing_data()
@@ -463,7 +439,7 @@ class TestReturn : public QObject {
         QFETCH(int, debt);
         QFETCH(QString, breakage);
         LibraryFixture f(kToday);
-        f.writeSettings(settings("1"));
+        f.writeSettings(usualSettings("1"));
         f.writeLastRun(kToday);
         const int who = f.addCustomer("4.B", "Malá", "Eva", debt);
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", price, "Vypůjčeno");
@@ -477,7 +453,7 @@ class TestReturn : public QObject {
                                  " SELECT RAISE(ABORT, 'výpůjčku nelze změnit'); END");
         MessageBoxes boxes;
         TFHlavni w;
-        start(w, boxes);
+        startDesk(w, boxes);
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
         w.settings.DenniPrirustekDluhu = increment; // as the settings window would set it
         const QString loanStatus = loanField(loan, "Stav").toString();
@@ -498,7 +474,7 @@ class TestReturn : public QObject {
         QCOMPARE(debtOf(who), debt);
         if (breakage != "medium gone") QCOMPARE(mediumStatus(m), QString("Vypůjčeno"));
         QCOMPARE(w.Query3.recordCount(), 1); // still out, still listed
-        QVERIFY(child<QPushButton>(w, "btnVrat")->isEnabled());
+        QVERIFY(control<QPushButton>(w, "btnVrat")->isEnabled());
     }
 
     // The loan was returned or removed after the list was read: the return writes nothing, says what
@@ -517,14 +493,14 @@ class TestReturn : public QObject {
     {
         QFETCH(QString, change);
         LibraryFixture f(kToday);
-        f.writeSettings(settings("1"));
+        f.writeSettings(usualSettings("1"));
         f.writeLastRun(kToday);
         const int who = f.addCustomer("4.B", "Malá", "Eva", 7);
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150, "Vypůjčeno");
         f.addLoan(who, m, kToday.addDays(-10), kToday.addDays(4), "Vypůjčeno");
         MessageBoxes boxes;
         TFHlavni w;
-        start(w, boxes);
+        startDesk(w, boxes);
         QCOMPARE(w.Query3.recordCount(), 1);
         LibraryFixture::exec(change);
         const QVariant loansBefore =
@@ -545,22 +521,22 @@ class TestReturn : public QObject {
         QCOMPARE(mediumStatus(m), QString("Vypůjčeno"));
         // The loan list as the data is now: nothing out.
         QCOMPARE(w.Query3.recordCount(), 0);
-        QVERIFY(!child<QLabel>(w, "Label10")->isHidden()); // "Zákazník nemá nic zapůjčeno"
-        QVERIFY(!child<QPushButton>(w, "btnVrat")->isEnabled());
+        QVERIFY(!control<QLabel>(w, "Label10")->isHidden()); // "Zákazník nemá nic zapůjčeno"
+        QVERIFY(!control<QPushButton>(w, "btnVrat")->isEnabled());
     }
 
     void returnDateMustBeToday()
     {
         LibraryFixture f(kToday);
-        f.writeSettings(settings("1"));
+        f.writeSettings(usualSettings("1"));
         f.writeLastRun(kToday);
         const int who = f.addCustomer("4.B", "Malá", "Eva");
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150, "Vypůjčeno");
         const int loan = f.addLoan(who, m, kToday.addDays(-10), kToday.addDays(4), "Vypůjčeno");
         MessageBoxes boxes;
         TFHlavni w;
-        start(w, boxes);
-        auto* picker = child<QDateEdit>(w, "DTP2");
+        startDesk(w, boxes);
+        auto* picker = control<QDateEdit>(w, "DTP2");
         picker->setDate(kToday.addDays(-1));
         boxes.answer(true);
         bool opened = false;
@@ -573,7 +549,7 @@ class TestReturn : public QObject {
             }
         });
         watch.start();
-        QTest::mouseClick(child<QPushButton>(w, "btnVrat"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "btnVrat"), Qt::LeftButton);
         watch.stop();
         QVERIFY(!opened);
         const auto shown = boxes.take();
@@ -588,22 +564,22 @@ class TestReturn : public QObject {
     void returnedMediumShowsOnAnEmptyLendingList()
     {
         LibraryFixture f(kToday);
-        f.writeSettings(settings("1"));
+        f.writeSettings(usualSettings("1"));
         f.writeLastRun(kToday);
         const int who = f.addCustomer("4.B", "Malá", "Eva");
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150, "Vypůjčeno");
         f.addLoan(who, m, kToday.addDays(-10), kToday.addDays(4), "Vypůjčeno");
         MessageBoxes boxes;
         TFHlavni w;
-        start(w, boxes);
+        startDesk(w, boxes);
         QCOMPARE(w.Query2.recordCount(), 0);
-        QVERIFY(!child<QLabel>(w, "Label11")->isHidden()); // "Záznam nenalezen"
+        QVERIFY(!control<QLabel>(w, "Label11")->isHidden()); // "Záznam nenalezen"
         QVERIFY(returnLoan(w, "OK", "").opened);
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
         QCOMPARE(w.Query2.recordCount(), 1);
         QCOMPARE(w.Query2.integer("ID_Media"), m);
-        QVERIFY(child<QLabel>(w, "Label11")->isHidden());
-        QVERIFY(child<QPushButton>(w, "Button8")->isEnabled());
+        QVERIFY(control<QLabel>(w, "Label11")->isHidden());
+        QVERIFY(control<QPushButton>(w, "Button8")->isEnabled());
     }
 
     // A lend that fails in its second statement writes nothing and leaves the list and its medium current,
@@ -611,7 +587,7 @@ class TestReturn : public QObject {
     void failedLendKeepsTheList()
     {
         LibraryFixture f(kToday);
-        f.writeSettings(settings("1"));
+        f.writeSettings(usualSettings("1"));
         f.writeLastRun(kToday);
         const int who = f.addCustomer("4.B", "Malá", "Eva");
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150);
@@ -619,9 +595,9 @@ class TestReturn : public QObject {
             "CREATE TRIGGER lock_media BEFORE UPDATE ON media BEGIN SELECT RAISE(ABORT, 'zamčeno'); END");
         MessageBoxes boxes;
         TFHlavni w;
-        start(w, boxes);
-        child<QTabWidget>(w, "PageControl1")->setCurrentIndex(0);
-        auto* lend = child<QPushButton>(w, "Button8");
+        startDesk(w, boxes);
+        control<QTabWidget>(w, "PageControl1")->setCurrentIndex(0);
+        auto* lend = control<QPushButton>(w, "Button8");
         QVERIFY(lend->isEnabled());
         boxes.answer(true); // the question
         boxes.answer(true); // the error
@@ -646,7 +622,7 @@ class TestReturn : public QObject {
     void lendThenReturnDamagedLate()
     {
         LibraryFixture f(kToday);
-        f.writeSettings(settings("1"));
+        f.writeSettings(usualSettings("1"));
         f.writeLastRun(kToday.addDays(-1));
         const int who = f.addCustomer("4.B", "Malá", "Eva");
         const int friendId = f.addCustomer("4.B", "Novák", "Jan");
@@ -655,25 +631,25 @@ class TestReturn : public QObject {
         {
             MessageBoxes boxes;
             TFHlavni w;
-            start(w, boxes);
+            startDesk(w, boxes);
             QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
             QCOMPARE(w.Query1.integer("ID_Osoby"), who);
-            child<QTabWidget>(w, "PageControl1")->setCurrentIndex(0);
-            auto* media = child<DBGrid>(w, "DBGrid3");
+            control<QTabWidget>(w, "PageControl1")->setCurrentIndex(0);
+            auto* media = control<DBGrid>(w, "DBGrid3");
             for (int row = 0; row < w.Query2.recordCount(); ++row)
                 if (media->cellText(row, "Nazev") == "Ostrov pokladů") media->selectRow(row);
             QCOMPARE(w.Query2.integer("ID_Media"), m);
-            child<QDateEdit>(w, "DTP1")->setDate(kToday.addDays(2));
+            control<QDateEdit>(w, "DTP1")->setDate(kToday.addDays(2));
             boxes.answer(true); // "Opravdu chcete medium půjčit?"
-            QTest::mouseClick(child<QPushButton>(w, "Button8"), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(w, "Button8"), Qt::LeftButton);
             QCOMPARE(boxes.take().size(), 1);
             // At once on "Vrátit": "Vypůjčeno", due on the chosen day.
-            auto* loans = child<DBGrid>(w, "DBGrid4");
+            auto* loans = control<DBGrid>(w, "DBGrid4");
             QCOMPARE(w.Query3.recordCount(), 1);
             QCOMPARE(loans->cellText(0, "Nazev"), QString("Ostrov pokladů"));
             QCOMPARE(loans->cellText(0, "Stav"), QString("Vypůjčeno"));
             QCOMPARE(loans->cellText(0, "Ma_Vratit"), QString("18.12.2026"));
-            QVERIFY(child<QPushButton>(w, "btnVrat")->isEnabled());
+            QVERIFY(control<QPushButton>(w, "btnVrat")->isEnabled());
             QCOMPARE(mediumStatus(m), QString("Vypůjčeno"));
             w.close(); // the last run is today
         }
@@ -681,15 +657,15 @@ class TestReturn : public QObject {
         setToday(kToday.addDays(5));
         MessageBoxes boxes;
         TFHlavni w;
-        start(w, boxes);
+        startDesk(w, boxes);
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
         QCOMPARE(debtOf(who), 3);
-        QCOMPARE(child<DBGrid>(w, "DBGrid4")->cellText(0, "Stav"), QString("Nevráceno"));
+        QCOMPARE(control<DBGrid>(w, "DBGrid4")->cellText(0, "Stav"), QString("Nevráceno"));
         boxes.answer(true); // "Opravdu uhradil dluh 3 Kč?"
-        QTest::mouseClick(child<QPushButton>(w, "Button7"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "Button7"), Qt::LeftButton);
         QCOMPARE(boxes.take().size(), 1);
         QCOMPARE(debtOf(who), 0);
-        QVERIFY(child<QLabel>(w, "Label5")->isHidden());
+        QVERIFY(control<QLabel>(w, "Label5")->isHidden());
 
         const DialogRun run = returnLoan(w, "Poškozeno", "50");
         QVERIFY(run.opened);
@@ -700,19 +676,19 @@ class TestReturn : public QObject {
         QCOMPARE(debtOf(who), 50);
         QCOMPARE(mediumStatus(m), QString("Nepůjčeno"));
         // The borrower now owes: "Zákazník nemá splaceny dluhy", nothing to lend.
-        auto* block = child<QLabel>(w, "Label5");
+        auto* block = control<QLabel>(w, "Label5");
         QCOMPARE(w.Query1.integer("ID_Osoby"), who);
         QVERIFY(!block->isHidden());
         QCOMPARE(block->text(), QString("Zákazník nemá splaceny dluhy"));
-        QVERIFY(!child<QPushButton>(w, "Button8")->isEnabled());
-        QCOMPARE(child<QLabel>(w, "Label17")->text(), QString("50"));
-        QVERIFY(!child<QLabel>(w, "Label10")->isHidden()); // "Zákazník nemá nic zapůjčeno"
+        QVERIFY(!control<QPushButton>(w, "Button8")->isEnabled());
+        QCOMPARE(control<QLabel>(w, "Label17")->text(), QString("50"));
+        QVERIFY(!control<QLabel>(w, "Label10")->isHidden()); // "Zákazník nemá nic zapůjčeno"
         // Another customer can lend the medium again.
-        child<DBGrid>(w, "DBGrid1")->selectRow(1);
+        control<DBGrid>(w, "DBGrid1")->selectRow(1);
         QCOMPARE(w.Query1.integer("ID_Osoby"), friendId);
         QVERIFY(block->isHidden());
         QVERIFY(w.Query2.locate("ID_Media", m));
-        QVERIFY(child<QPushButton>(w, "Button8")->isEnabled());
+        QVERIFY(control<QPushButton>(w, "Button8")->isEnabled());
     }
 };
 

@@ -1,6 +1,7 @@
 // The tab "Vrátit": the customer's loans, the filter of open loans, the search and the return button.
 #include "data/dates.h"
 #include "support/desk.h"
+#include "support/gui_test.h"
 #include "ui/data_views.h"
 
 #include <QCheckBox>
@@ -11,10 +12,9 @@
 #include <QToolButton>
 #include <QtTest>
 
-class TestReturningTab : public QObject {
+class TestReturningTab : public GuiTest {
     Q_OBJECT
 
-    std::unique_ptr<MessageBoxes> boxes;
     std::unique_ptr<LibraryFixture> lib;
     std::unique_ptr<TFHlavni> w;
 
@@ -26,7 +26,7 @@ class TestReturningTab : public QObject {
 private slots:
     void init()
     {
-        boxes = std::make_unique<MessageBoxes>();
+        GuiTest::init();
         lib = std::make_unique<LibraryFixture>();
         lib->writeSettings(usualSettings());
         lib->writeLastRun(QDate(2026, 12, 15));
@@ -46,10 +46,9 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY2(!boxes->unexpected(), qPrintable(boxes->describe()));
         w.reset();
         lib.reset();
-        boxes.reset();
+        GuiTest::cleanup();
     }
 
     void listsOpenLoansAndFollowsTheStatus()
@@ -149,9 +148,9 @@ private slots:
     {
         auto* picker = control<QDateEdit>(w.get(), "DTP2");
         picker->setDate(QDate(2026, 12, 15));
-        boxes->answer(true);
+        boxes().answer(true);
         control<QPushButton>(w.get(), "btnVrat")->click();
-        const auto shownBoxes = boxes->take();
+        const auto shownBoxes = boxes().take();
         QCOMPARE(shownBoxes.size(), 1);
         QCOMPARE(shownBoxes[0].text, QString("Datum vrácení musí být dnešní datum 16.12.2026"));
         QCOMPARE(picker->date(), QDate(2026, 12, 16));

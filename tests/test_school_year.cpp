@@ -124,7 +124,7 @@ class TestSchoolYear : public QObject {
         QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM historie WHERE ID_Osoby = ?", {s.freeLeaver}).toInt(), 1);
         QCOMPARE(classOf(s.preschool), QString("Přípravka"));
         QCOMPARE(classOf(s.odd), QString("10.A"));
-        QCOMPARE(LibraryFixture::scalar("SELECT Dluhy FROM zakaznici WHERE ID_Osoby = ?", {s.debtor}).toInt(), 35);
+        QCOMPARE(debtOf(s.debtor), 35);
 
         QCOMPARE(result.movedUp, 2);
         QCOMPARE(result.removed, removeFree ? 1 : 0);

@@ -4,26 +4,13 @@
 #include "data/settings_files.h"
 #include "support/desk.h"
 #include "support/file_size_limit.h"
+#include "support/gui_test.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-} // namespace
-
-class TestSettingsFiles : public QObject {
+class TestSettingsFiles : public GuiTest {
     Q_OBJECT
 private slots:
     void reading_data()
@@ -72,7 +59,7 @@ private slots:
         v.SmtpServer = "";
         v.PouzivatSpecifickySmtp = false;
         writeSettingsFile(path, v);
-        QCOMPARE(readBytes(path), QByteArray("21\r\n3\r\nT\r\n7\r\nknihovna@\x9Akola.cz\r\n\r\nF\r\n"));
+        QCOMPARE(bytesOf(path), QByteArray("21\r\n3\r\nT\r\n7\r\nknihovna@\x9Akola.cz\r\n\r\nF\r\n"));
     }
 
     void unreadableFileIsAFileErrorInCzech()
@@ -135,7 +122,7 @@ private slots:
         if (folder)
             QVERIFY(QFileInfo(path).isDir());
         else
-            QCOMPARE(readBytes(path), old);
+            QCOMPARE(bytesOf(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList("nastaveni.cfg"));
     }
 

@@ -2,6 +2,7 @@
 // nastaveni.cfg and into the desk, the factory settings, and the files that cannot be read or written.
 #include "data/settings_files.h"
 #include "settings/settings_window.h"
+#include "support/gui_test.h"
 #include "support/review_windows.h"
 
 #include <QCheckBox>
@@ -15,13 +16,8 @@
 
 namespace {
 
-const char* const kReminderControls[] = {"Edit3", "edEmail", "edSMTP", "ckbSMTP", "Label5", "Label6", "Label7", "Label8"};
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+const char* const kReminderControls[] = {"Edit3",  "edEmail", "edSMTP", "ckbSMTP",  "Label5",
+                                         "Label6", "Label7",  "Label8", "GroupBox3"};
 
 QString text(QWidget* w, const char* name) { return control<QLineEdit>(w, name)->text(); }
 bool ticked(QWidget* w, const char* name) { return control<QCheckBox>(w, name)->isChecked(); }
@@ -44,7 +40,7 @@ struct Library {
 
 } // namespace
 
-class TestSettingsWindow : public QObject {
+class TestSettingsWindow : public GuiTest {
     Q_OBJECT
 private slots:
     void filledFromTheDeskAndRemindersFollowTheirSwitch()
@@ -80,8 +76,9 @@ private slots:
                 if (at->focusPolicy() & Qt::TabFocus) order << at->objectName();
                 at = at->nextInFocusChain();
             } while (at != control<QWidget>(w, "Button1") && order.size() < 20);
-            QCOMPARE(order, QStringList({"Button1", "Button2", "Button3", "Edit1", "Edit2", "CheckBox1", "Edit3",
-                                         "ckbSMTP", "edSMTP", "edEmail"}));
+            QCOMPARE(order,
+                     QStringList({"Button1", "Button2", "Button3", "Edit1", "Edit2", "CheckBox1", "Edit3", "ckbSMTP",
+                                  "edSMTP", "edEmail", "edUzivatel", "edHeslo", "cbZabezpeceni", "btnVyzkouset"}));
         }));
         QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
     }

@@ -2,6 +2,7 @@
 // on screen), an exception in it shown in the error box; showing the window again does not run it again.
 #include "data/errors.h"
 #include "support/fixture.h"
+#include "support/gui_test.h"
 #include "ui/handlers.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ class Window : public QWidget {
 
 Q_DECLARE_METATYPE(Activation::When)
 
-class TestWindowActivation : public QObject {
+class TestWindowActivation : public GuiTest {
     Q_OBJECT
   private slots:
     void runsOnceWhenFirstShown_data()

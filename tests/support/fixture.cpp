@@ -7,20 +7,45 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <stdexcept>
 
-MessageBoxes::MessageBoxes()
+MessageBoxes* MessageBoxes::current_ = nullptr;
+
+MessageBoxes::MessageBoxes() : outer_(current_)
+{
+    current_ = this;
+    install();
+}
+
+MessageBoxes::~MessageBoxes()
+{
+    current_ = outer_;
+    if (!outer_) {
+        msg::setSeam(nullptr);
+        return;
+    }
+    outer_->shown_ += shown_;
+    outer_->answers_.insert(outer_->answers_.end(), answers_.begin(), answers_.end());
+    outer_->unexpected_ = outer_->unexpected_ || unexpected_;
+    outer_->unansweredConfirmation_ = outer_->unansweredConfirmation_ || unansweredConfirmation_;
+    outer_->install();
+}
+
+void MessageBoxes::install()
 {
     msg::setSeam([this](msg::Kind kind, const QString& text) {
         shown_.append({kind, text});
         if (onShow) onShow(shown_.last());
         if (answers_.empty()) {
             unexpected_ = true;
+            unansweredConfirmation_ = unansweredConfirmation_ || kind == msg::Kind::Confirmation;
             return false;
         }
         const bool ok = answers_.front();
@@ -29,7 +54,13 @@ MessageBoxes::MessageBoxes()
     });
 }
 
-MessageBoxes::~MessageBoxes() { msg::setSeam(nullptr); }
+void MessageBoxes::ignoreRest()
+{
+    shown_.clear();
+    answers_.clear();
+    unexpected_ = false;
+    unansweredConfirmation_ = false;
+}
 
 void MessageBoxes::answer(bool ok) { answers_.push_back(ok); }
 
@@ -40,10 +71,20 @@ QList<MessageBoxes::Shown> MessageBoxes::take()
     return out;
 }
 
+QString boxLine(msg::Kind kind, const QString& text) { return msg::kindName(kind) + QStringLiteral(": ") + text; }
+
+QString boxLines(const QList<MessageBoxes::Shown>& shown)
+{
+    QStringList lines;
+    for (const MessageBoxes::Shown& s : shown) lines << boxLine(s.kind, s.text);
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString MessageBoxes::describe() const
 {
     QStringList lines;
-    for (const Shown& s : shown_) lines << msg::kindName(s.kind) + QStringLiteral(": ") + s.text;
+    if (!shown_.isEmpty()) lines << boxLines(shown_);
+    if (!answers_.empty()) lines << QStringLiteral("%1 answer(s) never used").arg(answers_.size());
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -68,20 +109,21 @@ void LibraryFixture::writeSettings(const QStringList& lines) { writeLines(kSetti
 
 void LibraryFixture::writeLastRun(const QDate& date) { writeLines(kLastRunFile, {formatDate(date)}); }
 
-void LibraryFixture::exec(const QString& sql, const QVariantList& params)
+// Runs the statement with its parameters bound (dates as ISO text); throws on an error.
+static QSqlQuery run(const QString& sql, const QVariantList& params)
 {
     QSqlQuery q;
     if (!q.prepare(sql)) throw std::runtime_error(q.lastError().text().toStdString());
     for (const QVariant& p : params) q.addBindValue(p.typeId() == QMetaType::QDate ? QVariant(isoDate(p.toDate())) : p);
     if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+    return q;
 }
+
+void LibraryFixture::exec(const QString& sql, const QVariantList& params) { run(sql, params); }
 
 QVariant LibraryFixture::scalar(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery q;
-    if (!q.prepare(sql)) throw std::runtime_error(q.lastError().text().toStdString());
-    for (const QVariant& p : params) q.addBindValue(p.typeId() == QMetaType::QDate ? QVariant(isoDate(p.toDate())) : p);
-    if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+    QSqlQuery q = run(sql, params);
     return q.next() ? q.value(0) : QVariant();
 }
 
@@ -113,19 +155,38 @@ int LibraryFixture::addLoan(int idOsoby, int idMedia, const QDate& pujc, const Q
     return scalar(QStringLiteral("SELECT last_insert_rowid()")).toInt();
 }
 
-void whenModal(std::function<void(QWidget*)> action)
+int debtOf(int idOsoby)
+{
+    return LibraryFixture::scalar(QStringLiteral("SELECT Dluhy FROM zakaznici WHERE ID_Osoby = ?"), {idOsoby}).toInt();
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void whenModal(std::function<void(QWidget*)> action, std::function<bool()> ready, int timeoutMs)
 {
     auto* timer = new QTimer;
     auto* clock = new QElapsedTimer;
     clock->start();
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, action] {
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, action, ready, timeoutMs] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal && clock->elapsed() < 5000) return;
+        const bool due = modal && (!ready || ready());
+        if (!due && clock->elapsed() < timeoutMs) return;
         timer->stop();
         timer->deleteLater();
         delete clock;
-        if (modal) action(modal);
+        if (due) action(modal);
     });
     timer->start();
 }

@@ -14,7 +14,9 @@
 #include <memory>
 
 // The boxes a test expects, answered in order; a box nobody expected is recorded and answered Cancel/OK
-// without blocking, and fails the test at the next check.
+// without blocking, and fails the test at the next check. A second instance made while one is alive takes
+// the boxes over until it ends, and then hands what it left (boxes not taken, answers not used) back to the
+// first one, so that the test's cleanup still sees them.
 class MessageBoxes {
 public:
     struct Shown {
@@ -32,14 +34,28 @@ public:
     // A box that had no answer waiting.
     bool unexpected() const { return unexpected_; }
     QString describe() const;
+    // A confirmation that had no answer waiting: the test let it go to Cancel without saying so.
+    bool unansweredConfirmation() const { return unansweredConfirmation_; }
+    // Every box taken, no confirmation left to chance and no answer left over.
+    bool settled() const { return shown_.isEmpty() && !unansweredConfirmation_ && answers_.empty(); }
+    // Forgets what was shown and the answers not used: for a test that does not care about the boxes.
+    void ignoreRest();
     // Called as each box is shown, before it is answered: a test looks at the windows behind it.
     std::function<void(const Shown&)> onShow;
 
 private:
+    void install();
     std::deque<bool> answers_;
     QList<Shown> shown_;
     bool unexpected_ = false;
+    bool unansweredConfirmation_ = false;
+    MessageBoxes* outer_ = nullptr;
+    static MessageBoxes* current_;
 };
+
+// Boxes as text, one "kind: text" line each.
+QString boxLine(msg::Kind kind, const QString& text);
+QString boxLines(const QList<MessageBoxes::Shown>& shown);
 
 class LibraryFixture {
 public:
@@ -69,5 +85,13 @@ private:
     QString previousDir_;
 };
 
-// Runs `action` as soon as a modal window is open (checked every few milliseconds, for at most 5 s).
-void whenModal(std::function<void(class QWidget*)> action);
+// A pupil's debt as stored (zakaznici.Dluhy).
+int debtOf(int idOsoby);
+
+// A file's bytes (empty when it cannot be read); writing fails the test when the file cannot be written.
+QByteArray bytesOf(const QString& path);
+void writeBytes(const QString& path, const QByteArray& bytes);
+
+// Runs `action` as soon as a modal window is open and `ready` holds (checked every few milliseconds, for at
+// most `timeoutMs`).
+void whenModal(std::function<void(class QWidget*)> action, std::function<bool()> ready = {}, int timeoutMs = 5000);

@@ -1,6 +1,8 @@
 #include "support/mail_server.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -74,15 +76,26 @@ int MailServer::freePort()
 
 MailServer::MailServer()
 {
-    port_ = freePort();
+    start({QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"), address(),
+           QStringLiteral("-c"), QStringLiteral("aiosmtpd.handlers.Mailbox"), dir_.filePath(QStringLiteral("mail"))});
+}
+
+MailServer::MailServer(Login login, const QString& user, const QString& password)
+{
+    const char* const modes[] = {"starttls", "smtps", "plain"};
+    start({QDir(qEnvironmentVariable("LENDORA_SOURCE_DIR"))
+               .filePath(QStringLiteral("tests/support/login_smtp_server.py")),
+           dir_.path(), QString::number(port_), QString::fromLatin1(modes[static_cast<int>(login)]), user, password});
+}
+
+void MailServer::start(const QStringList& arguments)
+{
     if (!dir_.isValid() || port_ == 0) {
         error_ = QStringLiteral("no folder or port for the mail server");
         return;
     }
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(kPython, {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
-                             QStringLiteral("-l"), address(), QStringLiteral("-c"),
-                             QStringLiteral("aiosmtpd.handlers.Mailbox"), dir_.filePath(QStringLiteral("mail"))});
+    process_.start(kPython, arguments);
     if (!process_.waitForStarted(5000)) {
         error_ = QStringLiteral("aiosmtpd did not start: ") + process_.errorString();
         return;
@@ -112,6 +125,13 @@ MailServer::~MailServer()
 QString MailServer::address() const
 {
     return QStringLiteral("127.0.0.1:%1").arg(port_);
+}
+
+QStringList MailServer::authCommands() const
+{
+    QFile log(dir_.filePath(QStringLiteral("auth.log")));
+    if (!log.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QList<MailServer::Message> MailServer::messages() const

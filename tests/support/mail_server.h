@@ -6,6 +6,7 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class MailServer {
@@ -26,6 +27,11 @@ public:
 
     // Starts the server on a free port and waits (at most 10 s) until it accepts connections.
     MailServer();
+    // A server that accepts only the user with the password (login_smtp_server.py): AUTH inside STARTTLS, or TLS
+    // from the first byte (SMTPS), or no TLS at all with AUTH offered in the clear. Its certificate is signed by an
+    // authority made for it alone (caFile()).
+    enum class Login { StartTls, Smtps, Plain };
+    MailServer(Login login, const QString& user, const QString& password);
     // Stops the server it started.
     ~MailServer();
     bool running() const { return running_; }
@@ -33,6 +39,10 @@ public:
     // "127.0.0.1:PORT", as the settings hold a server.
     QString address() const;
     int port() const { return port_; }
+    // The authority that signed the certificate of a login server.
+    QString caFile() const { return dir_.filePath(QStringLiteral("ca.pem")); }
+    // The AUTH commands that reached a login server, each as "AUTH mechanism".
+    QStringList authCommands() const;
     // Every message received so far, ordered by recipient. Raises std::runtime_error when the folder
     // cannot be read.
     QList<Message> messages() const;
@@ -41,9 +51,11 @@ public:
     static int freePort();
 
 private:
+    void start(const QStringList& arguments);
+
     QTemporaryDir dir_;
     QProcess process_;
-    int port_ = 0;
+    int port_ = freePort();
     bool running_ = false;
     QString error_;
 };
