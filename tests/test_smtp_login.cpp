@@ -2,6 +2,7 @@
 // servers on loopback that require a login over TLS, and the password saved in the owner-only file of the library.
 #include "data/smtp_login.h"
 #include "settings/settings_window.h"
+#include "support/gui_test.h"
 #include "support/mail_server.h"
 #include "support/review_windows.h"
 #include "support/smtp_login_check.h"
@@ -36,7 +37,7 @@ struct Library {
 
 Q_DECLARE_METATYPE(std::optional<MailServer::Login>)
 
-class TestSmtpLogin : public QObject {
+class TestSmtpLogin : public GuiTest {
     Q_OBJECT
 private slots:
     // What is typed, not saved, is tried; each outcome is told in Czech, and nothing is saved.

@@ -1,5 +1,6 @@
 // The password of the SMTP login in the desktop's secret store: a Secret Service (gnome-keyring) on a session bus
 // of the test's own keeps it, and no file that the program writes holds it.
+#include "support/gui_test.h"
 #include "support/secret_service.h"
 #include "support/smtp_login_check.h"
 
@@ -7,7 +8,7 @@
 #include <QDir>
 #include <QtTest>
 
-class TestSmtpSecretStore : public QObject {
+class TestSmtpSecretStore : public GuiTest {
     Q_OBJECT
 public:
     explicit TestSmtpSecretStore(SecretService& service) : service_(service) {}
