@@ -16,7 +16,7 @@ class TFSprava;
 
 class TFSprava : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFSprava(QWidget* parent = nullptr);
     ~TFSprava() override;
 
@@ -50,7 +50,7 @@ public:
     void btnUpominkyClick();
     void btnStatistikyClick();
 
-private:
+  private:
     void saveBackupFolder(const QString& folder);
     void showClassList();
 

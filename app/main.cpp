@@ -1,12 +1,12 @@
 // The desk works on the library in its working directory: the database and the settings files there.
 // Its only options move it into a library folder before anything else (the desktop's menu uses one).
+#include "admin/startup_check.h"
 #include "data/database.h"
 #include "data/dates.h"
 #include "data/library_folder.h"
 #include "data/library_lock.h"
 #include "data/search_index.h"
 #include "desk/main_window.h"
-#include "admin/startup_check.h"
 #include "ui/message_boxes.h"
 
 #include <QApplication>
@@ -15,8 +15,8 @@
 #include <QLibraryInfo>
 #include <QProgressDialog>
 #include <QTranslator>
-#include <memory>
 #include <cstdio>
+#include <memory>
 
 static const char* const kUsage =
     "Použití: lendora [--user-library | --library SLOŽKA]\n"

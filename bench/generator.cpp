@@ -3,54 +3,64 @@
 #include "data/errors.h"
 #include "data/search_index.h"
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
-#include <QRegularExpression>
 #include <QString>
 #include <random>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
 
-LibrarySize demoSize() { return {40, 120, 300, 25, 6, 1}; }
-LibrarySize schoolSize() { return {2000, 20000, 100000, 1000, 300, 40}; }
-LibrarySize largeSize() { return {20000, 200000, 1000000, 10000, 3000, 400}; }
+LibrarySize demoSize()
+{
+    return {40, 120, 300, 25, 6, 1};
+}
+LibrarySize schoolSize()
+{
+    return {2000, 20000, 100000, 1000, 300, 40};
+}
+LibrarySize largeSize()
+{
+    return {20000, 200000, 1000000, 10000, 3000, 400};
+}
 
 namespace {
 
 const std::vector<std::pair<std::string, std::string>> kSurnames = {
-    {"Novák", "Nováková"},     {"Svoboda", "Svobodová"}, {"Novotný", "Novotná"},   {"Dvořák", "Dvořáková"},
-    {"Černý", "Černá"},        {"Procházka", "Procházková"}, {"Kučera", "Kučerová"}, {"Veselý", "Veselá"},
-    {"Horák", "Horáková"},     {"Němec", "Němcová"},     {"Pokorný", "Pokorná"},   {"Marek", "Marková"},
-    {"Pospíšil", "Pospíšilová"}, {"Hájek", "Hájková"},   {"Jelínek", "Jelínková"}, {"Král", "Králová"},
-    {"Růžička", "Růžičková"},  {"Beneš", "Benešová"},    {"Fiala", "Fialová"},     {"Sedláček", "Sedláčková"},
-    {"Doležal", "Doležalová"}, {"Zeman", "Zemanová"},    {"Kolář", "Kolářová"},    {"Navrátil", "Navrátilová"},
-    {"Čermák", "Čermáková"},   {"Urban", "Urbanová"},    {"Vaněk", "Vaňková"},     {"Blažek", "Blažková"},
-    {"Kříž", "Křížová"},       {"Kovář", "Kovářová"},    {"Bartoš", "Bartošová"},  {"Vlček", "Vlčková"},
-    {"Polák", "Poláková"},     {"Musil", "Musilová"},    {"Šimek", "Šimková"},     {"Štěpánek", "Štěpánková"},
+    {"Novák", "Nováková"},       {"Svoboda", "Svobodová"},     {"Novotný", "Novotná"},   {"Dvořák", "Dvořáková"},
+    {"Černý", "Černá"},          {"Procházka", "Procházková"}, {"Kučera", "Kučerová"},   {"Veselý", "Veselá"},
+    {"Horák", "Horáková"},       {"Němec", "Němcová"},         {"Pokorný", "Pokorná"},   {"Marek", "Marková"},
+    {"Pospíšil", "Pospíšilová"}, {"Hájek", "Hájková"},         {"Jelínek", "Jelínková"}, {"Král", "Králová"},
+    {"Růžička", "Růžičková"},    {"Beneš", "Benešová"},        {"Fiala", "Fialová"},     {"Sedláček", "Sedláčková"},
+    {"Doležal", "Doležalová"},   {"Zeman", "Zemanová"},        {"Kolář", "Kolářová"},    {"Navrátil", "Navrátilová"},
+    {"Čermák", "Čermáková"},     {"Urban", "Urbanová"},        {"Vaněk", "Vaňková"},     {"Blažek", "Blažková"},
+    {"Kříž", "Křížová"},         {"Kovář", "Kovářová"},        {"Bartoš", "Bartošová"},  {"Vlček", "Vlčková"},
+    {"Polák", "Poláková"},       {"Musil", "Musilová"},        {"Šimek", "Šimková"},     {"Štěpánek", "Štěpánková"},
 };
-const std::vector<std::string> kBoys = {"Jakub", "Jan", "Tomáš", "Matěj", "Adam", "Vojtěch", "Ondřej", "Lukáš",
-                                        "Filip", "David", "Šimon", "Petr", "Martin", "Jiří", "Štěpán", "Dominik"};
-const std::vector<std::string> kGirls = {"Tereza", "Eliška", "Anna", "Karolína", "Adéla", "Natálie", "Kateřina",
-                                         "Lucie", "Barbora", "Kristýna", "Klára", "Veronika", "Žaneta", "Markéta"};
-const std::vector<std::string> kTowns = {"Brno", "Kuřim", "Tišnov", "Modřice", "Šlapanice", "Rosice", "Židlochovice",
-                                         "Blansko", "Ivančice", "Řečkovice"};
-const std::vector<std::string> kTitleWords1 = {"Tajemství", "Cesta", "Příběh", "Ostrov", "Poklad", "Léto", "Zima",
-                                               "Kniha", "Píseň", "Hrad", "Stíny", "Hvězdy", "Dobrodružství", "Legenda"};
-const std::vector<std::string> kTitleWords2 = {"starého mlýna", "do neznáma", "ztraceného času", "pokladů",
-                                               "u řeky", "na horách", "malého prince", "Šumavy", "pod Ještědem",
-                                               "černé věže", "dračího údolí", "bez konce", "z Bohemie", "čarodějů"};
-const std::vector<std::string> kAuthors = {"Karel Čapek", "Božena Němcová", "Jaroslav Foglar", "Josef Lada",
-                                           "Eduard Petiška", "Jan Werich", "Ondřej Sekora", "Zdeněk Miler",
-                                           "Alois Jirásek", "Jiří Trnka", "Václav Čtvrtek", "Jiří Žáček",
-                                           "Petr Šabach", "Markéta Baňková", "Bohumil Říha", "Helena Šmahelová"};
-const std::vector<std::string> kGenres = {"pohádka", "dobrodružná", "detektivka", "poezie", "naučná", "fantasy",
-                                          "historická", "hudba", "film", "encyklopedie"};
-const std::vector<std::string> kPublishers = {"Albatros", "Fragment", "Mladá fronta", "Grada", "Portál", "Argo",
-                                              "Supraphon", "Bontonfilm", "Host", "Euromedia"};
+const std::vector<std::string> kBoys = {"Jakub", "Jan",   "Tomáš", "Matěj", "Adam",   "Vojtěch", "Ondřej", "Lukáš",
+                                        "Filip", "David", "Šimon", "Petr",  "Martin", "Jiří",    "Štěpán", "Dominik"};
+const std::vector<std::string> kGirls = {"Tereza", "Eliška",  "Anna",     "Karolína", "Adéla",    "Natálie", "Kateřina",
+                                         "Lucie",  "Barbora", "Kristýna", "Klára",    "Veronika", "Žaneta",  "Markéta"};
+const std::vector<std::string> kTowns = {"Brno",   "Kuřim",        "Tišnov",  "Modřice",  "Šlapanice",
+                                         "Rosice", "Židlochovice", "Blansko", "Ivančice", "Řečkovice"};
+const std::vector<std::string> kTitleWords1 = {"Tajemství", "Cesta",  "Příběh",        "Ostrov", "Poklad",
+                                               "Léto",      "Zima",   "Kniha",         "Píseň",  "Hrad",
+                                               "Stíny",     "Hvězdy", "Dobrodružství", "Legenda"};
+const std::vector<std::string> kTitleWords2 = {
+    "starého mlýna", "do neznáma",   "ztraceného času", "pokladů",       "u řeky",    "na horách", "malého prince",
+    "Šumavy",        "pod Ještědem", "černé věže",      "dračího údolí", "bez konce", "z Bohemie", "čarodějů"};
+const std::vector<std::string> kAuthors = {"Karel Čapek",    "Božena Němcová",  "Jaroslav Foglar", "Josef Lada",
+                                           "Eduard Petiška", "Jan Werich",      "Ondřej Sekora",   "Zdeněk Miler",
+                                           "Alois Jirásek",  "Jiří Trnka",      "Václav Čtvrtek",  "Jiří Žáček",
+                                           "Petr Šabach",    "Markéta Baňková", "Bohumil Říha",    "Helena Šmahelová"};
+const std::vector<std::string> kGenres = {"pohádka", "dobrodružná", "detektivka", "poezie", "naučná",
+                                          "fantasy", "historická",  "hudba",      "film",   "encyklopedie"};
+const std::vector<std::string> kPublishers = {"Albatros", "Fragment",  "Mladá fronta", "Grada", "Portál",
+                                              "Argo",     "Supraphon", "Bontonfilm",   "Host",  "Euromedia"};
 
 class Inserter {
-public:
+  public:
     Inserter(sqlite3* db, const char* sql) : db_(db)
     {
         if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) fail();
@@ -78,7 +88,7 @@ public:
         sqlite3_clear_bindings(stmt_);
     }
 
-private:
+  private:
     [[noreturn]] void fail() { throw DbError(QString::fromUtf8(sqlite3_errmsg(db_))); }
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
@@ -94,7 +104,10 @@ void exec(sqlite3* db, const char* sql)
     }
 }
 
-std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
+std::string iso(const QDate& d)
+{
+    return d.toString(Qt::ISODate).toStdString();
+}
 
 } // namespace
 
@@ -102,7 +115,8 @@ void generateLibrary(const LibrarySize& size, uint32_t seed, const QDate& today)
 {
     sqlite3* db = *static_cast<sqlite3**>(QSqlDatabase::database().driver()->handle().data());
     std::mt19937 rng(seed);
-    const auto pick = [&](const auto& list) -> const auto& {
+    const auto pick = [&](const auto& list) -> const auto&
+    {
         return list[std::uniform_int_distribution<size_t>(0, list.size() - 1)(rng)];
     };
     const auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -112,25 +126,30 @@ void generateLibrary(const LibrarySize& size, uint32_t seed, const QDate& today)
 
     exec(db, "BEGIN");
     {
-        Inserter customer(db, "INSERT INTO zakaznici (Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, SMTP, Dluhy)"
-                              " VALUES (?, ?, ?, ?, ?, ?, ?, 0)");
+        Inserter customer(db,
+                          "INSERT INTO zakaznici (Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, SMTP, Dluhy)"
+                          " VALUES (?, ?, ?, ?, ?, ?, ?, 0)");
         for (int i = 0; i < size.customers; ++i) {
             const int grade = between(1, 9);
             const bool girl = between(0, 1) == 1;
             const auto& surname = pick(kSurnames);
             const std::string last = girl ? surname.second : surname.first;
             const std::string first = girl ? pick(kGirls) : pick(kBoys);
-            const std::string klass = std::to_string(grade) + "." + std::string(1, static_cast<char>('A' + between(0, 2)));
+            const std::string klass =
+                std::to_string(grade) + "." + std::string(1, static_cast<char>('A' + between(0, 2)));
             const QDate born(today.year() - 6 - grade, between(1, 12), between(1, 28));
-            const std::string mail = QString::fromStdString(first + "." + last + std::to_string(i + 1) + "@skola.example")
-                                         .toLower()
-                                         .normalized(QString::NormalizationForm_KD)
-                                         .remove(QRegularExpression(QStringLiteral("[^a-z0-9.@]")))
-                                         .toStdString();
+            const std::string mail =
+                QString::fromStdString(first + "." + last + std::to_string(i + 1) + "@skola.example")
+                    .toLower()
+                    .normalized(QString::NormalizationForm_KD)
+                    .remove(QRegularExpression(QStringLiteral("[^a-z0-9.@]")))
+                    .toStdString();
             customer.text(1, klass).text(2, last).text(3, first).text(4, pick(kTowns)).text(5, iso(born)).text(6, mail);
             customer.null(7).run();
         }
-        Inserter medium(db, "INSERT INTO media (Nazev, Autor, Druh, Zanr, Vydal, Cena, Stav) VALUES (?, ?, ?, ?, ?, ?, 'Nepůjčeno')");
+        Inserter medium(
+            db,
+            "INSERT INTO media (Nazev, Autor, Druh, Zanr, Vydal, Cena, Stav) VALUES (?, ?, ?, ?, ?, ?, 'Nepůjčeno')");
         std::vector<int> prices(size.media + 1, 0);
         for (int i = 0; i < size.media; ++i) {
             const int kind = between(0, 9);
@@ -138,7 +157,11 @@ void generateLibrary(const LibrarySize& size, uint32_t seed, const QDate& today)
             std::string title = pick(kTitleWords1) + " " + pick(kTitleWords2);
             if (size.media > 200) title += " " + std::to_string(i / 196 + 1);
             prices[i + 1] = druh == "Kniha" ? between(8, 45) * 10 : between(15, 60) * 10;
-            medium.text(1, title).text(2, pick(kAuthors)).text(3, druh).text(4, pick(kGenres)).text(5, pick(kPublishers));
+            medium.text(1, title)
+                .text(2, pick(kAuthors))
+                .text(3, druh)
+                .text(4, pick(kGenres))
+                .text(5, pick(kPublishers));
             medium.integer(6, prices[i + 1]).run();
         }
         // Returned loans over the past years, then the open ones; each medium is out at most once.
@@ -180,14 +203,16 @@ void generateLibrary(const LibrarySize& size, uint32_t seed, const QDate& today)
         exec(db, "UPDATE media SET Stav = 'Zničeno' WHERE Stav = 'Nepůjčeno' AND ID_Media IN"
                  " (SELECT ID_Media FROM historie WHERE Stav LIKE 'Zni%')");
         // The debtors hold the overdue loans and owe for them; some have paid before.
-        exec(db, "UPDATE zakaznici SET Dluhy = 5 * (SELECT count(*) FROM historie h WHERE h.ID_Osoby = zakaznici.ID_Osoby"
-                 " AND h.Stav = 'Nevráceno')");
+        exec(db,
+             "UPDATE zakaznici SET Dluhy = 5 * (SELECT count(*) FROM historie h WHERE h.ID_Osoby = zakaznici.ID_Osoby"
+             " AND h.Stav = 'Nevráceno')");
         Inserter debt(db, "UPDATE zakaznici SET Dluhy = Dluhy + ?, Dluhy_zapl = ? WHERE ID_Osoby = ?");
         for (int k = 0; k < size.debtors; ++k)
             debt.integer(1, between(1, 30) * 5).integer(2, between(0, 20) * 10).integer(3, debtorId(k)).run();
         // What they paid, recorded on a day of the past year.
-        Inserter payment(db, "INSERT INTO platby (ID_Osoby, Datum, Castka) SELECT ID_Osoby, ?, Dluhy_zapl FROM zakaznici"
-                             " WHERE ID_Osoby = ? AND Dluhy_zapl > 0");
+        Inserter payment(db,
+                         "INSERT INTO platby (ID_Osoby, Datum, Castka) SELECT ID_Osoby, ?, Dluhy_zapl FROM zakaznici"
+                         " WHERE ID_Osoby = ? AND Dluhy_zapl > 0");
         for (int k = 0; k < size.debtors; ++k)
             payment.text(1, iso(today.addDays(-between(1, 365)))).integer(2, debtorId(k)).run();
     }

@@ -56,10 +56,14 @@ int main(int argc, char* argv[])
     int iterations = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         const QString option = QString::fromLocal8Bit(argv[i]), value = QString::fromLocal8Bit(argv[i + 1]);
-        if (option == QLatin1String("--size")) size = value;
-        else if (option == QLatin1String("--library")) library = value;
-        else if (option == QLatin1String("--out")) out = QFileInfo(value).absoluteFilePath();
-        else if (option == QLatin1String("--iterations")) iterations = std::max(1, value.toInt());
+        if (option == QLatin1String("--size"))
+            size = value;
+        else if (option == QLatin1String("--library"))
+            library = value;
+        else if (option == QLatin1String("--out"))
+            out = QFileInfo(value).absoluteFilePath();
+        else if (option == QLatin1String("--iterations"))
+            iterations = std::max(1, value.toInt());
     }
     if (size.isEmpty() || library.isEmpty() || out.isEmpty()) {
         std::fprintf(stderr, "usage: lendora_reports_bench --size school|large --library FOLDER --out FILE.tsv "
@@ -103,19 +107,19 @@ int main(int argc, char* argv[])
         };
         for (const Case& c : cases) {
             std::vector<double> ms, cpu;
-            benchmark::RegisterBenchmark(qPrintable(size + QLatin1Char('/') + c.name),
-                                         [&](benchmark::State& state) {
-                                             for (auto _ : state) {
-                                                 const auto t0 = Clock::now();
-                                                 const double c0 = cpuMs();
-                                                 c.act();
-                                                 const double spent =
-                                                     std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-                                                 ms.push_back(spent);
-                                                 cpu.push_back(cpuMs() - c0);
-                                                 state.SetIterationTime(spent / 1000);
-                                             }
-                                         })
+            benchmark::RegisterBenchmark(
+                qPrintable(size + QLatin1Char('/') + c.name),
+                [&](benchmark::State& state) {
+                    for (auto _ : state) {
+                        const auto t0 = Clock::now();
+                        const double c0 = cpuMs();
+                        c.act();
+                        const double spent = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                        ms.push_back(spent);
+                        cpu.push_back(cpuMs() - c0);
+                        state.SetIterationTime(spent / 1000);
+                    }
+                })
                 ->UseManualTime()
                 ->Iterations(iterations)
                 ->Unit(benchmark::kMillisecond);

@@ -3,8 +3,8 @@
 #include "data/conversions.h"
 #include "data/dates.h"
 #include "data/errors.h"
-#include "data/query.h"
 #include "data/money.h"
+#include "data/query.h"
 #include "data/return_fines.h"
 #include "data/settings_files.h"
 

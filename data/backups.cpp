@@ -70,7 +70,7 @@ bool newerFirst(const BackupFile& a, const BackupFile& b)
 
 // A database file opened by the engine alone, closed when it goes out of scope.
 class EngineFile {
-public:
+  public:
     EngineFile(const QString& path, int flags)
     {
         rc_ = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, nullptr);
@@ -87,14 +87,14 @@ public:
                    : QStringLiteral("nedostatek paměti");
     }
 
-private:
+  private:
     sqlite3* db_ = nullptr;
     int rc_ = SQLITE_OK;
 };
 
 // A statement of an engine file, finalized when it goes out of scope.
 class EngineStatement {
-public:
+  public:
     EngineStatement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
     ~EngineStatement() { sqlite3_finalize(stmt_); }
     EngineStatement(const EngineStatement&) = delete;
@@ -119,7 +119,7 @@ public:
     }
     int integer(int column) const { return sqlite3_column_int(stmt_, column); }
 
-private:
+  private:
     sqlite3_stmt* stmt_ = nullptr;
     int rc_ = SQLITE_OK;
 };

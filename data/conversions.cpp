@@ -6,7 +6,10 @@
 #include <cmath>
 #include <limits>
 
-QString notAnInteger(const QString& text) { return QStringLiteral("'%1' is not a valid integer value").arg(text); }
+QString notAnInteger(const QString& text)
+{
+    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+}
 
 int32_t toInt(const QString& text)
 {

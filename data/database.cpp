@@ -136,8 +136,8 @@ void sqlShortDate(sqlite3_context* context, int argc, sqlite3_value** argv)
         sqlite3_result_null(context);
         return;
     }
-    const QString stored = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
-                                             sqlite3_value_bytes(argv[0]));
+    const QString stored =
+        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
     const QDate date = fromIsoDate(stored);
     const QByteArray shown = (date.isValid() ? formatDate(date) : stored).toUtf8();
     sqlite3_result_text(context, shown.constData(), static_cast<int>(shown.size()), SQLITE_TRANSIENT);
@@ -150,9 +150,15 @@ DbError openError(const QString& path, const QString& why)
 
 } // namespace
 
-QString localeUpper(const QString& text) { return QLocale().toUpper(text); }
+QString localeUpper(const QString& text)
+{
+    return QLocale().toUpper(text);
+}
 
-QString searchPattern(const QString& text) { return QLatin1Char('%') + localeUpper(text) + QLatin1Char('%'); }
+QString searchPattern(const QString& text)
+{
+    return QLatin1Char('%') + localeUpper(text) + QLatin1Char('%');
+}
 
 void openDatabase(const QString& path)
 {

@@ -19,9 +19,15 @@ void initProgramLocale()
         QLocale::setDefault(system);
 }
 
-QDate today() { return fixedToday.isValid() ? fixedToday : QDate::currentDate(); }
+QDate today()
+{
+    return fixedToday.isValid() ? fixedToday : QDate::currentDate();
+}
 
-void setToday(const QDate& date) { fixedToday = date; }
+void setToday(const QDate& date)
+{
+    fixedToday = date;
+}
 
 QString shortDateFormat()
 {
@@ -37,7 +43,10 @@ QString shortDateFormat()
     return widened;
 }
 
-QString formatDate(const QDate& date) { return date.isValid() ? QLocale().toString(date, shortDateFormat()) : QString(); }
+QString formatDate(const QDate& date)
+{
+    return date.isValid() ? QLocale().toString(date, shortDateFormat()) : QString();
+}
 
 namespace {
 
@@ -73,6 +82,12 @@ QDate parseDate(const QString& text)
     return date;
 }
 
-QString isoDate(const QDate& date) { return date.toString(Qt::ISODate); }
+QString isoDate(const QDate& date)
+{
+    return date.toString(Qt::ISODate);
+}
 
-QDate fromIsoDate(const QString& text) { return QDate::fromString(text, Qt::ISODate); }
+QDate fromIsoDate(const QString& text)
+{
+    return QDate::fromString(text, Qt::ISODate);
+}

@@ -5,12 +5,12 @@
 #include <exception>
 
 class AppError : public std::exception {
-public:
+  public:
     explicit AppError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
     const char* what() const noexcept override { return utf8_.constData(); }
     const QString& message() const { return message_; }
 
-private:
+  private:
     QString message_;
     QByteArray utf8_;
 };

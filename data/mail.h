@@ -89,7 +89,7 @@ inline const QString kMailCancelled = QStringLiteral("Odesílání bylo zrušeno
 // reminders does not wait for it each time. One message at a time, from any one thread at a time; cancel() may be
 // called from any thread.
 class MailSender {
-public:
+  public:
     explicit MailSender(MailTimeouts timeouts = {});
     ~MailSender();
     MailSender(const MailSender&) = delete;
@@ -110,7 +110,7 @@ public:
     // sets it (the tests, for their own authority); nothing the user can edit does.
     static void setCaFile(const QString& path);
 
-private:
+  private:
     MailTimeouts timeouts_;
     void* curl_ = nullptr;
     std::atomic<bool> cancelled_ = false;

@@ -8,7 +8,10 @@ QString outOfRange(const MoneyField& field)
     return QStringLiteral("%1: Částka musí být od 0 do %2 Kč!").arg(QString::fromUtf8(field.name)).arg(field.max);
 }
 
-bool inRange(const MoneyField& field, double amount) { return amount >= 0 && amount <= field.max; }
+bool inRange(const MoneyField& field, double amount)
+{
+    return amount >= 0 && amount <= field.max;
+}
 
 bool wholeNumberOutOfRange(const MoneyField& field, const QString& text)
 {

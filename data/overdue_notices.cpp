@@ -32,8 +32,12 @@ std::vector<OverdueNotice> overdueNotices(const QDate& day, NoticeGrouping group
             notices.back().loans.push_back(loan);
             continue;
         }
-        notices.push_back({idOsoby, q.text(QStringLiteral("Trida")), q.text(QStringLiteral("Prijmeni")),
-                           q.text(QStringLiteral("Jmeno")), q.integer(QStringLiteral("Dluhy")), {loan}});
+        notices.push_back({idOsoby,
+                           q.text(QStringLiteral("Trida")),
+                           q.text(QStringLiteral("Prijmeni")),
+                           q.text(QStringLiteral("Jmeno")),
+                           q.integer(QStringLiteral("Dluhy")),
+                           {loan}});
     }
 
     QCollator collator{QLocale()};

@@ -7,7 +7,8 @@ void recordPayment(int32_t idOsoby, int32_t castka)
 {
     if (castka == 0) return;
     Query q;
-    q.setSql({QStringLiteral("INSERT INTO platby (ID_Osoby, Datum, Castka) VALUES (:ParIdOsoby, :ParDatum, :ParCastka)")});
+    q.setSql(
+        {QStringLiteral("INSERT INTO platby (ID_Osoby, Datum, Castka) VALUES (:ParIdOsoby, :ParDatum, :ParCastka)")});
     q.setInt(QStringLiteral("ParIdOsoby"), idOsoby);
     q.setDate(QStringLiteral("ParDatum"), today());
     q.setInt(QStringLiteral("ParCastka"), castka);

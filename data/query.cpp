@@ -33,7 +33,8 @@ QString positional(const QString& sql, QStringList& names)
         }
         if (c == QLatin1Char(':') && i + 1 < sql.size() && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
             int j = i + 1;
-            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_'))) ++j;
+            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
+                ++j;
             names << sql.mid(i + 1, j - i - 1);
             out += QLatin1Char('?');
             i = j - 1;
@@ -46,7 +47,7 @@ QString positional(const QString& sql, QStringList& names)
 
 // A statement of the open database, finalized when it goes out of scope.
 class Statement {
-public:
+  public:
     Statement(const QByteArray& sql, const QVariantList& values)
     {
         QSqlDatabase database = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
@@ -54,9 +55,11 @@ public:
         if (!handle.isValid() || !*static_cast<sqlite3* const*>(handle.constData()))
             throw DbError(QStringLiteral("Databáze není otevřená."));
         db_ = *static_cast<sqlite3* const*>(handle.constData());
-        if (sqlite3_prepare_v2(db_, sql.constData(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) fail();
+        if (sqlite3_prepare_v2(db_, sql.constData(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
+            fail();
         if (!stmt_) return; // nothing but a comment or white space
-        for (int i = 0; i < values.size(); ++i) bind(i + 1, values[i]);
+        for (int i = 0; i < values.size(); ++i)
+            bind(i + 1, values[i]);
     }
     ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
@@ -102,7 +105,7 @@ public:
         }
     }
 
-private:
+  private:
     void bind(int i, const QVariant& v)
     {
         int rc;
@@ -178,7 +181,8 @@ Query::Query(QString name) : name_(std::move(name)) {}
 Query::~Query()
 {
     const auto observers = observers_;
-    for (const auto& o : observers) o.second(Change::Destroyed);
+    for (const auto& o : observers)
+        o.second(Change::Destroyed);
 }
 
 void Query::clearSql()
@@ -206,17 +210,30 @@ void Query::setBeforeRun(std::function<void()> step)
     beforeRun_ = std::move(step);
 }
 
-void Query::setText(const QString& param, const QString& value) { params_[param.toLower()] = value; }
-void Query::setInt(const QString& param, int32_t value) { params_[param.toLower()] = QVariant(value); }
-void Query::setInt64(const QString& param, int64_t value) { params_[param.toLower()] = QVariant(qint64{value}); }
+void Query::setText(const QString& param, const QString& value)
+{
+    params_[param.toLower()] = value;
+}
+void Query::setInt(const QString& param, int32_t value)
+{
+    params_[param.toLower()] = QVariant(value);
+}
+void Query::setInt64(const QString& param, int64_t value)
+{
+    params_[param.toLower()] = QVariant(qint64{value});
+}
 void Query::setDate(const QString& param, const QDate& value)
 {
     params_[param.toLower()] = value.isValid() ? QVariant(isoDate(value)) : QVariant();
 }
-void Query::setNull(const QString& param) { params_[param.toLower()] = QVariant(); }
+void Query::setNull(const QString& param)
+{
+    params_[param.toLower()] = QVariant();
+}
 
 // The text with positional parameters, and their values in that order.
-static std::pair<QByteArray, QVariantList> statementOf(const QStringList& lines, const std::map<QString, QVariant>& params)
+static std::pair<QByteArray, QVariantList> statementOf(const QStringList& lines,
+                                                       const std::map<QString, QVariant>& params)
 {
     QStringList names;
     const QString text = positional(lines.join(QLatin1Char('\n')), names);
@@ -353,7 +370,8 @@ void Query::fetch(int index) const
     while (statement.step()) {
         Row row;
         row.reserve(columns);
-        for (int c = 0; c < columns; ++c) row.push_back(statement.value(c));
+        for (int c = 0; c < columns; ++c)
+            row.push_back(statement.value(c));
         rows.push_back(std::move(row));
     }
     lastFetchEnd_ = to;
@@ -378,11 +396,26 @@ void Query::moveToIndex(int index)
     if (afterScroll) afterScroll();
 }
 
-void Query::first() { moveToIndex(0); }
-void Query::next() { moveToIndex(current_ + 1); }
-void Query::prior() { moveToIndex(current_ - 1); }
-void Query::last() { moveToIndex(recordCount() - 1); }
-void Query::moveTo(int recNo) { moveToIndex(recNo - 1); }
+void Query::first()
+{
+    moveToIndex(0);
+}
+void Query::next()
+{
+    moveToIndex(current_ + 1);
+}
+void Query::prior()
+{
+    moveToIndex(current_ - 1);
+}
+void Query::last()
+{
+    moveToIndex(recordCount() - 1);
+}
+void Query::moveTo(int recNo)
+{
+    moveToIndex(recNo - 1);
+}
 
 bool Query::locate(const QString& field, const QVariant& value)
 {
@@ -495,7 +528,8 @@ void Query::removeObserver(int id)
 
 void Query::notify(Change change)
 {
-    for (const auto& o : observers_) o.second(change);
+    for (const auto& o : observers_)
+        o.second(change);
 }
 
 void eachRow(const QString& sql, const QVariantList& values, const std::function<void(const QVariantList& row)>& row)

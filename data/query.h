@@ -20,7 +20,7 @@
 #include <vector>
 
 class Query {
-public:
+  public:
     enum class Change { Opened, Scrolled, Closed, Destroyed };
     using Observer = std::function<void(Change)>;
 
@@ -90,7 +90,7 @@ public:
     int addObserver(Observer observer);
     void removeObserver(int id);
 
-private:
+  private:
     using Row = std::vector<QVariant>;
     void moveToIndex(int index);
     void notify(Change change);
@@ -132,13 +132,13 @@ bool isDateColumn(const QString& field);
 
 // All of a user action's statements or none of them: commits only when told, rolls back otherwise.
 class Transaction {
-public:
+  public:
     Transaction();
     ~Transaction();
     void commit();
     // Undoes what was written so far, at once rather than at the end of the scope.
     void rollback();
 
-private:
+  private:
     bool done_ = false;
 };

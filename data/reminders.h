@@ -38,14 +38,14 @@ QString reminderBody(ReminderKind kind, const QDate& maVratit, const QString& na
 // the interval once a row has also passed the last-close test. A text that does not convert raises
 // ConversionError there.
 class ReminderRules {
-public:
+  public:
     ReminderRules(const QDate& today, QString lastRunText, QString intervalText);
 
     // The reminder for one loan, if one falls due today. A loan without a due date yields none.
     std::optional<Reminder> forLoan(const QString& email, const QString& nazev, const QDate& maVratit,
                                     const QDate& datumPujc);
 
-private:
+  private:
     QDate today_;
     QString lastRunText_;
     QString intervalText_;

@@ -6,12 +6,12 @@
 #include <cstdint>
 
 struct ReturnOutcome {
-    QString status;           // historie.Stav written
-    int64_t fine = 0;         // historie.Pokuta written
-    bool chargesDebt = false; // "Poškozeno" and "Zničeno" add to the customer's debt, even an amount of 0
-    int32_t debtIncrease = 0; // added to zakaznici.Dluhy (damage fine or price); lateness is never added here
+    QString status;                // historie.Stav written
+    int64_t fine = 0;              // historie.Pokuta written
+    bool chargesDebt = false;      // "Poškozeno" and "Zničeno" add to the customer's debt, even an amount of 0
+    int32_t debtIncrease = 0;      // added to zakaznici.Dluhy (damage fine or price); lateness is never added here
     int64_t unchargedLateness = 0; // added to the debt as well: late days that no start has charged yet
-    bool destroyed = false;   // the medium becomes "Zničeno" rather than "Nepůjčeno"
+    bool destroyed = false;        // the medium becomes "Zničeno" rather than "Nepůjčeno"
 };
 
 // Whole days the loan is late when it comes back on `returned`: 0 on or before the due date.

@@ -15,7 +15,8 @@ namespace {
 QByteArray convert(const char* to, const char* from, const QByteArray& in)
 {
     iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw FileError(QStringLiteral("Převod znaků %1 není k dispozici").arg(QLatin1String(to)));
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw FileError(QStringLiteral("Převod znaků %1 není k dispozici").arg(QLatin1String(to)));
     QByteArray out(in.size() * 4 + 16, Qt::Uninitialized);
     char* inPtr = const_cast<char*>(in.constData());
     size_t inLeft = static_cast<size_t>(in.size());
@@ -31,7 +32,8 @@ QByteArray convert(const char* to, const char* from, const QByteArray& in)
             if (std::strcmp(from, "UTF-8") == 0) {
                 // skip one whole UTF-8 sequence
                 ++inPtr, --inLeft;
-                while (inLeft > 0 && (static_cast<unsigned char>(*inPtr) & 0xC0) == 0x80) ++inPtr, --inLeft;
+                while (inLeft > 0 && (static_cast<unsigned char>(*inPtr) & 0xC0) == 0x80)
+                    ++inPtr, --inLeft;
             } else {
                 ++inPtr, --inLeft;
             }
@@ -66,9 +68,15 @@ QString beginning(const QByteArray& bytes)
 
 } // namespace
 
-QString fromWindows1250(const QByteArray& bytes) { return QString::fromUtf8(convert("UTF-8", "WINDOWS-1250", bytes)); }
+QString fromWindows1250(const QByteArray& bytes)
+{
+    return QString::fromUtf8(convert("UTF-8", "WINDOWS-1250", bytes));
+}
 
-QByteArray toWindows1250(const QString& text) { return convert("WINDOWS-1250", "UTF-8", text.toUtf8()); }
+QByteArray toWindows1250(const QString& text)
+{
+    return convert("WINDOWS-1250", "UTF-8", text.toUtf8());
+}
 
 QStringList readLines(const QString& path, int maxLines)
 {
@@ -147,9 +155,15 @@ void writeWholeFile(const QString& path, const QByteArray& bytes)
     if (!file.commit()) throw fileFailure(path, QStringLiteral("nelze zapsat"), file, errno);
 }
 
-bool flagFromLine(const QString& line) { return line == QLatin1String("T"); }
+bool flagFromLine(const QString& line)
+{
+    return line == QLatin1String("T");
+}
 
-QString flagToLine(bool flag) { return flag ? QStringLiteral("T") : QStringLiteral("F"); }
+QString flagToLine(bool flag)
+{
+    return flag ? QStringLiteral("T") : QStringLiteral("F");
+}
 
 Settings readSettingsFile(const QString& path)
 {

@@ -10,12 +10,12 @@ inline const QString kLastRunFile = QStringLiteral("DatumPoslednihoSpusteni.cfg"
 
 // The seven settings, as the lines of nastaveni.cfg and PuvodniNastaveni.cfg hold them; the desk holds one.
 struct Settings {
-    QString DobaVypujcky;        // line 1
-    QString DenniPrirustekDluhu; // line 2
-    bool PosilatUpominky = false; // line 3
-    QString IntervalUpominek;    // line 4
-    QString EmailOdesilatele;    // line 5
-    QString SmtpServer;          // line 6
+    QString DobaVypujcky;                // line 1
+    QString DenniPrirustekDluhu;         // line 2
+    bool PosilatUpominky = false;        // line 3
+    QString IntervalUpominek;            // line 4
+    QString EmailOdesilatele;            // line 5
+    QString SmtpServer;                  // line 6
     bool PouzivatSpecifickySmtp = false; // line 7
 };
 

@@ -87,10 +87,10 @@ LibraryStatistics libraryStatistics(const Period& period, const QDate& today)
                                 QStringLiteral("FROM historie WHERE Datum_Vrac BETWEEN :ParOd AND :ParDo"),
                                 QStringLiteral("GROUP BY Mesic")},
                                period);
-    const auto paid = byMonth({QStringLiteral("SELECT substr(Datum, 1, 7) AS Mesic, sum(Castka) AS Hodnota"),
-                               QStringLiteral("FROM platby WHERE Datum BETWEEN :ParOd AND :ParDo"),
-                               QStringLiteral("GROUP BY Mesic")},
-                              period);
+    const auto paid =
+        byMonth({QStringLiteral("SELECT substr(Datum, 1, 7) AS Mesic, sum(Castka) AS Hodnota"),
+                 QStringLiteral("FROM platby WHERE Datum BETWEEN :ParOd AND :ParDo"), QStringLiteral("GROUP BY Mesic")},
+                period);
     const auto at = [](const std::map<QString, int64_t>& values, const QString& key) {
         const auto found = values.find(key);
         return found == values.end() ? int64_t(0) : found->second;
@@ -102,10 +102,11 @@ LibraryStatistics libraryStatistics(const Period& period, const QDate& today)
     }
 
     Query q;
-    q.setSql({QStringLiteral("SELECT m.Nazev, m.Autor, count(*) AS Pocet"),
-              QStringLiteral("FROM historie h JOIN media m ON m.ID_Media = h.ID_Media"),
-              QStringLiteral("WHERE h.Datum_Pujc BETWEEN :ParOd AND :ParDo"),
-              QStringLiteral("GROUP BY m.Nazev, m.Autor ORDER BY Pocet DESC, m.Nazev, m.Autor LIMIT %1").arg(kTopTitles)});
+    q.setSql(
+        {QStringLiteral("SELECT m.Nazev, m.Autor, count(*) AS Pocet"),
+         QStringLiteral("FROM historie h JOIN media m ON m.ID_Media = h.ID_Media"),
+         QStringLiteral("WHERE h.Datum_Pujc BETWEEN :ParOd AND :ParDo"),
+         QStringLiteral("GROUP BY m.Nazev, m.Autor ORDER BY Pocet DESC, m.Nazev, m.Autor LIMIT %1").arg(kTopTitles)});
     bindPeriod(q, period);
     q.open();
     for (int row = 1; row <= q.recordCount(); ++row) {
@@ -115,11 +116,12 @@ LibraryStatistics libraryStatistics(const Period& period, const QDate& today)
     }
     q.close();
 
-    q.setSql({QStringLiteral("SELECT z.ID_Osoby IS NULL AS Vyrazeni, coalesce(z.Trida, '') AS Trida, count(*) AS Pocet,"),
-              QStringLiteral(" sum(h.Datum_Vrac > h.Ma_Vratit OR (h.Datum_Vrac IS NULL AND h.Ma_Vratit < :ParDnes))"),
-              QStringLiteral("  AS PoTerminu"),
-              QStringLiteral("FROM historie h LEFT JOIN zakaznici z ON z.ID_Osoby = h.ID_Osoby"),
-              QStringLiteral("WHERE h.Datum_Pujc BETWEEN :ParOd AND :ParDo"), QStringLiteral("GROUP BY Vyrazeni, Trida")});
+    q.setSql(
+        {QStringLiteral("SELECT z.ID_Osoby IS NULL AS Vyrazeni, coalesce(z.Trida, '') AS Trida, count(*) AS Pocet,"),
+         QStringLiteral(" sum(h.Datum_Vrac > h.Ma_Vratit OR (h.Datum_Vrac IS NULL AND h.Ma_Vratit < :ParDnes))"),
+         QStringLiteral("  AS PoTerminu"),
+         QStringLiteral("FROM historie h LEFT JOIN zakaznici z ON z.ID_Osoby = h.ID_Osoby"),
+         QStringLiteral("WHERE h.Datum_Pujc BETWEEN :ParOd AND :ParDo"), QStringLiteral("GROUP BY Vyrazeni, Trida")});
     q.setDate(QStringLiteral("ParDnes"), today);
     q.open();
     for (int row = 1; row <= q.recordCount(); ++row) {

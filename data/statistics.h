@@ -37,7 +37,7 @@ struct ClassLoans {
 };
 
 struct MonthMoney {
-    QDate month; // its first day
+    QDate month;       // its first day
     int64_t fines = 0; // fines charged at returns in the month
     int64_t paid = 0;  // debts paid in the month, as far as payments are recorded
 };

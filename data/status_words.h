@@ -14,5 +14,8 @@ inline const QString ZnicenoOpozdene = QStringLiteral("Zničeno&Opožděně");
 inline const QString Nepujceno = QStringLiteral("Nepůjčeno"); // medium available
 
 // A loan is open while it is "Vypůjčeno" or "Nevráceno".
-inline bool isOpenLoan(const QString& word) { return word == Vypujceno || word == Nevraceno; }
+inline bool isOpenLoan(const QString& word)
+{
+    return word == Vypujceno || word == Nevraceno;
+}
 } // namespace stav

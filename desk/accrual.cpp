@@ -45,7 +45,8 @@ void TFHlavni::AktualizujDluhy()
         qrUpravy.setInt(QStringLiteral("ParIdVypujcky"), idVypujcky);
         qrUpravy.exec();
     }
-    for (const AccrualPlan::Debt& d : plan.debts) writeDebt(qrUpravy, d.idOsoby, d.debt);
+    for (const AccrualPlan::Debt& d : plan.debts)
+        writeDebt(qrUpravy, d.idOsoby, d.debt);
     recordChargedThrough(qrUpravy, plan.chargedThrough);
     transaction.commit();
 }

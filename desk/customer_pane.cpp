@@ -11,7 +11,10 @@ void TFHlavni::connectCustomerPane()
     onEvent(ui->Button7, &QPushButton::clicked, this, &TFHlavni::Button7Click);
 }
 
-void TFHlavni::Edit1Change() { query1ZmenaEditu(); }
+void TFHlavni::Edit1Change()
+{
+    query1ZmenaEditu();
+}
 
 void TFHlavni::query1ZmenaEditu()
 {
@@ -31,7 +34,8 @@ void TFHlavni::Query1AfterOpen()
     ui->DBGrid4->setVisible(found);
     ui->Label15->setVisible(!found);
     if (!found) {
-        for (QWidget* overlay : {ui->Label5, ui->Label11, ui->Label10, ui->Label1}) overlay->hide();
+        for (QWidget* overlay : {ui->Label5, ui->Label11, ui->Label10, ui->Label1})
+            overlay->hide();
         for (QWidget* w : {static_cast<QWidget*>(ui->Button7), static_cast<QWidget*>(ui->btnVrat),
                            static_cast<QWidget*>(ui->Button8)})
             w->setEnabled(false);
@@ -39,10 +43,10 @@ void TFHlavni::Query1AfterOpen()
         ui->DBNavigator1->setEnabled(true);
     }
     // Everything that acts for a customer follows whether there is one.
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             ui->Button12, ui->Button11, ui->Label3, ui->Label4, ui->Label17, ui->DTP1, ui->DTP2, ui->DBNavigator2,
-             ui->DBNavigator3, ui->Label12, ui->Label8, ui->Button14, ui->Button13, ui->Edit3, ui->Edit4,
-             ui->CheckBox1, ui->CheckBox2})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Button12, ui->Button11, ui->Label3, ui->Label4, ui->Label17,
+                                                      ui->DTP1, ui->DTP2, ui->DBNavigator2, ui->DBNavigator3,
+                                                      ui->Label12, ui->Label8, ui->Button14, ui->Button13, ui->Edit3,
+                                                      ui->Edit4, ui->CheckBox1, ui->CheckBox2})
         w->setEnabled(found);
 }
 

@@ -1,6 +1,6 @@
 // The debt box's payment: the customer's whole debt, after which the desk comes back to the same customer.
-#include "desk/main_window.h"
 #include "ui/debt_payment.h"
+#include "desk/main_window.h"
 
 void TFHlavni::Button7Click()
 {

@@ -15,7 +15,10 @@ void showRecords(TFHlavni* owner, bool customersTab)
 
 } // namespace
 
-void TFHlavni::Button2Click() { showRecords(this, true); }
+void TFHlavni::Button2Click()
+{
+    showRecords(this, true);
+}
 
 void TFHlavni::Button12Click()
 {

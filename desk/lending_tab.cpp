@@ -47,9 +47,15 @@ void TFHlavni::Query2AfterScroll()
     btnPujcPovolit();
 }
 
-void TFHlavni::btnPujcPovolit() { ui->Button8->setEnabled(Query2.text(QStringLiteral("Stav")) == stav::Nepujceno); }
+void TFHlavni::btnPujcPovolit()
+{
+    ui->Button8->setEnabled(Query2.text(QStringLiteral("Stav")) == stav::Nepujceno);
+}
 
-void TFHlavni::qr2ZadnyZaznam() { lendingListRule(true); }
+void TFHlavni::qr2ZadnyZaznam()
+{
+    lendingListRule(true);
+}
 
 void TFHlavni::lendingListRule(bool disableSearchWhenEmpty)
 {
@@ -60,8 +66,8 @@ void TFHlavni::lendingListRule(bool disableSearchWhenEmpty)
     else
         ui->Button8->setEnabled(false);
     ui->DBGrid3->setVisible(rows);
-    for (QWidget* w : {static_cast<QWidget*>(ui->DTP1), static_cast<QWidget*>(ui->Label12),
-                       static_cast<QWidget*>(ui->Button13)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui->DTP1), static_cast<QWidget*>(ui->Label12), static_cast<QWidget*>(ui->Button13)})
         w->setEnabled(rows);
     if (rows || disableSearchWhenEmpty) ui->Edit3->setEnabled(rows);
 }

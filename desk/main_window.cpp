@@ -35,7 +35,8 @@ TFHlavni::TFHlavni(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     ui->DBNavigator2->setQuery(&Query2);
     ui->DBGrid4->setQuery(&Query3);
     ui->DBNavigator3->setQuery(&Query3);
-    for (auto* picker : {ui->DTP1, ui->DTP2}) picker->setDisplayFormat(shortDateFormat());
+    for (auto* picker : {ui->DTP1, ui->DTP2})
+        picker->setDisplayFormat(shortDateFormat());
 
     Query1.afterOpen = [this] { Query1AfterOpen(); };
     Query1.afterScroll = [this] { Query1AfterScroll(); };

@@ -18,7 +18,7 @@ class TFVratit;
 
 class TFHlavni : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TFHlavni(QWidget* parent = nullptr);
     ~TFHlavni() override;
 
@@ -111,10 +111,10 @@ public:
     // The return dialog while it is open.
     TFVratit* FVratit = nullptr;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void openInitialLists();
     void connectCustomerPane();
     void connectLendingTab();

@@ -25,18 +25,18 @@ struct DueReminder {
 
 // Disables a button for a while, so that a click waiting in the queue cannot start the pass twice.
 class ButtonHold {
-public:
+  public:
     explicit ButtonHold(QWidget* button) : button_(button) { button_->setEnabled(false); }
     ~ButtonHold() { button_->setEnabled(true); }
 
-private:
+  private:
     QWidget* button_;
 };
 
 // How far the sending has got. "Zrušit", Escape and the close box ask the pass to stop (canceled()); the dialog
 // stays until the pass has stopped, so that the desk cannot be used in the meantime.
 class ProgressUpominky : public QProgressDialog {
-public:
+  public:
     ProgressUpominky(int count, QWidget* parent) : QProgressDialog(parent)
     {
         // QProgressDialog's own answer to canceled() would hide it at once; its connection is made by name.
@@ -61,7 +61,7 @@ public:
     }
     void reject() override { emit canceled(); }
 
-private:
+  private:
     QPushButton* zrusit_ = nullptr;
 };
 

@@ -23,9 +23,15 @@ void TFHlavni::query3Sestav(bool withSearch)
     Query3.open();
 }
 
-void TFHlavni::query3BezOmez() { query3Sestav(false); }
+void TFHlavni::query3BezOmez()
+{
+    query3Sestav(false);
+}
 
-void TFHlavni::query3Omez() { query3Sestav(true); }
+void TFHlavni::query3Omez()
+{
+    query3Sestav(true);
+}
 
 void TFHlavni::btnVratPovolit(const Query& list)
 {
@@ -68,7 +74,8 @@ void TFHlavni::ZadnyZaznam()
     const bool rows = !Query3.isEmpty();
     ui->Label10->setVisible(!rows);
     ui->DBGrid4->setVisible(rows);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label8, ui->Edit4, ui->Button14, ui->DTP2}) w->setEnabled(rows);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label8, ui->Edit4, ui->Button14, ui->DTP2})
+        w->setEnabled(rows);
     // The customer's loans are listed, with or without rows: the filter of open loans can be switched.
     ui->CheckBox1->setEnabled(hasCustomer());
     if (!rows) {

@@ -46,8 +46,10 @@ void TFParametry::Query1AfterOpen()
     ui->Label7->setVisible(!found);
     const std::initializer_list<QWidget*> edits = {ui->edPrijmeni,      ui->edJmeno, ui->edBydliste, ui->edTrida,
                                                    ui->edDatumNarozeni, ui->edEmail, ui->Edit1};
-    for (QWidget* w : edits) w->setEnabled(found);
-    for (QWidget* w : {ui->Button1, ui->Button2, ui->Button7}) w->setEnabled(found);
+    for (QWidget* w : edits)
+        w->setEnabled(found);
+    for (QWidget* w : {ui->Button1, ui->Button2, ui->Button7})
+        w->setEnabled(found);
     if (!found) allowFirstRecord(QStringLiteral("zakaznici"), edits, ui->Button7);
 }
 

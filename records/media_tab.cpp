@@ -26,7 +26,10 @@ std::optional<double> typedPrice(const QString& text)
     return value;
 }
 
-QString quotedTitle(const QString& title) { return QLatin1Char('"') + title + QLatin1Char('"'); }
+QString quotedTitle(const QString& title)
+{
+    return QLatin1Char('"') + title + QLatin1Char('"');
+}
 
 } // namespace
 
@@ -51,12 +54,17 @@ void TFParametry::Query2AfterOpen()
     ui->Label14->setVisible(!found);
     const std::initializer_list<QWidget*> edits = {ui->edNazev, ui->edAutor, ui->edDruh,
                                                    ui->edZanr,  ui->edVydal, ui->edCena};
-    for (QWidget* w : edits) w->setEnabled(found);
-    for (QWidget* w : {ui->Button5, ui->Button6, ui->Button8}) w->setEnabled(found);
+    for (QWidget* w : edits)
+        w->setEnabled(found);
+    for (QWidget* w : {ui->Button5, ui->Button6, ui->Button8})
+        w->setEnabled(found);
     if (!found) allowFirstRecord(QStringLiteral("media"), edits, ui->Button8);
 }
 
-void TFParametry::Query2AfterScroll() { fillMediaEdits(); }
+void TFParametry::Query2AfterScroll()
+{
+    fillMediaEdits();
+}
 
 void TFParametry::fillMediaEdits()
 {

@@ -17,7 +17,8 @@ void fitColumns(DBGrid* grid)
 {
     int width =
         grid->verticalHeader()->width() + 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
-    for (int i = 0; i < grid->model()->columnCount(); ++i) width += grid->columnWidth(i);
+    for (int i = 0; i < grid->model()->columnCount(); ++i)
+        width += grid->columnWidth(i);
     grid->setMinimumWidth(width);
 }
 
@@ -42,9 +43,12 @@ TFParametry::TFParametry(const QString& rezimPodrobnosti, int32_t idPodrobnosti,
     fitColumns(ui->DBGrid1);
     fitColumns(ui->DBGrid2);
     // The field labels show a record's values: plain text, cut at the edge of their column when too long.
-    for (DBText* field : ui->TabSheet1->findChildren<DBText*>()) field->setQuery(&Query1);
-    for (DBText* field : ui->TabSheet2->findChildren<DBText*>()) field->setQuery(&Query2);
-    for (DBText* field : findChildren<DBText*>()) field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    for (DBText* field : ui->TabSheet1->findChildren<DBText*>())
+        field->setQuery(&Query1);
+    for (DBText* field : ui->TabSheet2->findChildren<DBText*>())
+        field->setQuery(&Query2);
+    for (DBText* field : findChildren<DBText*>())
+        field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     Query1.afterOpen = [this] { Query1AfterOpen(); };
     Query1.afterScroll = [this] { Query1AfterScroll(); };
@@ -57,7 +61,8 @@ TFParametry::TFParametry(const QString& rezimPodrobnosti, int32_t idPodrobnosti,
     connectMediaTab();
 
     // The pages' layouts take in the grids' widths before the window's size is worked out.
-    for (QWidget* page : {ui->TabSheet1, ui->TabSheet2}) page->layout()->activate();
+    for (QWidget* page : {ui->TabSheet1, ui->TabSheet2})
+        page->layout()->activate();
     fixWindowSize(this, 593, 430);
 
     guarded([this] {
@@ -73,7 +78,10 @@ TFParametry::TFParametry(const QString& rezimPodrobnosti, int32_t idPodrobnosti,
 
 TFParametry::~TFParametry() = default;
 
-void TFParametry::selectCustomersTab() { ui->Parametry->setCurrentWidget(ui->TabSheet1); }
+void TFParametry::selectCustomersTab()
+{
+    ui->Parametry->setCurrentWidget(ui->TabSheet1);
+}
 
 void TFParametry::FormActivate()
 {
@@ -94,7 +102,10 @@ void TFParametry::FormActivate()
     fillMediaEdits();
 }
 
-void TFParametry::Button3Click() { close(); }
+void TFParametry::Button3Click()
+{
+    close();
+}
 
 void TFParametry::allowFirstRecord(const QString& table, std::initializer_list<QWidget*> edits, QWidget* addButton)
 {
@@ -104,7 +115,8 @@ void TFParametry::allowFirstRecord(const QString& table, std::initializer_list<Q
     const bool tableEmpty = qrUpravy.integer(QStringLiteral("Pocet")) == 0;
     qrUpravy.close();
     if (!tableEmpty) return;
-    for (QWidget* w : edits) w->setEnabled(true);
+    for (QWidget* w : edits)
+        w->setEnabled(true);
     addButton->setEnabled(true);
 }
 

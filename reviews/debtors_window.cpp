@@ -56,7 +56,8 @@ void TFDluznici::otevriVyber()
         break;
     case Vyber::SDluhem:
         qrDluznici.setSql({QStringLiteral("SELECT ID_Osoby, Trida, Prijmeni, Jmeno, Dluhy, Dluhy_Zapl FROM zakaznici"),
-                           QStringLiteral("WHERE Dluhy_Zapl<>0 AND Dluhy<>0"), QStringLiteral("ORDER BY Dluhy_Zapl DESC")});
+                           QStringLiteral("WHERE Dluhy_Zapl<>0 AND Dluhy<>0"),
+                           QStringLiteral("ORDER BY Dluhy_Zapl DESC")});
         break;
     case Vyber::Hledani:
         customerSearch(qrDluznici, ui->Edit1->text(), true);
@@ -111,4 +112,7 @@ void TFDluznici::Button7Click()
     ukazVyber(true);
 }
 
-void TFDluznici::Button8Click() { close(); }
+void TFDluznici::Button8Click()
+{
+    close();
+}

@@ -14,7 +14,7 @@ class TFDluznici;
 
 class TFDluznici : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Opened in the mode "Podrobnosti", the window shows the customer whose ID_Osoby is idOsoby, when listed.
     TFDluznici(const QString& rezimPodrobnosti, const QString& idOsoby, Query& qrUpravy, QWidget* parent = nullptr);
     ~TFDluznici() override;
@@ -32,7 +32,7 @@ public:
     void Button7Click();
     void Button8Click();
 
-private:
+  private:
     // Which customers the list holds; each selection replaces the previous one.
     enum class Vyber { Vsichni, SDluhem, Hledani };
     // Closes the list and opens it again with the current selection.

@@ -76,26 +76,39 @@ void TFHistorie::nactiHistorii(bool withText, const QDate& day, bool ordered)
     qrHistorieDluhu.open();
 }
 
-void TFHistorie::AktivujHistorie() { nactiHistorii(false, QDate(), false); }
+void TFHistorie::AktivujHistorie()
+{
+    nactiHistorii(false, QDate(), false);
+}
 
 void TFHistorie::historyRows(bool rows, std::initializer_list<QWidget*> followers)
 {
     ui->DBGrid2->setVisible(rows);
     ui->Label7->setVisible(!rows);
-    for (QWidget* w : followers) w->setEnabled(rows);
+    for (QWidget* w : followers)
+        w->setEnabled(rows);
 }
 
-void TFHistorie::HistZadnyZaznam() { historyRows(!qrHistorieDluhu.isEmpty(), {ui->CheckBox1, ui->CheckBox2}); }
+void TFHistorie::HistZadnyZaznam()
+{
+    historyRows(!qrHistorieDluhu.isEmpty(), {ui->CheckBox1, ui->CheckBox2});
+}
 
 // The check boxes stay usable, so that a tick that emptied the history can be taken back.
-void TFHistorie::checkBoxRule() { historyRows(!qrHistorieDluhu.isEmpty(), {ui->Edit4}); }
+void TFHistorie::checkBoxRule()
+{
+    historyRows(!qrHistorieDluhu.isEmpty(), {ui->Edit4});
+}
 
 void TFHistorie::selectionRule()
 {
     historyRows(!qrHistorieDluhu.isEmpty(), {ui->CheckBox1, ui->CheckBox2, ui->Edit4});
 }
 
-void TFHistorie::qrZakazniciAfterOpen() { setEditText(ui->Edit4, QString(), [this] { Edit4Change(); }); }
+void TFHistorie::qrZakazniciAfterOpen()
+{
+    setEditText(ui->Edit4, QString(), [this] { Edit4Change(); });
+}
 
 void TFHistorie::qrZakazniciAfterScroll()
 {
@@ -211,7 +224,10 @@ void TFHistorie::allCustomers()
     qrZakaznici.open();
 }
 
-void TFHistorie::Button1Click() { close(); }
+void TFHistorie::Button1Click()
+{
+    close();
+}
 
 void TFHistorie::setPickerDate(const QDate& date)
 {

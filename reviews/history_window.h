@@ -15,7 +15,7 @@ class TFHistorie;
 
 class TFHistorie : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFHistorie(Query& qrUpravy, QWidget* parent = nullptr);
     ~TFHistorie() override;
 
@@ -44,7 +44,7 @@ public:
     void Button2Click();
     void Button1Click();
 
-private:
+  private:
     // Reloads the current customer's history: the ticked status filters always, the text search when asked
     // and Edit4 is not empty, the day when valid, and the order by lending date when asked.
     void nactiHistorii(bool withText, const QDate& day, bool ordered);

@@ -33,8 +33,10 @@ QString classText(const QString& trida)
 void addBlock(QTextCursor& cursor, const QString& text, const QTextCharFormat& format,
               const QTextBlockFormat& block = QTextBlockFormat())
 {
-    if (!cursor.atStart()) cursor.insertBlock(block);
-    else cursor.setBlockFormat(block);
+    if (!cursor.atStart())
+        cursor.insertBlock(block);
+    else
+        cursor.setBlockFormat(block);
     cursor.insertText(text, format);
 }
 

@@ -16,7 +16,7 @@ class TFUpominky;
 
 class TFUpominky : public QDialog {
     Q_OBJECT
-public:
+  public:
     TFUpominky(const QDate& day, QWidget* parent);
     ~TFUpominky() override;
 
@@ -32,7 +32,7 @@ public:
     // Writes the slips to the PDF file and says where they are.
     void UlozitPdf(const QString& path);
 
-private:
+  private:
     void makeDocument();
 
     std::unique_ptr<Ui::TFUpominky> ui;

@@ -77,7 +77,8 @@ void showChart(QLayout* place, QChart* chart)
         delete item->widget();
         delete item;
     }
-    chart->legend()->setVisible(chart->series().size() > 0 && chart->series().front()->type() == QAbstractSeries::SeriesTypeBar &&
+    chart->legend()->setVisible(chart->series().size() > 0 &&
+                                chart->series().front()->type() == QAbstractSeries::SeriesTypeBar &&
                                 static_cast<QBarSeries*>(chart->series().front())->count() > 1);
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setMargins(QMargins(2, 2, 2, 2));
@@ -217,8 +218,9 @@ void TFStatistiky::showClasses()
         overdue << static_cast<qreal>(c.overdue);
     }
     fillTable(ui->tblTridy, rows, {1, 2});
-    QChart* chart = barChart(new QBarSeries, classes,
-                             {barSet(QStringLiteral("Výpůjčky"), loans), barSet(QStringLiteral("Po termínu"), overdue)});
+    QChart* chart =
+        barChart(new QBarSeries, classes,
+                 {barSet(QStringLiteral("Výpůjčky"), loans), barSet(QStringLiteral("Po termínu"), overdue)});
     chart->setTitle(QStringLiteral("Výpůjčky a výpůjčky po termínu podle tříd"));
     showChart(ui->grafTridy, chart);
 }

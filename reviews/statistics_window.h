@@ -15,7 +15,7 @@ class TFStatistiky;
 
 class TFStatistiky : public QDialog {
     Q_OBJECT
-public:
+  public:
     TFStatistiky(const QDate& day, QWidget* parent);
     ~TFStatistiky() override;
 
@@ -29,7 +29,7 @@ public:
     // The table of the page shown, as written to a CSV file.
     void UlozitCsv(const QString& path);
 
-private:
+  private:
     QTableWidget* currentTable() const;
     void showLoansPerMonth();
     void showTopTitles();

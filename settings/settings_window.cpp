@@ -67,9 +67,15 @@ void TFNastaveni::ckbEmailViditelne()
         w->setEnabled(on);
 }
 
-void TFNastaveni::CheckBox1Click() { ckbEmailViditelne(); }
+void TFNastaveni::CheckBox1Click()
+{
+    ckbEmailViditelne();
+}
 
-void TFNastaveni::Button1Click() { close(); }
+void TFNastaveni::Button1Click()
+{
+    close();
+}
 
 void TFNastaveni::Button2Click()
 {

@@ -14,7 +14,7 @@ class TFNastaveni;
 
 class TFNastaveni : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFNastaveni(const Settings& settings, QWidget* parent = nullptr);
     ~TFNastaveni() override;
 
@@ -32,7 +32,7 @@ public:
     // The login to the general SMTP server: "&Vyzkoušet" sends a test message with what is typed, saved or not.
     void btnVyzkousetClick();
 
-private:
+  private:
     // The controls show the settings; the settings as the controls hold them.
     void showSettings(const Settings& settings);
     Settings typedSettings() const;

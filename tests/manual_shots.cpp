@@ -2,9 +2,9 @@
 // and each window is opened by its button, as the operator would, and photographed.
 //
 //   lendora_manual_shots OUT_FOLDER        (scripts/manual_screenshots.sh builds and runs it)
+#include "admin/admin_window.h"
 #include "data/database.h"
 #include "data/dates.h"
-#include "admin/admin_window.h"
 #include "desk/main_window.h"
 #include "desk/return_dialog.h"
 #include "records/records_window.h"

@@ -24,9 +24,9 @@ namespace {
 // The desk's help, opened by the desktop, is caught here instead.
 class HelpCatcher : public QObject {
     Q_OBJECT
-public:
+  public:
     QUrl opened;
-public slots:
+  public slots:
     void open(const QUrl& url) { opened = url; }
 };
 
@@ -155,7 +155,7 @@ class TestAccelerators : public GuiTest {
         boxes.take();
     }
 
-private slots:
+  private slots:
     void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("file"), &help, "open"); }
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
@@ -235,12 +235,9 @@ private slots:
             press = pressAlt(&desk, letter, boxes, help);
         } else {
             // Each window is opened by its button on the desk, as the operator opens it.
-            const QMap<QString, const char*> openers = {{"TFParametry", "Button2"},
-                                                        {"TFHistorie", "Button6"},
-                                                        {"TFDluznici", "Button3"},
-                                                        {"TFNastaveni", "btnNastav"},
-                                                        {"TFVratit", "btnVrat"},
-                                                        {"TFSprava", "btnSprava"}};
+            const QMap<QString, const char*> openers = {{"TFParametry", "Button2"}, {"TFHistorie", "Button6"},
+                                                        {"TFDluznici", "Button3"},  {"TFNastaveni", "btnNastav"},
+                                                        {"TFVratit", "btnVrat"},    {"TFSprava", "btnSprava"}};
             const bool opened = inWindow<QDialog>(control<QPushButton>(&desk, openers.value(window)), [&](QDialog* w) {
                 QCOMPARE(w->metaObject()->className(), window.toLatin1());
                 if (state == QStringLiteral("Média")) control<QTabWidget>(w, "Parametry")->setCurrentIndex(1);

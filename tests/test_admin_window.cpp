@@ -207,10 +207,10 @@ class TestAdminWindow : public GuiTest {
         lib.f.addCustomer("1.A", "Novák", "Jan");
         const QString good = QDir::current().filePath("1A.csv");
         writeBytes(good, toWindows1250("Příjmení;Jméno;Třída;Datum narození\r\n"
-                                      "Novák;Jan;2.A;2.3.2014\r\n"
-                                      "Šťastná;Eliška;2.A;15.3.2015\r\n"
-                                      "Dvořák;Adam;2.A;1. 2. 2015\r\n"
-                                      ";Bez příjmení;2.A;1.1.2015\r\n"));
+                                       "Novák;Jan;2.A;2.3.2014\r\n"
+                                       "Šťastná;Eliška;2.A;15.3.2015\r\n"
+                                       "Dvořák;Adam;2.A;1. 2. 2015\r\n"
+                                       ";Bez příjmení;2.A;1.1.2015\r\n"));
         const QString bad = QDir::current().filePath("spatny.csv");
         writeBytes(bad, "Jméno;Třída\nJan;1.A\n");
         TFHlavni desk;

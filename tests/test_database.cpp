@@ -14,7 +14,7 @@
 
 class TestDatabase : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void keysAreFreshAndNeverReused()
     {
         LibraryFixture f;
@@ -54,7 +54,8 @@ private slots:
         f.addLoan(who, kept, QDate(2026, 11, 1), QDate(2026, 11, 15), "OK", QDate(2026, 11, 10), 15);
         LibraryFixture::exec("DELETE FROM media WHERE ID_Media = ?", {gone});
         Query q;
-        q.setSql({"SELECT historie.Stav, media.Nazev, historie.Pokuta FROM historie LEFT JOIN media ON historie.ID_Media = media.ID_Media",
+        q.setSql({"SELECT historie.Stav, media.Nazev, historie.Pokuta FROM historie LEFT JOIN media ON "
+                  "historie.ID_Media = media.ID_Media",
                   "WHERE historie.ID_Osoby = :ParOsoba ORDER BY historie.ID_Vypujcky"});
         q.setInt("ParOsoba", who);
         q.open();
@@ -102,12 +103,14 @@ private slots:
     void upperInSqlIsTheLocalesUpper_data()
     {
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("ascii") << QString("Novák 3.a; o'brien_%");
         QTest::newRow("czech") << QString("příliš žluťoučký kůň úpěl ďábelské ódy ĚŠČŘŽÝÁÍÉŮÚŇŤĎ");
         QTest::newRow("grows") << QString("Straße ŉ ǰ ΐ"); // one letter becomes two or three
         QTest::newRow("three-byte") << QString("„citace“ € ẞ ꜳ ﬀ");
         QTest::newRow("greek and cyrillic") << QString("αβγ ωσς жёлтый");
         QTest::newRow("empty") << QString("");
+        // clang-format on
     }
     void upperInSqlIsTheLocalesUpper()
     {
@@ -137,7 +140,8 @@ private slots:
     void queryEventsAndMoves()
     {
         LibraryFixture f;
-        for (const char* name : {"A", "B", "C", "D", "E"}) f.addCustomer("1.A", name, "X");
+        for (const char* name : {"A", "B", "C", "D", "E"})
+            f.addCustomer("1.A", name, "X");
         Query q;
         QStringList events;
         q.afterOpen = [&] { events << "open"; };

@@ -35,24 +35,34 @@ QStringList surnames(TFDluznici* w)
 {
     auto* grid = control<DBGrid>(w, "DBGrid2");
     QStringList out;
-    for (int row = 0; row < grid->model()->rowCount(); ++row) out << grid->cellText(row, "Prijmeni");
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        out << grid->cellText(row, "Prijmeni");
     return out;
 }
 
-QString amount(TFDluznici* w) { return control<QLabel>(w, "Label2")->text(); }
-bool payable(TFDluznici* w) { return control<QPushButton>(w, "Button7")->isEnabled(); }
+QString amount(TFDluznici* w)
+{
+    return control<QLabel>(w, "Label2")->text();
+}
+bool payable(TFDluznici* w)
+{
+    return control<QPushButton>(w, "Button7")->isEnabled();
+}
 bool listShown(TFDluznici* w)
 {
     return control<QWidget>(w, "DBGrid2")->isVisible() && !control<QWidget>(w, "Label1")->isVisible();
 }
 
-int paid(int id) { return LibraryFixture::scalar("SELECT Dluhy_zapl FROM zakaznici WHERE ID_Osoby = ?", {id}).toInt(); }
+int paid(int id)
+{
+    return LibraryFixture::scalar("SELECT Dluhy_zapl FROM zakaznici WHERE ID_Osoby = ?", {id}).toInt();
+}
 
 } // namespace
 
 class TestDebtorsWindow : public GuiTest {
     Q_OBJECT
-private slots:
+  private slots:
     void selectionsOrderedByTotalPaid()
     {
         MessageBoxes boxes;
@@ -116,7 +126,7 @@ private slots:
             QVERIFY(control<QWidget>(w, "Label1")->isVisible());
             QVERIFY(!control<QWidget>(w, "DBNavigator1")->isEnabled());
             QCOMPARE(amount(w), QString("25")); // the box keeps the last amount
-            QVERIFY(!payable(w));                // but there is nobody to pay for
+            QVERIFY(!payable(w));               // but there is nobody to pay for
             // The filter lists its rows again, and they can be moved through.
             control<QCheckBox>(w, "CheckBox1")->click();
             QCOMPARE(surnames(w), QStringList({"Adámek", "Dvořák"}));
@@ -138,9 +148,8 @@ private slots:
         TFHlavni desk;
         startDesk(desk);
         // The toolbar before any detail opening: the first row.
-        QVERIFY(inWindow<TFDluznici>(control<QPushButton>(&desk, "Button3"), [&](TFDluznici* w) {
-            QCOMPARE(w->qrDluznici.integer("ID_Osoby"), lib.bila);
-        }));
+        QVERIFY(inWindow<TFDluznici>(control<QPushButton>(&desk, "Button3"),
+                                     [&](TFDluznici* w) { QCOMPARE(w->qrDluznici.integer("ID_Osoby"), lib.bila); }));
         QVERIFY(desk.Query1.locate("ID_Osoby", lib.dvorak));
         QVERIFY(inWindow<TFDluznici>(control<QPushButton>(&desk, "Button11"), [&](TFDluznici* w) {
             QCOMPARE(w->qrDluznici.integer("ID_Osoby"), lib.dvorak);

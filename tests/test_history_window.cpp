@@ -9,10 +9,10 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -47,18 +47,22 @@ struct Library {
     }
 };
 
-const QStringList kByLending = {"R.U.R.",   "Dášeňka",      "50 her pro děti", "Krakatit",
+const QStringList kByLending = {"R.U.R.",       "Dášeňka", "50 her pro děti", "Krakatit",
                                 "Bylo nás pět", "Babička", "Malý princ",      "Robinson"};
 
 QStringList column(TFHistorie* w, const char* grid, const char* field)
 {
     auto* g = control<DBGrid>(w, grid);
     QStringList out;
-    for (int row = 0; row < g->model()->rowCount(); ++row) out << g->cellText(row, QString::fromLatin1(field));
+    for (int row = 0; row < g->model()->rowCount(); ++row)
+        out << g->cellText(row, QString::fromLatin1(field));
     return out;
 }
 
-QStringList titles(TFHistorie* w) { return column(w, "DBGrid2", "Nazev"); }
+QStringList titles(TFHistorie* w)
+{
+    return column(w, "DBGrid2", "Nazev");
+}
 
 QStringList sorted(QStringList list)
 {
@@ -101,7 +105,7 @@ void selectCustomer(TFHistorie* w, int row)
 
 class TestHistoryWindow : public GuiTest {
     Q_OBJECT
-private slots:
+  private slots:
     void opensOnFirstCustomerOrderedByLending()
     {
         MessageBoxes boxes;
@@ -136,7 +140,8 @@ private slots:
             auto* notReturned = control<QCheckBox>(w, "CheckBox1");
             auto* troubleFree = control<QCheckBox>(w, "CheckBox2");
             notReturned->click();
-            QCOMPARE(sorted(titles(w)), sorted({"R.U.R.", "Dášeňka", "50 her pro děti", "Krakatit", "Bylo nás pět", "Babička"}));
+            QCOMPARE(sorted(titles(w)),
+                     sorted({"R.U.R.", "Dášeňka", "50 her pro děti", "Krakatit", "Bylo nás pět", "Babička"}));
             troubleFree->click();
             // The second box's reload comes ordered by lending.
             QCOMPARE(titles(w), QStringList({"R.U.R.", "Dášeňka", "50 her pro děti", "Krakatit", "Babička"}));
@@ -216,11 +221,12 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("found");
-        QTest::newRow("digits match fines and titles")
-            << "50" << QStringList({"50 her pro děti", "Babička", "Krakatit", "Dášeňka"});
+        // clang-format off
+        QTest::newRow("digits match fines and titles") << "50" << QStringList({"50 her pro děti", "Babička", "Krakatit", "Dášeňka"});
         QTest::newRow("title in any case") << "PRINC" << QStringList({"Malý princ"});
         QTest::newRow("status with diacritics") << "poš" << QStringList({"Krakatit", "50 her pro děti"});
         QTest::newRow("part of a status word") << "opožd" << QStringList({"Babička", "50 her pro děti", "R.U.R."});
+        // clang-format on
     }
 
     void textSearch()
@@ -341,7 +347,9 @@ private slots:
             pay->click();
             QCOMPARE(boxes.take().size(), 1);
             QCOMPARE(debtOf(lib.svobodova), 0);
-            QCOMPARE(LibraryFixture::scalar("SELECT Dluhy_zapl FROM zakaznici WHERE ID_Osoby = ?", {lib.svobodova}).toInt(), 30);
+            QCOMPARE(
+                LibraryFixture::scalar("SELECT Dluhy_zapl FROM zakaznici WHERE ID_Osoby = ?", {lib.svobodova}).toInt(),
+                30);
             // All customers again, the first of them current; the search text stays.
             QCOMPARE(w->qrZakaznici.recordCount(), 3);
             QCOMPARE(w->qrZakaznici.integer("ID_Osoby"), lib.novak);

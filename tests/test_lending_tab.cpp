@@ -23,7 +23,7 @@ class TestLendingTab : public GuiTest {
     QPushButton* lendButton() { return control<QPushButton>(w.get(), "Button8"); }
     int loans() { return LibraryFixture::scalar("SELECT count(*) FROM historie").toInt(); }
 
-private slots:
+  private slots:
     void init()
     {
         GuiTest::init();
@@ -63,6 +63,7 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("found");
+        // clang-format off
         QTest::newRow("title, any case") << "OSTROV" << 1;
         QTest::newRow("author with diacritics") << "žáč" << 1;
         QTest::newRow("kind") << "cd" << 1;
@@ -71,6 +72,7 @@ private slots:
         QTest::newRow("decimal price by its text") << "199.9" << 1;
         QTest::newRow("quote") << "o'" << 0;
         QTest::newRow("wildcard typed") << "%" << 2;
+        // clang-format on
     }
     void search()
     {
@@ -93,7 +95,8 @@ private slots:
         boxes().answer(true);
         lendButton()->click();
         QCOMPARE(boxes().take().value(0).text, QString("Opravdu chcete medium půjčit?"));
-        QCOMPARE(LibraryFixture::scalar("SELECT Stav FROM media WHERE ID_Media = ?", {ostrov}).toString(), QString("Vypůjčeno"));
+        QCOMPARE(LibraryFixture::scalar("SELECT Stav FROM media WHERE ID_Media = ?", {ostrov}).toString(),
+                 QString("Vypůjčeno"));
         QCOMPARE(LibraryFixture::scalar("SELECT Ma_Vratit FROM historie").toString(), QString("2026-12-23"));
         QCOMPARE(LibraryFixture::scalar("SELECT Datum_Pujc FROM historie").toString(), QString("2026-12-16"));
         QCOMPARE(LibraryFixture::scalar("SELECT ID_Osoby FROM historie").toInt(), pupil);
@@ -151,7 +154,8 @@ private slots:
     void aFailingLendWritesNothing()
     {
         // The medium's update fails after the loan was inserted: neither stays.
-        LibraryFixture::exec("CREATE TRIGGER refuse BEFORE UPDATE ON media BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        LibraryFixture::exec(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON media BEGIN SELECT RAISE(ABORT, 'disk full'); END");
         boxes().answer(true);
         boxes().answer(true);
         lendButton()->click();

@@ -4,6 +4,7 @@
 #include "support/desk.h"
 #include "support/gui_test.h"
 
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QAbstractItemModelTester>
 #include <QtTest>
 
 class TestMainWindow : public GuiTest {
@@ -24,7 +24,7 @@ class TestMainWindow : public GuiTest {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-private slots:
+  private slots:
     void activationPreparesTheDesk()
     {
         MessageBoxes boxes;
@@ -63,9 +63,11 @@ private slots:
         QTest::addColumn<QString>("loanPeriod");
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("tabChosen");
+        // clang-format off
         QTest::newRow("no settings file") << false << true << "14" << "Soubor \"nastaveni.cfg\" nebyl nalezen." << false;
         QTest::newRow("no last-run file") << true << false << "14" << "Soubor \"DatumPoslednihoSpusteni.cfg\" nebyl nalezen." << false;
         QTest::newRow("loan period not a number") << true << true << "dva" << "'dva' is not a valid integer value" << true;
+        // clang-format on
     }
     void activationStopsAtTheFirstFailure()
     {
@@ -156,8 +158,10 @@ private slots:
         edit->setText("xyz");
         QVERIFY(!control<QLabel>(&w, "Label14")->isHidden());
         QVERIFY(control<QTableView>(&w, "DBGrid1")->isHidden());
-        for (const char* overlay : {"Label16", "Label15"}) QVERIFY(!control<QLabel>(&w, overlay)->isHidden());
-        for (const char* overlay : {"Label5", "Label11", "Label10", "Label1"}) QVERIFY(control<QLabel>(&w, overlay)->isHidden());
+        for (const char* overlay : {"Label16", "Label15"})
+            QVERIFY(!control<QLabel>(&w, overlay)->isHidden());
+        for (const char* overlay : {"Label5", "Label11", "Label10", "Label1"})
+            QVERIFY(control<QLabel>(&w, overlay)->isHidden());
         for (const char* off : {"Button7", "Button12", "Button11", "btnVrat", "Button8", "Button13", "Button14"})
             QVERIFY2(!control<QWidget>(&w, off)->isEnabled(), off);
         for (const char* off : {"Edit3", "Edit4", "CheckBox1", "CheckBox2", "DTP1", "DTP2", "Label17"})
@@ -170,7 +174,8 @@ private slots:
         QCOMPARE(w.Query1.recordCount(), 4);
         QVERIFY(control<QLabel>(&w, "Label14")->isHidden());
         QVERIFY(!control<QTableView>(&w, "DBGrid1")->isHidden());
-        for (const char* on : {"Button12", "Button11", "CheckBox1"}) QVERIFY2(control<QWidget>(&w, on)->isEnabled(), on);
+        for (const char* on : {"Button12", "Button11", "CheckBox1"})
+            QVERIFY2(control<QWidget>(&w, on)->isEnabled(), on);
         // The first customer, Černý, has no loans and owes money: the tabs show that, not "Není k dispozici".
         QVERIFY(!control<QLabel>(&w, "Label10")->isHidden());
         QVERIFY(control<QLabel>(&w, "Label15")->isHidden());

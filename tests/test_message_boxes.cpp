@@ -47,7 +47,7 @@ void whenBox(Seen& seen)
 
 class TestMessageBoxes : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void everyKindShowsPlainText_data()
     {
         QTest::addColumn<int>("kind");

@@ -39,7 +39,7 @@ void fillLibrary(LibraryFixture& f)
     lend(f, f.addCustomer("", "Šimek", "Eva", 15), "Cesta", QDate(2026, 11, 17));
     lend(f, f.addCustomer("2.A", "Čermák", "Jiří", 20), "Píseň", QDate(2026, 11, 21));
     const int cerny = f.addCustomer("2.B", "Černý", "Ota", 3);
-    lend(f, cerny, "Zima", QDate(2026, 12, 2), "Vypůjčeno");                              // due today
+    lend(f, cerny, "Zima", QDate(2026, 12, 2), "Vypůjčeno");                       // due today
     lend(f, cerny, "Poklad", QDate(2026, 11, 1), "Opožděně", QDate(2026, 11, 20)); // returned late
 }
 
@@ -81,7 +81,7 @@ int pdfPages(const QString& file)
 
 class TestOverdueNotices : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void slipsGroupedByClassAndSortedBySurname_data()
     {
         QTest::addColumn<bool>("perPupil");
@@ -150,7 +150,8 @@ private slots:
         LibraryFixture f(kToday);
         lend(f, f.addCustomer("2.B", "Černý", "Ota"), "Zima", QDate(2026, 12, 2), "Vypůjčeno");
         TFUpominky w(kToday, nullptr);
-        QCOMPARE(control<QLabel>(&w, "lblSouhrn")->text(), QString("Ke dni 16.12.2026 není žádná výpůjčka po termínu."));
+        QCOMPARE(control<QLabel>(&w, "lblSouhrn")->text(),
+                 QString("Ke dni 16.12.2026 není žádná výpůjčka po termínu."));
         QCOMPARE(control<QTableWidget>(&w, "tblUpominky")->rowCount(), 0);
         QVERIFY(!control<QPushButton>(&w, "btnNahled")->isEnabled());
         QVERIFY(!control<QPushButton>(&w, "btnPdf")->isEnabled());

@@ -22,7 +22,7 @@ QList<QVariantList> payments()
 
 class TestPayments : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void paymentAtTheDeskIsRecorded_data()
     {
         QTest::addColumn<bool>("confirmed");

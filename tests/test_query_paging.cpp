@@ -35,11 +35,13 @@ class TestQueryPaging : public QObject {
     {
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("pattern");
+        // clang-format off
         QTest::newRow("one page") << 40 << "%";
         QTest::newRow("a few pages") << 300 << "%";
         QTest::newRow("counted by the engine") << 25000 << "%";
         QTest::newRow("a tenth of many, counted while stepping") << 25000 << "%0";
         QTest::newRow("nothing") << 25000 << "X%";
+        // clang-format on
     }
     void countMatchesTheEngine()
     {
@@ -117,7 +119,8 @@ class TestQueryPaging : public QObject {
         addCustomers(25000);
         LibraryFixture::exec("CREATE INDEX zakaznici_jmeno_prijmeni ON zakaznici (Jmeno, Prijmeni DESC)");
         Query q;
-        q.setSql({"SELECT * FROM zakaznici", "ORDER BY Jmeno || ''"}); // every customer is "Jan"; sorted, not by the index
+        q.setSql(
+            {"SELECT * FROM zakaznici", "ORDER BY Jmeno || ''"}); // every customer is "Jan"; sorted, not by the index
         q.open();
         for (const int id : {24000, 7, 12345}) {
             QVERIFY(q.locate("ID_Osoby", id));

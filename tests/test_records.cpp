@@ -19,7 +19,10 @@ namespace {
 
 using Kind = msg::Kind;
 
-int gridRows(QWidget* window, const char* name) { return control<DBGrid>(window, name)->model()->rowCount(); }
+int gridRows(QWidget* window, const char* name)
+{
+    return control<DBGrid>(window, name)->model()->rowCount();
+}
 QString currentTab(TFParametry& records)
 {
     return control<QTabWidget>(&records, "Parametry")->currentWidget()->objectName();
@@ -40,7 +43,10 @@ QStringList rows(const QString& table)
     return out;
 }
 
-QStringList allRows() { return rows("zakaznici") + rows("media") + rows("historie"); }
+QStringList allRows()
+{
+    return rows("zakaznici") + rows("media") + rows("historie");
+}
 
 QVariant column(const QString& table, const QString& column, const QString& key, int id)
 {
@@ -81,12 +87,14 @@ class TestRecords : public GuiTest {
     void textsAreStoredAndShownUnchanged_data()
     {
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("quotes") << QString("O'Brien \"Bobo\" `x`");
         QTest::newRow("percent and wildcards") << QString("100% _a_ %%");
         QTest::newRow("SQL words") << QString("Robert'); DROP TABLE zakaznici; DELETE FROM media; --");
         QTest::newRow("parameter-like and markup") << QString(":ParIdOsoby ? <b>tučně</b> & &amp;");
         QTest::newRow("Czech letters") << QString("Žluťoučký kůň úpěl ďábelské ódy ŘŠČ");
         QTest::newRow("long text") << QString("Příliš dlouhý text ").repeated(100);
+        // clang-format on
     }
 
     void textsAreStoredAndShownUnchanged()
@@ -179,7 +187,8 @@ class TestRecords : public GuiTest {
             QCOMPARE(edit(&r, "Edit7")->text(), QString("Ben"));
         });
         QVERIFY(opened);
-        QCOMPARE(boxLines(answers.take()), boxLine(Kind::Confirmation, "Opravdu chcete vložit tohoto zákazníka do databáze?"));
+        QCOMPARE(boxLines(answers.take()),
+                 boxLine(Kind::Confirmation, "Opravdu chcete vložit tohoto zákazníka do databáze?"));
         QSqlQuery q("SELECT Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, SMTP, Dluhy, Dluhy_zapl"
                     " FROM zakaznici WHERE Prijmeni = 'Nová'");
         QVERIFY(q.next());
@@ -301,7 +310,8 @@ class TestRecords : public GuiTest {
             press(&r, "Button7");
         });
         QVERIFY(opened);
-        QCOMPARE(boxLines(answers.take()), boxLine(Kind::Confirmation, "Opravdu chcete vložit tohoto zákazníka do databáze?"));
+        QCOMPARE(boxLines(answers.take()),
+                 boxLine(Kind::Confirmation, "Opravdu chcete vložit tohoto zákazníka do databáze?"));
         QCOMPARE(LibraryFixture::scalar("SELECT Datum_Naroz FROM zakaznici WHERE Prijmeni = 'Nová'").toString(),
                  QString("2014-09-01"));
     }
@@ -345,11 +355,13 @@ class TestRecords : public GuiTest {
         QTest::addColumn<int>("debt");
         QTest::addColumn<QString>("loan");
         QTest::addColumn<QString>("refusal");
+        // clang-format off
         QTest::newRow("owes money") << 1 << QString() << QString("Zákazník má nesplacené dluhy");
         QTest::newRow("medium out") << 0 << QString("Vypůjčeno") << QString("Zákazník má vypůjčena média");
         QTest::newRow("medium overdue") << -5 << QString("Nevráceno") << QString("Zákazník má vypůjčena média");
         QTest::newRow("no debt, loans returned") << 0 << QString("OK") << QString();
         QTest::newRow("credit, returned destroyed") << -20 << QString("Zničeno&Opožděně") << QString();
+        // clang-format on
     }
 
     void customerRemoval()
@@ -415,6 +427,7 @@ class TestRecords : public GuiTest {
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("found");
+        // clang-format off
         QTest::newRow("surname, any case") << QString("čERN") << QStringList{"Černá"};
         QTest::newRow("first name") << QString("šim") << QStringList{"Adamová", "Dvořák"};
         QTest::newRow("class") << QString("3.a") << QStringList{"Černá"};
@@ -423,6 +436,7 @@ class TestRecords : public GuiTest {
         QTest::newRow("stored form of a date") << QString("2014-03") << QStringList{};
         QTest::newRow("empty text") << QString() << QStringList{"Adamová", "Černá", "Dvořák"};
         QTest::newRow("nothing") << QString("Zzz") << QStringList{};
+        // clang-format on
     }
 
     void customerSearch()
@@ -442,7 +456,8 @@ class TestRecords : public GuiTest {
             type(&r, "Edit7", typed);
             const DBGrid* grid = control<DBGrid>(&r, "DBGrid1");
             QStringList names;
-            for (int i = 0; i < grid->model()->rowCount(); ++i) names << grid->cellText(i, "Prijmeni");
+            for (int i = 0; i < grid->model()->rowCount(); ++i)
+                names << grid->cellText(i, "Prijmeni");
             QCOMPARE(names, found);
             const bool any = !found.isEmpty();
             QCOMPARE(grid->isVisible(), any);
@@ -527,11 +542,12 @@ class TestRecords : public GuiTest {
             press(&r, "Button5");
         });
         QVERIFY(opened);
-        QCOMPARE(boxLines(answers.take()),
-                 QStringList({boxLine(Kind::Confirmation, "Opravdu chcete vložit médium \"Malý princ\" do databáze?"),
-                              boxLine(Kind::Error, "Cena: Formát čísla je chybný!"),
-                              boxLine(Kind::Confirmation, "Opravdu chcete provedené změny v položce \"Rozbitá\" uložit?")})
-                     .join("\n"));
+        QCOMPARE(
+            boxLines(answers.take()),
+            QStringList({boxLine(Kind::Confirmation, "Opravdu chcete vložit médium \"Malý princ\" do databáze?"),
+                         boxLine(Kind::Error, "Cena: Formát čísla je chybný!"),
+                         boxLine(Kind::Confirmation, "Opravdu chcete provedené změny v položce \"Rozbitá\" uložit?")})
+                .join("\n"));
         QSqlQuery q("SELECT Autor, Druh, Zanr, Vydal, Cena, typeof(Cena), Stav FROM media WHERE Nazev = "
                     "'Malý princ'");
         QVERIFY(q.next());
@@ -609,9 +625,11 @@ class TestRecords : public GuiTest {
     {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("shown");
+        // clang-format off
         QTest::newRow("decimals over a thousand") << QVariant(2500.5) << QString("2500,5");
         QTest::newRow("the limit") << QVariant(1000000) << QString("1000000");
         QTest::newRow("nothing") << QVariant(0) << QString("0");
+        // clang-format on
     }
 
     void shownPriceIsAccepted()
@@ -643,10 +661,12 @@ class TestRecords : public GuiTest {
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("answer");
         QTest::addColumn<bool>("removed");
+        // clang-format off
         QTest::newRow("lent") << QString("Vypůjčeno") << false << false;
         QTest::newRow("available") << QString("Nepůjčeno") << true << true;
         QTest::newRow("destroyed") << QString("Zničeno") << true << true;
         QTest::newRow("cancelled") << QString("Nepůjčeno") << false << false;
+        // clang-format on
     }
 
     void mediumRemoval()
@@ -694,6 +714,7 @@ class TestRecords : public GuiTest {
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("found");
+        // clang-format off
         QTest::newRow("title") << QString("PŘÍ") << QStringList{"Příběh"};
         QTest::newRow("author") << QString("čap") << QStringList{"Příběh", "Válka"};
         QTest::newRow("kind") << QString("dvd") << QStringList{"Film"};
@@ -702,6 +723,7 @@ class TestRecords : public GuiTest {
         QTest::newRow("price") << QString("175") << QStringList{"Válka"};
         QTest::newRow("empty text lists all") << QString() << QStringList{"Příběh", "Válka", "Film", ""};
         QTest::newRow("nothing") << QString("zzz") << QStringList{};
+        // clang-format on
     }
 
     void mediaSearch()
@@ -723,7 +745,8 @@ class TestRecords : public GuiTest {
             type(&r, "Edit8", typed);
             const DBGrid* grid = control<DBGrid>(&r, "DBGrid2");
             QStringList titles;
-            for (int i = 0; i < grid->model()->rowCount(); ++i) titles << grid->cellText(i, "Nazev");
+            for (int i = 0; i < grid->model()->rowCount(); ++i)
+                titles << grid->cellText(i, "Nazev");
             QCOMPARE(titles, found);
             const bool any = !found.isEmpty();
             QCOMPARE(grid->isVisible(), any);

@@ -46,11 +46,7 @@ bool activate(TFHlavni& w)
 {
     w.show();
     return QTest::qWaitFor(
-        [&] {
-            return control<QLabel>(w, "lblDatum")->text() ==
-                   QStringLiteral("Dnešní datum: 16.12.2026");
-        },
-        5000);
+        [&] { return control<QLabel>(w, "lblDatum")->text() == QStringLiteral("Dnešní datum: 16.12.2026"); }, 5000);
 }
 
 void pressKonec(TFHlavni& w)
@@ -206,7 +202,7 @@ Q_DECLARE_METATYPE(StallingSmtpServer::Mode)
 
 class TestReminderMail : public GuiTest {
     Q_OBJECT
-private slots:
+  private slots:
     void deliversTheDueRemindersOnceADay()
     {
         MessageBoxes boxes;
@@ -405,8 +401,10 @@ private slots:
     void silentServersCannotHoldTheDesk_data()
     {
         QTest::addColumn<StallingSmtpServer::Mode>("mode");
+        // clang-format off
         QTest::newRow("never answers") << StallingSmtpServer::Mode::Silent;
         QTest::newRow("silent once the message is handed over") << StallingSmtpServer::Mode::SilentAfterData;
+        // clang-format on
     }
 
     void silentServersCannotHoldTheDesk()
@@ -441,8 +439,10 @@ private slots:
     void cancelStopsThePass_data()
     {
         QTest::addColumn<bool>("escape");
+        // clang-format off
         QTest::newRow("Zrušit") << false;
         QTest::newRow("Escape") << true;
+        // clang-format on
     }
 
     void cancelStopsThePass()
@@ -519,8 +519,10 @@ private slots:
     {
         QTest::addColumn<bool>("specific");
         QTest::addColumn<QStringList>("delivered");
+        // clang-format off
         QTest::newRow("ticked: his own server") << true << QStringList{"jan@skola.cz"};
         QTest::newRow("not ticked: the general server") << false << QStringList{};
+        // clang-format on
     }
 
     void customersOwnServer()

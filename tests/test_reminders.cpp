@@ -45,7 +45,7 @@ QByteArray fromQuotedPrintable(const QByteArray& text)
 
 class TestReminders : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia)); }
 
     void decision_data()
@@ -55,6 +55,7 @@ private slots:
         QTest::addColumn<int>("interval");
         QTest::addColumn<ReminderKind>("expected");
         // The worked cases with N = 7.
+        // clang-format off
         QTest::newRow("due today: periodic") << 1 << 0 << 7 << ReminderKind::Periodic;
         QTest::newRow("10 days overdue: nothing") << 1 << 10 << 7 << ReminderKind::None;
         QTest::newRow("14 days overdue: periodic") << 1 << 14 << 7 << ReminderKind::Periodic;
@@ -79,6 +80,7 @@ private slots:
         QTest::newRow("interval 0, follow-up every day") << 1 << 5 << 0 << ReminderKind::FollowUp;
         QTest::newRow("interval 1, every day") << 1 << 5 << 1 << ReminderKind::Periodic;
         QTest::newRow("huge interval") << 1 << 5 << 2147483647 << ReminderKind::None;
+        // clang-format on
     }
 
     void decision()
@@ -95,9 +97,11 @@ private slots:
         QTest::addColumn<int>("lastClose");
         QTest::addColumn<int>("due");
         QTest::addColumn<QString>("tail");
+        // clang-format off
         QTest::newRow("first") << 20 << 12 << kFirstTail;
         QTest::newRow("follow-up") << 10 << 30 << kFollowUpTail;
         QTest::newRow("periodic") << 1 << 14 << kFollowUpTail;
+        // clang-format on
     }
 
     void textsAsSent()
@@ -177,36 +181,23 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("url"); // empty: refused
-        QTest::newRow("host") << "smtp.skola.cz"
-                              << "smtp://smtp.skola.cz:25";
-        QTest::newRow("host:port") << "smtp.skola.cz:587"
-                                   << "smtp://smtp.skola.cz:587";
-        QTest::newRow("port 465: TLS from the first byte") << "smtp.skola.cz:465"
-                                                           << "smtps://smtp.skola.cz:465";
-        QTest::newRow("spaces around") << "  127.0.0.1:2525 "
-                                       << "smtp://127.0.0.1:2525";
-        QTest::newRow("ipv6 with port") << "[::1]:2525"
-                                        << "smtp://[::1]:2525";
-        QTest::newRow("bare ipv6") << "::1"
-                                   << "smtp://[::1]:25";
-        QTest::newRow("empty") << ""
-                               << "";
-        QTest::newRow("empty port") << "host:"
-                                    << "";
-        QTest::newRow("port 0") << "host:0"
-                                << "";
-        QTest::newRow("port too big") << "host:65536"
-                                      << "";
-        QTest::newRow("port not a number") << "host:25x"
-                                           << "";
-        QTest::newRow("path") << "host/evil"
-                              << "";
-        QTest::newRow("user part") << "user@host"
-                                   << "";
-        QTest::newRow("line break") << "host\r\n"
-                                    << "";
-        QTest::newRow("space inside") << "smtp skola.cz"
-                                      << "";
+        // clang-format off
+        QTest::newRow("host") << "smtp.skola.cz" << "smtp://smtp.skola.cz:25";
+        QTest::newRow("host:port") << "smtp.skola.cz:587" << "smtp://smtp.skola.cz:587";
+        QTest::newRow("port 465: TLS from the first byte") << "smtp.skola.cz:465" << "smtps://smtp.skola.cz:465";
+        QTest::newRow("spaces around") << "  127.0.0.1:2525 " << "smtp://127.0.0.1:2525";
+        QTest::newRow("ipv6 with port") << "[::1]:2525" << "smtp://[::1]:2525";
+        QTest::newRow("bare ipv6") << "::1" << "smtp://[::1]:25";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty port") << "host:" << "";
+        QTest::newRow("port 0") << "host:0" << "";
+        QTest::newRow("port too big") << "host:65536" << "";
+        QTest::newRow("port not a number") << "host:25x" << "";
+        QTest::newRow("path") << "host/evil" << "";
+        QTest::newRow("user part") << "user@host" << "";
+        QTest::newRow("line break") << "host\r\n" << "";
+        QTest::newRow("space inside") << "smtp skola.cz" << "";
+        // clang-format on
     }
 
     void serverSetting()
@@ -224,6 +215,7 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("refused");
+        // clang-format off
         QTest::newRow("plain") << "jan.novak@skola.cz" << false;
         QTest::newRow("Czech letters") << "jan.novák@škola.cz" << false;
         QTest::newRow("CR LF") << "jan@skola.cz\r\nBcc: x@y.cz" << true;
@@ -234,6 +226,7 @@ private slots:
         QTest::newRow("DEL") << "jan@skola.cz\x7f" << true;
         QTest::newRow("NEL") << QString(QStringLiteral("jan@skola.cz") + QChar(0x85)) << true;
         QTest::newRow("line separator") << QString(QStringLiteral("jan@skola.cz") + QChar(0x2028)) << true;
+        // clang-format on
     }
 
     void controlCharacters()

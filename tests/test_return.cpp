@@ -86,63 +86,23 @@ class TestReturn : public GuiTest {
         QTest::addColumn<bool>("destroyed");
         // The increment is read only for a late loan, the fine only for "Poškozeno", the price only for
         // "Zničeno".
-        QTest::newRow("OK on the due date") << "OK" << 0LL << "x"
-                                            << "x"
-                                            << "x"
-                                            << "OK" << 0LL << 0 << false;
-        QTest::newRow("OK a day late, increment 2") << "OK" << 1LL << "2"
-                                                    << "x"
-                                                    << "x"
-                                                    << "Opožděně" << 2LL << 0 << false;
-        QTest::newRow("Poškozeno on time") << "Poškozeno" << 0LL << "x"
-                                           << "30"
-                                           << "x"
-                                           << "Poškozeno" << 30LL << 30 << false;
-        QTest::newRow("Poškozeno 3 late, 1, 50") << "Poškozeno" << 3LL << "1"
-                                                 << "50"
-                                                 << "x"
-                                                 << "Poškozeno&Opožděně" << 53LL << 50 << false;
-        QTest::newRow("Poškozeno, fine 0") << "Poškozeno" << 0LL << "x"
-                                           << "0"
-                                           << "x"
-                                           << "Poškozeno" << 0LL << 0 << false;
-        QTest::newRow("Poškozeno, fine at the limit") << "Poškozeno" << 0LL << "x"
-                                                      << "1000000"
-                                                      << "x"
-                                                      << "Poškozeno" << 1000000LL << 1000000 << false;
-        QTest::newRow("OK a day late, increment at the limit") << "OK" << 1LL << "10000"
-                                                               << "x"
-                                                               << "x"
-                                                               << "Opožděně" << 10000LL << 0 << false;
-        QTest::newRow("Zničeno, price 0") << "Zničeno" << 0LL << "x"
-                                          << "x"
-                                          << "0"
-                                          << "Zničeno" << 0LL << 0 << true;
-        QTest::newRow("Zničeno on time, 150") << "Zničeno" << 0LL << "x"
-                                              << "x"
-                                              << "150"
-                                              << "Zničeno" << 150LL << 150 << true;
-        QTest::newRow("Zničeno 2 late, 5, 150") << "Zničeno" << 2LL << "5"
-                                                << "x"
-                                                << "150"
-                                                << "Zničeno&Opožděně" << 160LL << 150 << true;
-        QTest::newRow("Zničeno, price 199,90") << "Zničeno" << 0LL << "x"
-                                               << "x"
-                                               << "199,90"
-                                               << "Zničeno" << 200LL << 200 << true;
-        QTest::newRow("Zničeno, price 99,5 half up") << "Zničeno" << 0LL << "x"
-                                                     << "x"
-                                                     << "99,5"
-                                                     << "Zničeno" << 100LL << 100 << true;
-        QTest::newRow("Zničeno, price 99,49") << "Zničeno" << 0LL << "x"
-                                              << "x"
-                                              << "99,49"
-                                              << "Zničeno" << 99LL << 99 << true;
+        // clang-format off
+        QTest::newRow("OK on the due date") << "OK" << 0LL << "x" << "x" << "x" << "OK" << 0LL << 0 << false;
+        QTest::newRow("OK a day late, increment 2") << "OK" << 1LL << "2" << "x" << "x" << "Opožděně" << 2LL << 0 << false;
+        QTest::newRow("Poškozeno on time") << "Poškozeno" << 0LL << "x" << "30" << "x" << "Poškozeno" << 30LL << 30 << false;
+        QTest::newRow("Poškozeno 3 late, 1, 50") << "Poškozeno" << 3LL << "1" << "50" << "x" << "Poškozeno&Opožděně" << 53LL << 50 << false;
+        QTest::newRow("Poškozeno, fine 0") << "Poškozeno" << 0LL << "x" << "0" << "x" << "Poškozeno" << 0LL << 0 << false;
+        QTest::newRow("Poškozeno, fine at the limit") << "Poškozeno" << 0LL << "x" << "1000000" << "x" << "Poškozeno" << 1000000LL << 1000000 << false;
+        QTest::newRow("OK a day late, increment at the limit") << "OK" << 1LL << "10000" << "x" << "x" << "Opožděně" << 10000LL << 0 << false;
+        QTest::newRow("Zničeno, price 0") << "Zničeno" << 0LL << "x" << "x" << "0" << "Zničeno" << 0LL << 0 << true;
+        QTest::newRow("Zničeno on time, 150") << "Zničeno" << 0LL << "x" << "x" << "150" << "Zničeno" << 150LL << 150 << true;
+        QTest::newRow("Zničeno 2 late, 5, 150") << "Zničeno" << 2LL << "5" << "x" << "150" << "Zničeno&Opožděně" << 160LL << 150 << true;
+        QTest::newRow("Zničeno, price 199,90") << "Zničeno" << 0LL << "x" << "x" << "199,90" << "Zničeno" << 200LL << 200 << true;
+        QTest::newRow("Zničeno, price 99,5 half up") << "Zničeno" << 0LL << "x" << "x" << "99,5" << "Zničeno" << 100LL << 100 << true;
+        QTest::newRow("Zničeno, price 99,49") << "Zničeno" << 0LL << "x" << "x" << "99,49" << "Zničeno" << 99LL << 99 << true;
         // days x increment beyond 32 bits stays exact
-        QTest::newRow("lateness in 64 bits") << "Poškozeno" << 3000000LL << "10000"
-                                             << "7"
-                                             << "x"
-                                             << "Poškozeno&Opožděně" << 30000000007LL << 7 << false;
+        QTest::newRow("lateness in 64 bits") << "Poškozeno" << 3000000LL << "10000" << "7" << "x" << "Poškozeno&Opožděně" << 30000000007LL << 7 << false;
+        // clang-format on
     }
 
     void outcomeTable()
@@ -169,26 +129,13 @@ class TestReturn : public GuiTest {
         QTest::addColumn<QString>("fine");
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("error");
-        QTest::newRow("empty fine") << "Poškozeno" << 0LL << "1"
-                                    << ""
-                                    << ""
-                                    << "'' is not a valid integer value";
-        QTest::newRow("fine with a space") << "Poškozeno" << 0LL << "1"
-                                           << "50 "
-                                           << ""
-                                           << "'50 ' is not a valid integer value";
-        QTest::newRow("increment, late") << "OK" << 1LL << "dva"
-                                         << ""
-                                         << ""
-                                         << "'dva' is not a valid integer value";
-        QTest::newRow("empty price") << "Zničeno" << 0LL << "1"
-                                     << ""
-                                     << ""
-                                     << "'' is not a valid integer value";
-        QTest::newRow("price before increment") << "Zničeno" << 2LL << "x"
-                                                << ""
-                                                << "abc"
-                                                << "'abc' is not a valid integer value";
+        // clang-format off
+        QTest::newRow("empty fine") << "Poškozeno" << 0LL << "1" << "" << "" << "'' is not a valid integer value";
+        QTest::newRow("fine with a space") << "Poškozeno" << 0LL << "1" << "50 " << "" << "'50 ' is not a valid integer value";
+        QTest::newRow("increment, late") << "OK" << 1LL << "dva" << "" << "" << "'dva' is not a valid integer value";
+        QTest::newRow("empty price") << "Zničeno" << 0LL << "1" << "" << "" << "'' is not a valid integer value";
+        QTest::newRow("price before increment") << "Zničeno" << 2LL << "x" << "" << "abc" << "'abc' is not a valid integer value";
+        // clang-format on
         // Money out of its range: a minus sign or a few digits too many is refused, naming the field.
         const QString fineRange = "Pokuta za poškození: Částka musí být od 0 do 1000000 Kč!";
         const QString priceRange = "Cena: Částka musí být od 0 do 1000000 Kč!";
@@ -204,10 +151,9 @@ class TestReturn : public GuiTest {
         QTest::newRow("increment over the limit") << "Poškozeno" << 2LL << "10001" << "5" << "" << incrementRange;
         QTest::newRow("increment of 32 bits") << "Zničeno" << 1LL << "2147483647" << "" << "150" << incrementRange;
         // clang-format on
-        QTest::newRow("typed condition") << "ok" << 0LL << "1"
-                                         << ""
-                                         << ""
-                                         << "Neznámý stav vráceného média: 'ok'";
+        // clang-format off
+        QTest::newRow("typed condition") << "ok" << 0LL << "1" << "" << "" << "Neznámý stav vráceného média: 'ok'";
+        // clang-format on
     }
 
     void outcomeRefusals()
@@ -300,23 +246,17 @@ class TestReturn : public GuiTest {
         QTest::addColumn<qlonglong>("fineWritten");
         QTest::addColumn<int>("debt"); // the customer starts at 7
         QTest::addColumn<QString>("medium");
-        QTest::newRow("OK on the due date") << "OK" << 0 << "2"
-                                            << "" << QVariant(150) << "OK" << 0LL << 7 << "Nepůjčeno";
-        QTest::newRow("OK a day late") << "OK" << 1 << "2"
-                                       << "" << QVariant(150) << "Opožděně" << 2LL << 7 << "Nepůjčeno";
-        QTest::newRow("Poškozeno 3 late") << "Poškozeno" << 3 << "1"
-                                          << "50" << QVariant(150) << "Poškozeno&Opožděně" << 53LL << 57 << "Nepůjčeno";
-        QTest::newRow("Zničeno on time") << "Zničeno" << 0 << "5"
-                                         << "" << QVariant(150) << "Zničeno" << 150LL << 157 << "Zničeno";
-        QTest::newRow("Zničeno 2 late") << "Zničeno" << 2 << "5"
-                                        << "" << QVariant(150) << "Zničeno&Opožděně" << 160LL << 157 << "Zničeno";
-        QTest::newRow("Zničeno, price 199.9") << "Zničeno" << 0 << "5"
-                                              << "" << QVariant(199.9) << "Zničeno" << 200LL << 207 << "Zničeno";
-        QTest::newRow("Zničeno, price text 120") << "Zničeno" << 0 << "5"
-                                                 << "" << QVariant("120") << "Zničeno" << 120LL << 127 << "Zničeno";
+        // clang-format off
+        QTest::newRow("OK on the due date") << "OK" << 0 << "2" << "" << QVariant(150) << "OK" << 0LL << 7 << "Nepůjčeno";
+        QTest::newRow("OK a day late") << "OK" << 1 << "2" << "" << QVariant(150) << "Opožděně" << 2LL << 7 << "Nepůjčeno";
+        QTest::newRow("Poškozeno 3 late") << "Poškozeno" << 3 << "1" << "50" << QVariant(150) << "Poškozeno&Opožděně" << 53LL << 57 << "Nepůjčeno";
+        QTest::newRow("Zničeno on time") << "Zničeno" << 0 << "5" << "" << QVariant(150) << "Zničeno" << 150LL << 157 << "Zničeno";
+        QTest::newRow("Zničeno 2 late") << "Zničeno" << 2 << "5" << "" << QVariant(150) << "Zničeno&Opožděně" << 160LL << 157 << "Zničeno";
+        QTest::newRow("Zničeno, price 199.9") << "Zničeno" << 0 << "5" << "" << QVariant(199.9) << "Zničeno" << 200LL << 207 << "Zničeno";
+        QTest::newRow("Zničeno, price text 120") << "Zničeno" << 0 << "5" << "" << QVariant("120") << "Zničeno" << 120LL << 127 << "Zničeno";
         // A fine typed for "Poškozeno" and left behind when the condition goes back to "OK" is ignored.
-        QTest::newRow("fine typed, then OK") << "OK" << 0 << "1"
-                                             << "30" << QVariant(150) << "OK" << 0LL << 7 << "Nepůjčeno";
+        QTest::newRow("fine typed, then OK") << "OK" << 0 << "1" << "30" << QVariant(150) << "OK" << 0LL << 7 << "Nepůjčeno";
+        // clang-format on
     }
 
     void returnsThroughTheDialog()
@@ -392,41 +332,22 @@ class TestReturn : public GuiTest {
         QTest::addColumn<QString>("breakage"); // "", "medium gone", "medium update fails", "loan update fails"
         QTest::addColumn<QString>("error");
         const QString empty = "'' is not a valid integer value";
-        QTest::newRow("empty fine") << "Poškozeno" << 0 << "1"
-                                    << "" << QVariant(150) << 0 << "" << empty;
-        QTest::newRow("fine not a number") << "Poškozeno" << 3 << "1"
-                                           << "50.-" << QVariant(150) << 0 << ""
-                                           << "'50.-' is not a valid integer value";
-        QTest::newRow("increment not a number") << "OK" << 2 << "1,5"
-                                                << "" << QVariant(150) << 0 << ""
-                                                << "'1,5' is not a valid integer value";
-        QTest::newRow("Zničeno, empty price") << "Zničeno" << 0 << "1"
-                                              << "" << QVariant() << 0 << "" << empty;
-        QTest::newRow("Zničeno, medium gone") << "Zničeno" << 0 << "1"
-                                              << "" << QVariant(150) << 0 << "medium gone" << empty;
+        // clang-format off
+        QTest::newRow("empty fine") << "Poškozeno" << 0 << "1" << "" << QVariant(150) << 0 << "" << empty;
+        QTest::newRow("fine not a number") << "Poškozeno" << 3 << "1" << "50.-" << QVariant(150) << 0 << "" << "'50.-' is not a valid integer value";
+        QTest::newRow("increment not a number") << "OK" << 2 << "1,5" << "" << QVariant(150) << 0 << "" << "'1,5' is not a valid integer value";
+        QTest::newRow("Zničeno, empty price") << "Zničeno" << 0 << "1" << "" << QVariant() << 0 << "" << empty;
+        QTest::newRow("Zničeno, medium gone") << "Zničeno" << 0 << "1" << "" << QVariant(150) << 0 << "medium gone" << empty;
         // The debt must stay as it was, although the price is charged before the increment is read.
-        QTest::newRow("Zničeno late, bad increment") << "Zničeno" << 2 << "abc"
-                                                     << "" << QVariant(150) << 40 << ""
-                                                     << "'abc' is not a valid integer value";
-        QTest::newRow("negative fine") << "Poškozeno" << 0 << "1"
-                                       << "-20" << QVariant(150) << 40 << ""
-                                       << "Pokuta za poškození: Částka musí být od 0 do 1000000 Kč!";
-        QTest::newRow("negative price") << "Zničeno" << 0 << "1"
-                                        << "" << QVariant(-100) << 40 << ""
-                                        << "Cena: Částka musí být od 0 do 1000000 Kč!";
-        QTest::newRow("price of eleven digits") << "Zničeno" << 0 << "1"
-                                                << "" << QVariant(99999999999LL) << 40 << ""
-                                                << "Cena: Částka musí být od 0 do 1000000 Kč!";
-        QTest::newRow("debt would overflow") << "Poškozeno" << 0 << "1"
-                                             << "1" << QVariant(150) << 2147483647 << ""
-                                             << "'2147483648' is not a valid integer value";
+        QTest::newRow("Zničeno late, bad increment") << "Zničeno" << 2 << "abc" << "" << QVariant(150) << 40 << "" << "'abc' is not a valid integer value";
+        QTest::newRow("negative fine") << "Poškozeno" << 0 << "1" << "-20" << QVariant(150) << 40 << "" << "Pokuta za poškození: Částka musí být od 0 do 1000000 Kč!";
+        QTest::newRow("negative price") << "Zničeno" << 0 << "1" << "" << QVariant(-100) << 40 << "" << "Cena: Částka musí být od 0 do 1000000 Kč!";
+        QTest::newRow("price of eleven digits") << "Zničeno" << 0 << "1" << "" << QVariant(99999999999LL) << 40 << "" << "Cena: Částka musí být od 0 do 1000000 Kč!";
+        QTest::newRow("debt would overflow") << "Poškozeno" << 0 << "1" << "1" << QVariant(150) << 2147483647 << "" << "'2147483648' is not a valid integer value";
         // A store error in the last statement leaves the debt and the loan written before it undone.
-        QTest::newRow("medium update fails") << "Poškozeno" << 3 << "1"
-                                             << "50" << QVariant(150) << 40 << "medium update fails"
-                                             << "médium nelze změnit";
-        QTest::newRow("loan update fails") << "Zničeno" << 0 << "1"
-                                           << "" << QVariant(150) << 40 << "loan update fails"
-                                           << "výpůjčku nelze změnit";
+        QTest::newRow("medium update fails") << "Poškozeno" << 3 << "1" << "50" << QVariant(150) << 40 << "medium update fails" << "médium nelze změnit";
+        QTest::newRow("loan update fails") << "Zničeno" << 0 << "1" << "" << QVariant(150) << 40 << "loan update fails" << "výpůjčku nelze změnit";
+        // clang-format on
     }
 
     void refusalsWriteNothing()

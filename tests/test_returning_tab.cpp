@@ -23,7 +23,7 @@ class TestReturningTab : public GuiTest {
     QLineEdit* searchBox() { return control<QLineEdit>(w.get(), "Edit4"); }
     QCheckBox* onlyOpen() { return control<QCheckBox>(w.get(), "CheckBox1"); }
 
-private slots:
+  private slots:
     void init()
     {
         GuiTest::init();
@@ -58,7 +58,8 @@ private slots:
         QCOMPARE(w->Query3.recordCount(), 5);
         for (int row = 1; row <= 5; ++row) {
             w->Query3.moveTo(row);
-            QCOMPARE(c("btnVrat")->isEnabled(), w->Query3.text("Stav") == "Vypůjčeno" || w->Query3.text("Stav") == "Nevráceno");
+            QCOMPARE(c("btnVrat")->isEnabled(),
+                     w->Query3.text("Stav") == "Vypůjčeno" || w->Query3.text("Stav") == "Nevráceno");
         }
         w->Query3.moveTo(2);
         QCOMPARE(control<QLabel>(w.get(), "Label8")->text(), QString("Záznam č.:/Záznamů celkem: 2/5"));
@@ -69,10 +70,12 @@ private slots:
         QTest::addColumn<bool>("onlyOpenLoans");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("titles");
+        // clang-format off
         QTest::newRow("status, any case") << true << "nevr" << QStringList{"Babička"};
         QTest::newRow("status or title") << false << "nevr" << QStringList{"Babička", "Nevrlý děda"};
         QTest::newRow("fine digits") << false << "5" << QStringList{"Kytice"};
         QTest::newRow("status with diacritics") << false << "OPOŽ" << QStringList{"Kytice"};
+        // clang-format on
     }
     void search()
     {
@@ -90,7 +93,8 @@ private slots:
         QCOMPARE(got, titles);
         // The first row decides the return button, also right after the search.
         w->Query3.first();
-        QCOMPARE(c("btnVrat")->isEnabled(), w->Query3.text("Stav") == "Nevráceno" || w->Query3.text("Stav") == "Vypůjčeno");
+        QCOMPARE(c("btnVrat")->isEnabled(),
+                 w->Query3.text("Stav") == "Nevráceno" || w->Query3.text("Stav") == "Vypůjčeno");
     }
 
     void nothingFoundAndBack()
@@ -98,17 +102,19 @@ private slots:
         searchBox()->setText("xyz");
         QVERIFY(shown("Label1"));
         QVERIFY(!shown("DBGrid4"));
-        for (const char* off : {"btnVrat", "Label8", "Button14", "DTP2", "CheckBox1"}) QVERIFY2(!c(off)->isEnabled(), off);
+        for (const char* off : {"btnVrat", "Label8", "Button14", "DTP2", "CheckBox1"})
+            QVERIFY2(!c(off)->isEnabled(), off);
         QVERIFY(searchBox()->isEnabled());
         searchBox()->clear();
         QVERIFY(!shown("Label1"));
         QVERIFY(shown("DBGrid4"));
-        for (const char* on : {"btnVrat", "Label8", "Button14", "DTP2", "CheckBox1"}) QVERIFY2(c(on)->isEnabled(), on);
+        for (const char* on : {"btnVrat", "Label8", "Button14", "DTP2", "CheckBox1"})
+            QVERIFY2(c(on)->isEnabled(), on);
     }
 
     void clickingTheFilterKeepsTheSearch()
     {
-        onlyOpen()->click(); // all loans
+        onlyOpen()->click();         // all loans
         searchBox()->setText("kyt"); // only the returned "Kytice"
         QCOMPARE(w->Query3.recordCount(), 1);
         onlyOpen()->click(); // open loans matching "kyt": none

@@ -12,25 +12,25 @@
 
 class TestSettingsFiles : public GuiTest {
     Q_OBJECT
-private slots:
+  private slots:
     void reading_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("values"); // DobaVypujcky .. SmtpServer, flags as "T"/"F"
         const QStringList full = {"14", "2", "T", "7", "knihovna@škola.cz", "smtp.škola.cz:25", "T"};
+        // clang-format off
         QTest::newRow("CR LF") << QByteArray("14\r\n2\r\nT\r\n7\r\nknihovna@\x9Akola.cz\r\nsmtp.\x9Akola.cz:25\r\nT\r\n") << full;
         QTest::newRow("LF only") << QByteArray("14\n2\nT\n7\nknihovna@\x9Akola.cz\nsmtp.\x9Akola.cz:25\nT\n") << full;
         QTest::newRow("no final line end") << QByteArray("14\r\n2\r\nT\r\n7\r\nknihovna@\x9Akola.cz\r\nsmtp.\x9Akola.cz:25\r\nT") << full;
-        QTest::newRow("lines after the seventh ignored")
-            << QByteArray("14\r\n2\r\nT\r\n7\r\nknihovna@\x9Akola.cz\r\nsmtp.\x9Akola.cz:25\r\nT\r\nnavic\r\nF\r\n") << full;
+        QTest::newRow("lines after the seventh ignored") << QByteArray("14\r\n2\r\nT\r\n7\r\nknihovna@\x9Akola.cz\r\nsmtp.\x9Akola.cz:25\r\nT\r\nnavic\r\nF\r\n") << full;
         QTest::newRow("lone CR dropped") << QByteArray("1\r4\r\n2\r\nT\r\n7\r\nknihovna@\x9Akola.cz\r\nsmtp.\x9Akola.cz:25\r\nT\r\n") << full;
         QTest::newRow("three lines") << QByteArray("14\r\n2\r\nT\r\n") << QStringList{"14", "2", "T", "", "", "", "F"};
         QTest::newRow("empty file") << QByteArray() << QStringList{"", "", "F", "", "", "", "F"};
         QTest::newRow("flag t") << QByteArray("1\r\n1\r\nt\r\n1\r\n\r\n\r\nt\r\n") << QStringList{"1", "1", "F", "1", "", "", "F"};
         QTest::newRow("flag T with a space") << QByteArray("1\r\n1\r\nT \r\n1\r\n\r\n\r\nT \r\n") << QStringList{"1", "1", "F", "1", "", "", "F"};
         QTest::newRow("flag True") << QByteArray("1\r\n1\r\nTrue\r\n1\r\n\r\n\r\nTrue\r\n") << QStringList{"1", "1", "F", "1", "", "", "F"};
-        QTest::newRow("values keep their spaces") << QByteArray(" 14 \r\n2\r\nF\r\n7\r\n a@b \r\n\r\nF\r\n")
-                                                  << QStringList{" 14 ", "2", "F", "7", " a@b ", "", "F"};
+        QTest::newRow("values keep their spaces") << QByteArray(" 14 \r\n2\r\nF\r\n7\r\n a@b \r\n\r\nF\r\n") << QStringList{" 14 ", "2", "F", "7", " a@b ", "", "F"};
+        // clang-format on
     }
     void reading()
     {
@@ -40,8 +40,9 @@ private slots:
         const QString path = dir.filePath("nastaveni.cfg");
         writeBytes(path, bytes);
         const Settings v = readSettingsFile(path);
-        const QStringList got = {v.DobaVypujcky, v.DenniPrirustekDluhu, flagToLine(v.PosilatUpominky), v.IntervalUpominek,
-                                 v.EmailOdesilatele, v.SmtpServer, flagToLine(v.PouzivatSpecifickySmtp)};
+        const QStringList got = {
+            v.DobaVypujcky,     v.DenniPrirustekDluhu, flagToLine(v.PosilatUpominky),       v.IntervalUpominek,
+            v.EmailOdesilatele, v.SmtpServer,          flagToLine(v.PouzivatSpecifickySmtp)};
         QCOMPARE(got, values);
     }
 

@@ -19,8 +19,14 @@ namespace {
 const char* const kReminderControls[] = {"Edit3",  "edEmail", "edSMTP", "ckbSMTP",  "Label5",
                                          "Label6", "Label7",  "Label8", "GroupBox3"};
 
-QString text(QWidget* w, const char* name) { return control<QLineEdit>(w, name)->text(); }
-bool ticked(QWidget* w, const char* name) { return control<QCheckBox>(w, name)->isChecked(); }
+QString text(QWidget* w, const char* name)
+{
+    return control<QLineEdit>(w, name)->text();
+}
+bool ticked(QWidget* w, const char* name)
+{
+    return control<QCheckBox>(w, name)->isChecked();
+}
 
 bool remindersEnabled(QWidget* w, bool on)
 {
@@ -42,7 +48,7 @@ struct Library {
 
 class TestSettingsWindow : public GuiTest {
     Q_OBJECT
-private slots:
+  private slots:
     void filledFromTheDeskAndRemindersFollowTheirSwitch()
     {
         MessageBoxes boxes;
@@ -238,11 +244,10 @@ private slots:
         QTest::addColumn<QStringList>("current");
         QTest::addColumn<QStringList>("factory");
         QTest::addColumn<bool>("remindersOn");
-        QTest::newRow("full factory file switches reminders on")
-            << usualSettings() << QStringList({"30", "2", "T", "3", "pujcovna@skola.example", "smtp.example", "T"}) << true;
-        QTest::newRow("short factory file switches reminders off")
-            << QStringList({"14", "1", "T", "7", "knihovna@skola.example", "smtp.skola.example", "T"})
-            << QStringList({"30", "2", "F"}) << false;
+        // clang-format off
+        QTest::newRow("full factory file switches reminders on") << usualSettings() << QStringList({"30", "2", "T", "3", "pujcovna@skola.example", "smtp.example", "T"}) << true;
+        QTest::newRow("short factory file switches reminders off") << QStringList({"14", "1", "T", "7", "knihovna@skola.example", "smtp.skola.example", "T"}) << QStringList({"30", "2", "F"}) << false;
+        // clang-format on
     }
 
     void factorySettingsFillOnlyTheForm()

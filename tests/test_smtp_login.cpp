@@ -39,7 +39,7 @@ Q_DECLARE_METATYPE(std::optional<MailServer::Login>)
 
 class TestSmtpLogin : public GuiTest {
     Q_OBJECT
-private slots:
+  private slots:
     // What is typed, not saved, is tried; each outcome is told in Czech, and nothing is saved.
     void vyzkousetReports_data()
     {

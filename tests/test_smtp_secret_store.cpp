@@ -10,10 +10,10 @@
 
 class TestSmtpSecretStore : public GuiTest {
     Q_OBJECT
-public:
+  public:
     explicit TestSmtpSecretStore(SecretService& service) : service_(service) {}
 
-private slots:
+  private slots:
     void savedLoginWithASecretStore()
     {
         QVERIFY2(service_.running(), qPrintable(service_.error()));
@@ -26,7 +26,7 @@ private slots:
             });
     }
 
-private:
+  private:
     SecretService& service_;
 };
 

@@ -12,9 +12,9 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -57,7 +57,7 @@ QStringList columnOf(QTableWidget* table, int column)
 
 class TestStatistics : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     // The generator's demo library, a year of loans and returns, its debtors' payments: every number of the
     // statistics as SQL counts it on its own.
     void numbersMatchSqlCounts()
@@ -69,8 +69,8 @@ private slots:
         openDatabase(generated.filePath(kDatabaseFile));
         const auto closer = qScopeGuard([] { closeDatabase(); });
 
-        const QDate last = QDate::fromString(LibraryFixture::scalar("SELECT max(Datum_Pujc) FROM historie").toString(),
-                                             Qt::ISODate);
+        const QDate last =
+            QDate::fromString(LibraryFixture::scalar("SELECT max(Datum_Pujc) FROM historie").toString(), Qt::ISODate);
         const Period period{last.addMonths(-11).addDays(1 - last.day()), last};
         const QDate day = last.addDays(1);
         const LibraryStatistics s = libraryStatistics(period, day);
@@ -87,8 +87,8 @@ private slots:
             total += m.loans;
         }
         QVERIFY(total > 200);
-        QCOMPARE(total, LibraryFixture::scalar("SELECT count(*) FROM historie WHERE Datum_Pujc >= ? AND Datum_Pujc <= ?",
-                                               between)
+        QCOMPARE(total, LibraryFixture::scalar(
+                            "SELECT count(*) FROM historie WHERE Datum_Pujc >= ? AND Datum_Pujc <= ?", between)
                             .toLongLong());
 
         // The most lent titles: each count right, in order, and no title left out lent more than the last.
@@ -194,7 +194,9 @@ private slots:
         QFETCH(QStringList, row);
         QFETCH(QByteArray, line);
         QCOMPARE(::csvBytes({"Název", "Výpůjček"}, {row}),
-                 QByteArray("\xEF\xBB\xBFN\xC3\xA1zev;V\xC3\xBDp\xC5\xAFj\xC4\x8D" "ek\r\n") + line);
+                 QByteArray("\xEF\xBB\xBFN\xC3\xA1zev;V\xC3\xBDp\xC5\xAFj\xC4\x8D"
+                            "ek\r\n") +
+                     line);
     }
 
     // A small library in the window: the school year by default, its tables, the note on payments recorded
@@ -218,8 +220,7 @@ private slots:
         QCOMPARE(control<QDateEdit>(&w, "deDo")->date(), QDate(2027, 8, 31));
         auto* months = control<QTableWidget>(&w, "tblVypujcky");
         QCOMPARE(months->rowCount(), 13);
-        QCOMPARE(columnOf(months, 1),
-                 QStringList({"1", "1", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "3"}));
+        QCOMPARE(columnOf(months, 1), QStringList({"1", "1", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "3"}));
         QCOMPARE(rowOf(months, 0), QStringList({"září 2026", "1"}));
         QCOMPARE(rowOf(months, 12), QStringList({"Celkem", "3"}));
         auto* titles = control<QTableWidget>(&w, "tblTituly");
@@ -261,7 +262,9 @@ private slots:
         QCOMPARE(boxes.take().value(0).text, QString("Tabulka je uložena v souboru \"%1\".").arg(file));
         QFile csv(file);
         QVERIFY(csv.open(QIODevice::ReadOnly));
-        QCOMPARE(csv.readAll(), QByteArray("\xEF\xBB\xBFT\xC5\x99\xC3\xAD" "da;V\xC3\xBDp\xC5\xAFj\xC4\x8D" "ek;Po term\xC3\xADnu\r\n"
+        QCOMPARE(csv.readAll(), QByteArray("\xEF\xBB\xBFT\xC5\x99\xC3\xAD"
+                                           "da;V\xC3\xBDp\xC5\xAFj\xC4\x8D"
+                                           "ek;Po term\xC3\xADnu\r\n"
                                            "2.A;2;1\r\n10.A;1;1\r\n"));
     }
 

@@ -21,7 +21,7 @@ const char* const kSampleVariable = "LENDORA_SUPPORT_SAMPLE";
 class Sample : public GuiTest {
     Q_OBJECT
 
-private slots:
+  private slots:
     void boxShownAndNeverTaken() { msg::information(QStringLiteral("Záloha je hotová.")); }
     void confirmationWithNoAnswer()
     {
@@ -83,7 +83,7 @@ class TestSupport : public QObject {
         return report_.mid(lineStart, next.hasMatch() ? next.capturedStart() - lineStart : -1);
     }
 
-private slots:
+  private slots:
     void initTestCase()
     {
         QProcess sample;

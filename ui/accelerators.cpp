@@ -17,10 +17,10 @@ bool onTabPage(const QWidget* button, const QWidget* window)
 }
 
 class SharedAccelerator : public QObject {
-public:
+  public:
     SharedAccelerator(QWidget* window) : QObject(window), window_(window) {}
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::Shortcut || !static_cast<QShortcutEvent*>(event)->isAmbiguous())
@@ -37,7 +37,7 @@ protected:
         return true;
     }
 
-private:
+  private:
     QWidget* window_;
 };
 
@@ -46,5 +46,6 @@ private:
 void clickOnSharedAccelerator(QWidget* window)
 {
     auto* filter = new SharedAccelerator(window);
-    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) button->installEventFilter(filter);
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        button->installEventFilter(filter);
 }

@@ -12,7 +12,10 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
-QueryLink::~QueryLink() { reset(nullptr, {}); }
+QueryLink::~QueryLink()
+{
+    reset(nullptr, {});
+}
 
 void QueryLink::reset(Query* query, std::function<void(int)> onChange)
 {
@@ -62,7 +65,8 @@ void QueryTableModel::reset()
     beginResetModel();
     fieldIndex_.clear();
     if (query_ && query_->active())
-        for (const GridColumn& c : columns_) fieldIndex_ << query_->fieldIndex(c.field);
+        for (const GridColumn& c : columns_)
+            fieldIndex_ << query_->fieldIndex(c.field);
     endResetModel();
 }
 
@@ -78,7 +82,10 @@ int QueryTableModel::rowCount(const QModelIndex& parent) const
     return query_->recordCount();
 }
 
-int QueryTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(columns_.size()); }
+int QueryTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
 
 QVariant QueryTableModel::data(const QModelIndex& index, int role) const
 {
@@ -109,7 +116,7 @@ namespace {
 // The row indicator column: its width is fixed, so its size needs no look at the rows' headers, which
 // the stock header would measure for a hundred rows at every reopening of the list.
 class RowIndicator : public QHeaderView {
-public:
+  public:
     explicit RowIndicator(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
     QSize sizeHint() const override { return {width(), defaultSectionSize()}; }
 };
@@ -118,7 +125,7 @@ public:
 // every keystroke repaints the same names and titles over and over, and laying out text is most of the
 // cost of painting a cell.
 class CellDelegate : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -145,20 +152,23 @@ public:
         const QSizeF size = laidOut.size();
         const Qt::Alignment horizontal = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
         qreal x = textRect.left();
-        if (horizontal & Qt::AlignHCenter) x += (textRect.width() - size.width()) / 2;
-        else if (horizontal & Qt::AlignRight) x += textRect.width() - size.width();
-        const QRect line = QStyle::alignedRect(opt.direction, (opt.displayAlignment & Qt::AlignVertical_Mask) | Qt::AlignLeft,
-                                               QSize(textRect.width(), int(size.height())), textRect);
+        if (horizontal & Qt::AlignHCenter)
+            x += (textRect.width() - size.width()) / 2;
+        else if (horizontal & Qt::AlignRight)
+            x += textRect.width() - size.width();
+        const QRect line =
+            QStyle::alignedRect(opt.direction, (opt.displayAlignment & Qt::AlignVertical_Mask) | Qt::AlignLeft,
+                                QSize(textRect.width(), int(size.height())), textRect);
         painter->save();
         painter->setClipRect(opt.rect);
         painter->setFont(opt.font);
-        painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                     : QPalette::Text));
+        painter->setPen(
+            opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         painter->drawStaticText(QPointF(x, line.top()), laidOut);
         painter->restore();
     }
 
-private:
+  private:
     const QStaticText& layout(const QString& text, const QFont& font, int width, Qt::TextElideMode elide) const
     {
         if (!(font == font_)) {
@@ -302,7 +312,10 @@ void DBNavigator::setQuery(Query* query)
     update();
 }
 
-QToolButton* DBNavigator::button(const QString& which) const { return findChild<QToolButton*>(which); }
+QToolButton* DBNavigator::button(const QString& which) const
+{
+    return findChild<QToolButton*>(which);
+}
 
 void DBNavigator::update()
 {

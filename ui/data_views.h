@@ -11,7 +11,7 @@ class QToolButton;
 
 // Ties a view to its query: the view is told of every change, and the tie is let go when either side goes.
 class QueryLink {
-public:
+  public:
     QueryLink() = default;
     QueryLink(const QueryLink&) = delete;
     QueryLink& operator=(const QueryLink&) = delete;
@@ -19,7 +19,7 @@ public:
     void reset(Query* query, std::function<void(int change)> onChange);
     Query* query() const { return query_; }
 
-private:
+  private:
     Query* query_ = nullptr;
     int observer_ = 0;
 };
@@ -36,7 +36,7 @@ QList<GridColumn> parseGridColumns(const QString& form);
 
 class QueryTableModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit QueryTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
     void setQuery(Query* query);
     void setColumns(QList<GridColumn> columns);
@@ -49,7 +49,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-private:
+  private:
     Query* query_ = nullptr;
     QList<GridColumn> columns_;
     QList<int> fieldIndex_;
@@ -59,7 +59,7 @@ private:
 // selection. A closed query shows an empty grid.
 class DBGrid : public QTableView {
     Q_OBJECT
-public:
+  public:
     explicit DBGrid(QWidget* parent = nullptr);
     ~DBGrid() override;
     void setQuery(Query* query);
@@ -67,7 +67,7 @@ public:
     // Cell text as shown, for the current view of the query.
     QString cellText(int row, const QString& field) const;
 
-private:
+  private:
     void onQueryChange(int change);
     void syncSelection();
     void onCurrentRowChanged(const QModelIndex& current);
@@ -81,13 +81,13 @@ private:
 // First, prior, next, last. The widget's own enabled state is the window's; its buttons follow the query.
 class DBNavigator : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit DBNavigator(QWidget* parent = nullptr);
     ~DBNavigator() override;
     void setQuery(Query* query);
     QToolButton* button(const QString& which) const;
 
-private:
+  private:
     void update();
     QueryLink link_;
     QToolButton* first_;
@@ -100,14 +100,14 @@ private:
 class DBText : public QLabel {
     Q_OBJECT
     Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
-public:
+  public:
     explicit DBText(QWidget* parent = nullptr);
     ~DBText() override;
     void setQuery(Query* query);
     QString dataField() const { return field_; }
     void setDataField(const QString& field);
 
-private:
+  private:
     void update();
     QueryLink link_;
     QString field_;

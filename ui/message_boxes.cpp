@@ -15,7 +15,8 @@ Seam& seam()
 bool show(Kind kind, const QString& text)
 {
     if (seam()) return seam()(kind, text);
-    QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    QWidget* parent =
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
     QMessageBox box(parent);
     switch (kind) {
     case Kind::Error:
@@ -44,22 +45,44 @@ bool show(Kind kind, const QString& text)
 
 } // namespace
 
-void error(const QString& text) { show(Kind::Error, text); }
-void information(const QString& text) { show(Kind::Information, text); }
-bool confirm(const QString& text) { return show(Kind::Confirmation, text); }
-void plain(const QString& text) { show(Kind::Plain, text); }
+void error(const QString& text)
+{
+    show(Kind::Error, text);
+}
+void information(const QString& text)
+{
+    show(Kind::Information, text);
+}
+bool confirm(const QString& text)
+{
+    return show(Kind::Confirmation, text);
+}
+void plain(const QString& text)
+{
+    show(Kind::Plain, text);
+}
 
-void showException(const std::exception& e) { error(QString::fromUtf8(e.what())); }
+void showException(const std::exception& e)
+{
+    error(QString::fromUtf8(e.what()));
+}
 
-void setSeam(Seam s) { seam() = std::move(s); }
+void setSeam(Seam s)
+{
+    seam() = std::move(s);
+}
 
 QString kindName(Kind kind)
 {
     switch (kind) {
-    case Kind::Error: return QStringLiteral("error");
-    case Kind::Information: return QStringLiteral("information");
-    case Kind::Confirmation: return QStringLiteral("confirmation");
-    case Kind::Plain: return QStringLiteral("plain");
+    case Kind::Error:
+        return QStringLiteral("error");
+    case Kind::Information:
+        return QStringLiteral("information");
+    case Kind::Confirmation:
+        return QStringLiteral("confirmation");
+    case Kind::Plain:
+        return QStringLiteral("plain");
     }
     return {};
 }

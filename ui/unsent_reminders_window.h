@@ -14,7 +14,7 @@ class TFNeodeslane;
 
 class TFNeodeslane : public QDialog {
     Q_OBJECT
-public:
+  public:
     TFNeodeslane(const QList<UnsentReminder>& unsent, const QDate& day, QWidget* parent);
     ~TFNeodeslane() override;
 
@@ -25,7 +25,7 @@ public:
     void btnTiskClick();
     void btnKopirovatClick();
 
-private:
+  private:
     std::unique_ptr<Ui::TFNeodeslane> ui;
     QTextDocument* document_; // a child of the window, deleted after the text box that shows it
 };

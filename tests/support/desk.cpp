@@ -6,7 +6,10 @@
 #include <QPushButton>
 #include <QTest>
 
-QStringList usualSettings(const QString& increment) { return {"14", increment, "F", "7", "knihovna@skola.example", "", "F"}; }
+QStringList usualSettings(const QString& increment)
+{
+    return {"14", increment, "F", "7", "knihovna@skola.example", "", "F"};
+}
 
 void startDesk(TFHlavni& window)
 {
@@ -25,9 +28,10 @@ void startDesk(TFHlavni& window, const MessageBoxes& boxes)
 
 void failMissingControl(const QWidget* window, const char* name, const char* type)
 {
-    const QString what = QStringLiteral("no control \"%1\" (%2) in %3")
-                             .arg(QString::fromLatin1(name), QString::fromLatin1(type),
-                                  window ? QString::fromLatin1(window->metaObject()->className()) : QStringLiteral("no window"));
+    const QString what =
+        QStringLiteral("no control \"%1\" (%2) in %3")
+            .arg(QString::fromLatin1(name), QString::fromLatin1(type),
+                 window ? QString::fromLatin1(window->metaObject()->className()) : QStringLiteral("no window"));
     QTest::qFail(qPrintable(what), __FILE__, __LINE__);
 }
 
@@ -41,7 +45,19 @@ QWidget* standInHolder()
     return holder;
 }
 
-QLineEdit* edit(QWidget* window, const char* name) { return control<QLineEdit>(window, name); }
-void type(QWidget* window, const char* name, const QString& text) { edit(window, name)->setText(text); }
-void press(QWidget* window, const char* name) { control<QPushButton>(window, name)->click(); }
-QString labelText(QWidget* window, const char* name) { return control<QLabel>(window, name)->text(); }
+QLineEdit* edit(QWidget* window, const char* name)
+{
+    return control<QLineEdit>(window, name);
+}
+void type(QWidget* window, const char* name, const QString& text)
+{
+    edit(window, name)->setText(text);
+}
+void press(QWidget* window, const char* name)
+{
+    control<QPushButton>(window, name)->click();
+}
+QString labelText(QWidget* window, const char* name)
+{
+    return control<QLabel>(window, name)->text();
+}

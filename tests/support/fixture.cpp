@@ -62,7 +62,10 @@ void MessageBoxes::ignoreRest()
     unansweredConfirmation_ = false;
 }
 
-void MessageBoxes::answer(bool ok) { answers_.push_back(ok); }
+void MessageBoxes::answer(bool ok)
+{
+    answers_.push_back(ok);
+}
 
 QList<MessageBoxes::Shown> MessageBoxes::take()
 {
@@ -71,12 +74,16 @@ QList<MessageBoxes::Shown> MessageBoxes::take()
     return out;
 }
 
-QString boxLine(msg::Kind kind, const QString& text) { return msg::kindName(kind) + QStringLiteral(": ") + text; }
+QString boxLine(msg::Kind kind, const QString& text)
+{
+    return msg::kindName(kind) + QStringLiteral(": ") + text;
+}
 
 QString boxLines(const QList<MessageBoxes::Shown>& shown)
 {
     QStringList lines;
-    for (const MessageBoxes::Shown& s : shown) lines << boxLine(s.kind, s.text);
+    for (const MessageBoxes::Shown& s : shown)
+        lines << boxLine(s.kind, s.text);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -105,21 +112,31 @@ LibraryFixture::~LibraryFixture()
     QDir::setCurrent(previousDir_);
 }
 
-void LibraryFixture::writeSettings(const QStringList& lines) { writeLines(kSettingsFile, lines); }
+void LibraryFixture::writeSettings(const QStringList& lines)
+{
+    writeLines(kSettingsFile, lines);
+}
 
-void LibraryFixture::writeLastRun(const QDate& date) { writeLines(kLastRunFile, {formatDate(date)}); }
+void LibraryFixture::writeLastRun(const QDate& date)
+{
+    writeLines(kLastRunFile, {formatDate(date)});
+}
 
 // Runs the statement with its parameters bound (dates as ISO text); throws on an error.
 static QSqlQuery run(const QString& sql, const QVariantList& params)
 {
     QSqlQuery q;
     if (!q.prepare(sql)) throw std::runtime_error(q.lastError().text().toStdString());
-    for (const QVariant& p : params) q.addBindValue(p.typeId() == QMetaType::QDate ? QVariant(isoDate(p.toDate())) : p);
+    for (const QVariant& p : params)
+        q.addBindValue(p.typeId() == QMetaType::QDate ? QVariant(isoDate(p.toDate())) : p);
     if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
     return q;
 }
 
-void LibraryFixture::exec(const QString& sql, const QVariantList& params) { run(sql, params); }
+void LibraryFixture::exec(const QString& sql, const QVariantList& params)
+{
+    run(sql, params);
+}
 
 QVariant LibraryFixture::scalar(const QString& sql, const QVariantList& params)
 {
@@ -127,21 +144,26 @@ QVariant LibraryFixture::scalar(const QString& sql, const QVariantList& params)
     return q.next() ? q.value(0) : QVariant();
 }
 
-static QVariant orNull(const QDate& d) { return d.isValid() ? QVariant(isoDate(d)) : QVariant(); }
+static QVariant orNull(const QDate& d)
+{
+    return d.isValid() ? QVariant(isoDate(d)) : QVariant();
+}
 
 int LibraryFixture::addCustomer(const QString& trida, const QString& prijmeni, const QString& jmeno, int dluhy,
                                 const QVariant& dluhyZapl, const QString& email)
 {
-    exec(QStringLiteral("INSERT INTO zakaznici (Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, Dluhy, Dluhy_zapl)"
-                        " VALUES (?, ?, ?, 'Brno', '2014-03-02', ?, ?, ?)"),
-         {trida, prijmeni, jmeno, email, dluhy, dluhyZapl});
+    exec(
+        QStringLiteral("INSERT INTO zakaznici (Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, Dluhy, Dluhy_zapl)"
+                       " VALUES (?, ?, ?, 'Brno', '2014-03-02', ?, ?, ?)"),
+        {trida, prijmeni, jmeno, email, dluhy, dluhyZapl});
     return scalar(QStringLiteral("SELECT last_insert_rowid()")).toInt();
 }
 
 int LibraryFixture::addMedium(const QString& nazev, const QString& autor, const QString& druh, const QVariant& cena,
                               const QString& stav)
 {
-    exec(QStringLiteral("INSERT INTO media (Nazev, Autor, Druh, Zanr, Vydal, Cena, Stav) VALUES (?, ?, ?, 'pohádka', 'Albatros', ?, ?)"),
+    exec(QStringLiteral("INSERT INTO media (Nazev, Autor, Druh, Zanr, Vydal, Cena, Stav) VALUES (?, ?, ?, 'pohádka', "
+                        "'Albatros', ?, ?)"),
          {nazev, autor, druh, cena, stav});
     return scalar(QStringLiteral("SELECT last_insert_rowid()")).toInt();
 }

@@ -18,7 +18,7 @@
 // the boxes over until it ends, and then hands what it left (boxes not taken, answers not used) back to the
 // first one, so that the test's cleanup still sees them.
 class MessageBoxes {
-public:
+  public:
     struct Shown {
         msg::Kind kind;
         QString text;
@@ -43,7 +43,7 @@ public:
     // Called as each box is shown, before it is answered: a test looks at the windows behind it.
     std::function<void(const Shown&)> onShow;
 
-private:
+  private:
     void install();
     std::deque<bool> answers_;
     QList<Shown> shown_;
@@ -58,7 +58,7 @@ QString boxLine(msg::Kind kind, const QString& text);
 QString boxLines(const QList<MessageBoxes::Shown>& shown);
 
 class LibraryFixture {
-public:
+  public:
     explicit LibraryFixture(const QDate& today = QDate(2026, 12, 16));
     ~LibraryFixture();
     QString path() const { return dir_.path(); }
@@ -80,7 +80,7 @@ public:
     static QVariant scalar(const QString& sql, const QVariantList& params = {});
     static void exec(const QString& sql, const QVariantList& params = {});
 
-private:
+  private:
     QTemporaryDir dir_;
     QString previousDir_;
 };

@@ -10,14 +10,14 @@
 class GuiTest : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // The seam of the running test function; a MessageBoxes the test makes itself nests inside it.
     MessageBoxes& boxes() { return *boxes_; }
 
-protected slots:
+  protected slots:
     void init();
     void cleanup();
 
-private:
+  private:
     std::unique_ptr<MessageBoxes> boxes_;
 };

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 
 class MailServer {
-public:
+  public:
     struct Message {
         QByteArray raw;   // the message as stored
         QString mailFrom; // envelope sender, as the server saw it
@@ -50,7 +50,7 @@ public:
     // A loopback port on which nothing listens.
     static int freePort();
 
-private:
+  private:
     void start(const QStringList& arguments);
 
     QTemporaryDir dir_;

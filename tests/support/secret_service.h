@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 class SecretService {
-public:
+  public:
     SecretService();
     ~SecretService();
     bool running() const { return running_; }
@@ -17,7 +17,7 @@ public:
     // The secret that the store keeps under QtKeychain's attributes (secret-tool), or why it could not be read.
     QString lookup(const QString& service, const QString& key) const;
 
-private:
+  private:
     QTemporaryDir home_;
     QProcess bus_;
     QProcess keyring_;

@@ -8,7 +8,7 @@
 #include <atomic>
 
 class StallingSmtpServer : public QThread {
-public:
+  public:
     enum class Mode {
         Silent,           // takes the connection and never says a word
         Slow,             // answers each line after a second
@@ -24,10 +24,10 @@ public:
     // Connections taken so far.
     int connections() const { return connections_.load(); }
 
-protected:
+  protected:
     void run() override;
 
-private:
+  private:
     Mode mode_;
     std::atomic<int> port_ = 0;
     std::atomic<int> connections_ = 0;
