@@ -4,6 +4,8 @@
 #include "admin/admin_window.h"
 #include "data/admin_settings.h"
 #include "data/settings_files.h"
+#include "reviews/overdue_notices.h"
+#include "reviews/statistics_window.h"
 #include "support/gui_test.h"
 #include "support/review_windows.h"
 #include "ui/data_views.h"
@@ -210,6 +212,14 @@ class TestAccelerators : public GuiTest {
         QTest::newRow("admin A") << "TFSprava" << "Zálohy" << QChar('A') << "btnZavrit" << "zavřeno";
         QTest::newRow("admin U") << "TFSprava" << "Nový školní rok" << QChar('U') << "btnUpominky" << "Tisk upomínek";
         QTest::newRow("admin S") << "TFSprava" << "Import žáků" << QChar('S') << "btnStatistiky" << "Statistiky: Výpůjčky po měsících";
+        QTest::newRow("notices V") << "TFUpominky" << "po termínu, na žáka" << QChar('V') << "rbVypujcka" << "";
+        QTest::newRow("notices Á") << "TFUpominky" << "po termínu" << QChar(u'Á') << "rbZak" << "";
+        QTest::newRow("notices N") << "TFUpominky" << "po termínu" << QChar('N') << "btnNahled" << "Upomínky";
+        QTest::newRow("notices P") << "TFUpominky" << "po termínu" << QChar('P') << "btnPdf" << "Uložit upomínky jako PDF";
+        QTest::newRow("notices Z") << "TFUpominky" << "" << QChar('Z') << "btnZavrit" << "zavřeno";
+        QTest::newRow("statistics R") << "TFStatistiky" << "" << QChar('R') << "btnSkolniRok" << "";
+        QTest::newRow("statistics C") << "TFStatistiky" << "" << QChar('C') << "btnCsv" << "Uložit tabulku jako CSV";
+        QTest::newRow("statistics Z") << "TFStatistiky" << "" << QChar('Z') << "btnZavrit" << "zavřeno";
         QTest::newRow("return O") << "TFVratit" << "" << QChar('O') << "Button1" << "zavřeno";
         QTest::newRow("return C") << "TFVratit" << "" << QChar('C') << "Button2" << "zavřeno";
         // clang-format on
@@ -238,15 +248,37 @@ class TestAccelerators : public GuiTest {
             const QMap<QString, const char*> openers = {{"TFParametry", "Button2"}, {"TFHistorie", "Button6"},
                                                         {"TFDluznici", "Button3"},  {"TFNastaveni", "btnNastav"},
                                                         {"TFVratit", "btnVrat"},    {"TFSprava", "btnSprava"}};
-            const bool opened = inWindow<QDialog>(control<QPushButton>(&desk, openers.value(window)), [&](QDialog* w) {
-                QCOMPARE(w->metaObject()->className(), window.toLatin1());
-                if (state == QStringLiteral("Média")) control<QTabWidget>(w, "Parametry")->setCurrentIndex(1);
-                if (state == QStringLiteral("upomínky")) control<QAbstractButton>(w, "CheckBox1")->click();
-                if (auto* admin = qobject_cast<TFSprava*>(w)) enterAdmin(admin, state, boxes);
-                if (state == QStringLiteral("dlužník"))
-                    QVERIFY(control<DBGrid>(w, "DBGrid1")->query()->locate("ID_Osoby", dvorak));
-                press = pressAlt(w, letter, boxes, help);
-            });
+            // The printed notices and the statistics are opened from the administration window.
+            const QMap<QString, const char*> fromAdmin = {{"TFUpominky", "btnUpominky"},
+                                                          {"TFStatistiky", "btnStatistiky"}};
+            if (state.startsWith(QStringLiteral("po termínu")))
+                lib.addLoan(dvorak, lib.addMedium("Hobit", "Autor", "Kniha", 100, "Vypůjčeno"), QDate(2026, 11, 1),
+                            QDate(2026, 12, 1), "Nevráceno");
+            if (fromAdmin.contains(window)) {
+                const bool opened = inWindow<QDialog>(control<QPushButton>(&desk, "btnSprava"), [&](QDialog* admin) {
+                    const bool inner =
+                        inWindow<QDialog>(control<QPushButton>(admin, fromAdmin.value(window)), [&](QDialog* w) {
+                            QCOMPARE(w->metaObject()->className(), window.toLatin1());
+                            if (state.endsWith(QStringLiteral("na žáka")))
+                                control<QAbstractButton>(w, "rbZak")->click();
+                            press = pressAlt(w, letter, boxes, help);
+                        });
+                    QVERIFY(inner);
+                });
+                QVERIFY(opened);
+            }
+            const bool opened = fromAdmin.contains(window) ||
+                                inWindow<QDialog>(control<QPushButton>(&desk, openers.value(window)), [&](QDialog* w) {
+                                    QCOMPARE(w->metaObject()->className(), window.toLatin1());
+                                    if (state == QStringLiteral("Média"))
+                                        control<QTabWidget>(w, "Parametry")->setCurrentIndex(1);
+                                    if (state == QStringLiteral("upomínky"))
+                                        control<QAbstractButton>(w, "CheckBox1")->click();
+                                    if (auto* admin = qobject_cast<TFSprava*>(w)) enterAdmin(admin, state, boxes);
+                                    if (state == QStringLiteral("dlužník"))
+                                        QVERIFY(control<DBGrid>(w, "DBGrid1")->query()->locate("ID_Osoby", dvorak));
+                                    press = pressAlt(w, letter, boxes, help);
+                                });
             QVERIFY(opened);
         }
         QCOMPARE(press.button, button);
