@@ -69,7 +69,10 @@ Press pressAlt(QWidget* window, QChar letter, MessageBoxes& boxes, HelpCatcher& 
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == window) return;
+        // The window itself, or one it was opened from, is not what the key opened.
+        for (QWidget* w = window; w; w = w->parentWidget())
+            if (modal == w) return;
+        if (!modal) return;
         opened = titleOf(modal);
         modal->close();
     });
