@@ -3,6 +3,7 @@
 #include "data/errors.h"
 #include "reviews/overdue_notices.h"
 #include "support/desk.h"
+#include "support/gui_test.h"
 #include "ui/printing.h"
 
 #include <QLabel>
@@ -79,7 +80,7 @@ int pdfPages(const QString& file)
 
 } // namespace
 
-class TestOverdueNotices : public QObject {
+class TestOverdueNotices : public GuiTest {
     Q_OBJECT
   private slots:
     void slipsGroupedByClassAndSortedBySurname_data()
@@ -216,6 +217,7 @@ class TestOverdueNotices : public QObject {
         const QString file = f.path() + "/dlouhy.pdf";
         boxes.answer(true);
         w.UlozitPdf(file);
+        QCOMPARE(boxes.take().value(0).text, QString("Upomínky jsou uloženy v souboru \"%1\".").arg(file));
         QCOMPARE(pdfPages(file), pages);
         const QString text = runTool("pdftotext", {"-enc", "UTF-8", file, "-"}).simplified();
         for (int i = 0; i < 30; ++i) {

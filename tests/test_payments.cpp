@@ -2,6 +2,7 @@
 // transaction as the debt it clears; a payment not made leaves none.
 #include "data/payments.h"
 #include "support/desk.h"
+#include "support/gui_test.h"
 
 #include <QPushButton>
 #include <QSqlQuery>
@@ -20,7 +21,7 @@ QList<QVariantList> payments()
 
 } // namespace
 
-class TestPayments : public QObject {
+class TestPayments : public GuiTest {
     Q_OBJECT
   private slots:
     void paymentAtTheDeskIsRecorded_data()

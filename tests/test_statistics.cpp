@@ -6,6 +6,7 @@
 #include "data/statistics.h"
 #include "reviews/statistics_window.h"
 #include "support/desk.h"
+#include "support/gui_test.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -55,7 +56,7 @@ QStringList columnOf(QTableWidget* table, int column)
 
 } // namespace
 
-class TestStatistics : public QObject {
+class TestStatistics : public GuiTest {
     Q_OBJECT
   private slots:
     // The generator's demo library, a year of loans and returns, its debtors' payments: every number of the
