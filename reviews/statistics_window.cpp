@@ -130,8 +130,10 @@ TFStatistiky::TFStatistiky(const QDate& day, QWidget* parent)
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    for (QDateEdit* edit : {ui->deOd, ui->deDo})
+    for (QDateEdit* edit : {ui->deOd, ui->deDo}) {
         edit->setDisplayFormat(shortDateFormat());
+        edit->setKeyboardTracking(false); // a typed date is counted once it is whole, not at every digit
+    }
     const Period year = schoolYearOf(day_);
     ui->deOd->setDate(year.from);
     ui->deDo->setDate(year.to);
@@ -262,7 +264,7 @@ void TFStatistiky::showMoney()
 void TFStatistiky::btnSkolniRokClick()
 {
     const Period year = schoolYearOf(day_);
-    const QSignalBlocker blocker(ui->deOd);
+    const QSignalBlocker from(ui->deOd), to(ui->deDo);
     ui->deOd->setDate(year.from);
     ui->deDo->setDate(year.to);
     NactiStatistiky();
