@@ -9,6 +9,7 @@
 // is the part until the handlers returned. Its floor runs the very statements that ran, with the same
 // values, straight through the engine on the same connection, stepping through every row. The start runs
 // from creating the main window to the end of its activation, its first paint included.
+#include "bench/timing.h"
 #include "data/database.h"
 #include "data/dates.h"
 #include "data/query.h"
@@ -45,28 +46,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-// The CPU time of this thread: what the work costs even while other programs hold the cores.
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::Clock;
+using bench::cpuMs;
+using bench::median;
+using bench::msSince;
 
 struct Statement {
     QByteArray sql;

@@ -2,6 +2,7 @@
 // the window with its charts until it is shown), and the notices of every overdue loan written to a PDF file.
 //   lendora_reports_bench --size school|large --library FOLDER --out FILE.tsv [--iterations N]
 // Writes the medians as lines of the table that "lendora_bench --report" prints (scripts/bench.sh does).
+#include "bench/timing.h"
 #include "data/database.h"
 #include "data/dates.h"
 #include "data/settings_files.h"
@@ -24,22 +25,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::Clock;
+using bench::cpuMs;
+using bench::median;
+using bench::msSince;
 
 struct Case {
     QString name;
@@ -107,19 +96,18 @@ int main(int argc, char* argv[])
         };
         for (const Case& c : cases) {
             std::vector<double> ms, cpu;
-            benchmark::RegisterBenchmark(
-                qPrintable(size + QLatin1Char('/') + c.name),
-                [&](benchmark::State& state) {
-                    for (auto _ : state) {
-                        const auto t0 = Clock::now();
-                        const double c0 = cpuMs();
-                        c.act();
-                        const double spent = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-                        ms.push_back(spent);
-                        cpu.push_back(cpuMs() - c0);
-                        state.SetIterationTime(spent / 1000);
-                    }
-                })
+            benchmark::RegisterBenchmark(qPrintable(size + QLatin1Char('/') + c.name),
+                                         [&](benchmark::State& state) {
+                                             for (auto _ : state) {
+                                                 const auto t0 = Clock::now();
+                                                 const double c0 = cpuMs();
+                                                 c.act();
+                                                 const double spent = msSince(t0);
+                                                 ms.push_back(spent);
+                                                 cpu.push_back(cpuMs() - c0);
+                                                 state.SetIterationTime(spent / 1000);
+                                             }
+                                         })
                 ->UseManualTime()
                 ->Iterations(iterations)
                 ->Unit(benchmark::kMillisecond);
