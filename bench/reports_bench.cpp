@@ -89,9 +89,9 @@ int main(int argc, char* argv[])
              }},
             {QStringLiteral("notices of the overdue loans to PDF"), 2000,
              [&] {
-                 TFUpominky window(day, nullptr);
-                 overdue = static_cast<int>(overdueNotices(day, NoticeGrouping::PerLoan).size());
+                 TFUpominky window(day, nullptr); // one slip for each overdue loan
                  window.UlozitPdf(pdfs.filePath(QStringLiteral("upominky.pdf")));
+                 overdue = static_cast<int>(window.slips().size());
              }},
         };
         for (const Case& c : cases) {

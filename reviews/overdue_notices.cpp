@@ -12,9 +12,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QSet>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
 namespace {
 
@@ -30,41 +27,15 @@ QString classText(const QString& trida)
     return trida.isEmpty() ? QStringLiteral("bez třídy") : QStringLiteral("třída ") + trida;
 }
 
-void addBlock(QTextCursor& cursor, const QString& text, const QTextCharFormat& format,
-              const QTextBlockFormat& block = QTextBlockFormat())
+// One slip: who it is for, each loan in the reminder's wording with its days overdue, and the pupil's debt.
+Slip slipOf(const OverdueNotice& notice, const QDate& day)
 {
-    if (!cursor.atStart())
-        cursor.insertBlock(block);
-    else
-        cursor.setBlockFormat(block);
-    cursor.insertText(text, format);
-}
-
-// One slip: who it is for, each loan in the reminder's wording with its days overdue, the pupil's debt, and the
-// line to cut along.
-void addSlip(QTextCursor& cursor, const OverdueNotice& notice, const QDate& day)
-{
-    QTextCharFormat plain;
-    QTextCharFormat heading;
-    heading.setFontWeight(QFont::Bold);
-    heading.setFontPointSize(11);
-    QTextBlockFormat spaced;
-    spaced.setBottomMargin(4);
-    addBlock(cursor, QStringLiteral("Upomínka – %1, %2").arg(pupilName(notice), classText(notice.trida)), heading,
-             spaced);
+    Slip slip = {{QStringLiteral("Upomínka – %1, %2").arg(pupilName(notice), classText(notice.trida)), true}};
     for (const OverdueLoan& loan : notice.loans)
-        addBlock(cursor,
-                 reminderBody(ReminderKind::FollowUp, loan.maVratit, loan.nazev, loan.datumPujc) +
-                     QStringLiteral(" Dní po termínu: %1.").arg(loan.daysOverdue),
-                 plain, spaced);
-    addBlock(cursor, QStringLiteral("Dluh celkem: %1 Kč (ke dni %2)").arg(notice.dluhy).arg(formatDate(day)), plain);
-    QTextCharFormat grey;
-    grey.setForeground(Qt::gray);
-    QTextBlockFormat cut;
-    cut.setAlignment(Qt::AlignHCenter);
-    cut.setTopMargin(6);
-    cut.setBottomMargin(10);
-    addBlock(cursor, QStringLiteral("✂ ") + QStringLiteral("- ").repeated(50), grey, cut);
+        slip.push_back({reminderBody(ReminderKind::FollowUp, loan.maVratit, loan.nazev, loan.datumPujc) +
+                        QStringLiteral(" Dní po termínu: %1.").arg(loan.daysOverdue)});
+    slip.push_back({QStringLiteral("Dluh celkem: %1 Kč (ke dni %2)").arg(notice.dluhy).arg(formatDate(day))});
+    return slip;
 }
 
 } // namespace
@@ -86,8 +57,7 @@ TFUpominky::~TFUpominky() = default;
 
 void TFUpominky::NactiUpominky()
 {
-    document_.reset();
-    pageTops_.clear();
+    slips_.clear();
     notices_ = overdueNotices(day_, ui->rbVypujcka->isChecked() ? NoticeGrouping::PerLoan : NoticeGrouping::PerPupil);
 
     std::vector<QStringList> rows;
@@ -114,44 +84,17 @@ void TFUpominky::NactiUpominky()
     ui->btnPdf->setEnabled(!notices_.empty());
 }
 
-void TFUpominky::makeDocument()
+const std::vector<Slip>& TFUpominky::slips()
 {
-    if (document_) return;
-    auto document = std::make_unique<QTextDocument>();
-    QFont font = document->defaultFont();
-    font.setPointSize(10);
-    document->setDefaultFont(font);
-    QTextCursor cursor(document.get());
-    std::vector<int> slipStarts;
-    cursor.beginEditBlock();
-    for (const OverdueNotice& notice : notices_) {
-        slipStarts.push_back(cursor.atStart() ? 0 : cursor.block().blockNumber() + 1);
-        addSlip(cursor, notice, day_);
-    }
-    cursor.endEditBlock();
-    pageTops_ = layOutInParts(*document, slipStarts);
-    document_ = std::move(document);
-}
-
-const QTextDocument& TFUpominky::document()
-{
-    makeDocument();
-    return *document_;
-}
-
-const std::vector<double>& TFUpominky::pageTops()
-{
-    makeDocument();
-    return pageTops_;
+    if (slips_.empty())
+        for (const OverdueNotice& notice : notices_)
+            slips_.push_back(slipOf(notice, day_));
+    return slips_;
 }
 
 void TFUpominky::btnNahledClick()
 {
-    {
-        const BusyCursor busy;
-        makeDocument();
-    }
-    previewDocument(*document_, kTitle, this, pageTops_);
+    previewSlips(slips(), kTitle, this);
 }
 
 void TFUpominky::btnPdfClick()
@@ -171,8 +114,7 @@ void TFUpominky::UlozitPdf(const QString& path)
 {
     {
         const BusyCursor busy;
-        makeDocument();
-        writePdf(*document_, path, pageTops_);
+        writePdf(slips(), path);
     }
     msg::information(QStringLiteral("Upomínky jsou uloženy v souboru \"%1\".").arg(QDir::toNativeSeparators(path)));
 }

@@ -3,13 +3,13 @@
 // loan or one per pupil with all his overdue loans, grouped by class and sorted by surname, several to an A4
 // page with cut lines between them; shown in a print preview, printed or saved as PDF.
 #include "data/overdue_notices.h"
+#include "ui/printing.h"
 
 #include <QDate>
 #include <QDialog>
 #include <memory>
 #include <vector>
 
-class QTextDocument;
 namespace Ui {
 class TFUpominky;
 }
@@ -21,10 +21,8 @@ class TFUpominky : public QDialog {
     ~TFUpominky() override;
 
     Ui::TFUpominky* form() const { return ui.get(); }
-    // The slips as they are printed, for the grouping chosen, laid out for the page.
-    const QTextDocument& document();
-    // Where the printed pages begin in the document.
-    const std::vector<double>& pageTops();
+    // The slips as they are printed, for the grouping chosen.
+    const std::vector<Slip>& slips();
 
     void NactiUpominky();
     void btnNahledClick();
@@ -33,11 +31,8 @@ class TFUpominky : public QDialog {
     void UlozitPdf(const QString& path);
 
   private:
-    void makeDocument();
-
     std::unique_ptr<Ui::TFUpominky> ui;
     QDate day_;
     std::vector<OverdueNotice> notices_;
-    std::unique_ptr<QTextDocument> document_;
-    std::vector<double> pageTops_;
+    std::vector<Slip> slips_;
 };

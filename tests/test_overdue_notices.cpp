@@ -1,5 +1,5 @@
-// "Tisk upomínek": the slips of the loans overdue today, their texts, grouping and order read from the document
-// before it is printed, the preview, and a PDF read back with poppler's tools.
+// "Tisk upomínek": the slips of the loans overdue today, their texts, grouping and order read from what is
+// printed before it is printed, the preview, and a PDF read back with poppler's tools.
 #include "data/errors.h"
 #include "reviews/overdue_notices.h"
 #include "support/desk.h"
@@ -19,7 +19,6 @@
 namespace {
 
 const QDate kToday(2026, 12, 16);
-const QString kCut = QStringLiteral("✂ ") + QStringLiteral("- ").repeated(50);
 
 // A loan of a new medium of this title.
 void lend(LibraryFixture& f, int pupil, const QString& title, const QDate& lent, const QString& stav = "Nevráceno",
@@ -44,20 +43,16 @@ void fillLibrary(LibraryFixture& f)
     lend(f, cerny, "Poklad", QDate(2026, 11, 1), "Opožděně", QDate(2026, 11, 20)); // returned late
 }
 
-// The slips of the document: its text cut at the cut lines, each slip's lines.
-QList<QStringList> slips(const QTextDocument& document)
+// The slips as they are printed, each its paragraphs' texts.
+QList<QStringList> slips(TFUpominky& w)
 {
     QList<QStringList> out;
-    QStringList current;
-    for (const QString& line : document.toPlainText().split(QChar::ParagraphSeparator).join('\n').split('\n')) {
-        if (line == kCut) {
-            out << current;
-            current.clear();
-        } else {
-            current << line;
-        }
+    for (const Slip& slip : w.slips()) {
+        QStringList paragraphs;
+        for (const SlipParagraph& p : slip)
+            paragraphs << p.text;
+        out << paragraphs;
     }
-    if (!current.isEmpty()) out << current;
     return out;
 }
 
@@ -110,7 +105,7 @@ class TestOverdueNotices : public GuiTest {
 
         QStringList shown;
         static const QRegularExpression title(QStringLiteral("lhuta media (.*), zapujceneho"));
-        for (const QStringList& slip : ::slips(w.document())) {
+        for (const QStringList& slip : ::slips(w)) {
             QStringList titles;
             for (const QString& line : slip)
                 if (const auto m = title.match(line); m.hasMatch()) titles << m.captured(1);
@@ -130,7 +125,7 @@ class TestOverdueNotices : public GuiTest {
         fillLibrary(f);
         TFUpominky w(kToday, nullptr);
         control<QRadioButton>(&w, "rbZak")->setChecked(true);
-        const QStringList horak = slips(w.document()).value(1);
+        const QStringList horak = slips(w).value(1);
         QCOMPARE(horak,
                  QStringList({"Upomínka – Horák Petr, třída 2.A",
                               "Dobry den! Dnem 04.12.2026 vam vyprsela vypujcni lhuta media Ostrov, zapujceneho dne "
@@ -158,7 +153,7 @@ class TestOverdueNotices : public GuiTest {
         QVERIFY(!control<QPushButton>(&w, "btnPdf")->isEnabled());
     }
 
-    // Forty slips on a few pages: the preview and the PDF have the pages of the document's cuts, each page holds
+    // Forty slips on a few pages: the preview and the PDF have the same pages, each page holds
     // whole slips only, and every pupil is found in the PDF's text.
     void pdfOfSeveralPagesWithWholeSlips()
     {
@@ -172,22 +167,20 @@ class TestOverdueNotices : public GuiTest {
                  QStringLiteral("Tajemství starého mlýna %1").arg(i), QDate(2026, 11, 1 + i % 28));
         }
         TFUpominky w(kToday, nullptr);
-        const int pages = static_cast<int>(w.pageTops().size());
-        QVERIFY2(pages > 1 && pages < 10, qPrintable(QString::number(pages)));
-
         int previewPages = 0;
         whenModal([&](QWidget* modal) {
             if (auto* preview = modal->findChild<QPrintPreviewWidget*>()) previewPages = preview->pageCount();
             modal->close();
         });
         control<QPushButton>(&w, "btnNahled")->click();
-        QCOMPARE(previewPages, pages);
+        QVERIFY2(previewPages > 1 && previewPages < 10, qPrintable(QString::number(previewPages)));
 
         const QString file = f.path() + "/upominky.pdf";
         boxes.answer(true);
         w.UlozitPdf(file);
         QCOMPARE(boxes.take().value(0).text, QString("Upomínky jsou uloženy v souboru \"%1\".").arg(file));
-        QCOMPARE(pdfPages(file), pages);
+        const int pages = pdfPages(file);
+        QCOMPARE(pages, previewPages);
         const QString text = runTool("pdftotext", {"-enc", "UTF-8", file, "-"}).simplified();
         for (const QString& name : names)
             QVERIFY2(text.contains("Upomínka – " + name), qPrintable(name));
@@ -210,15 +203,13 @@ class TestOverdueNotices : public GuiTest {
             lend(f, pupil, QStringLiteral("Svazek %1").arg(i, 2, 10, QLatin1Char('0')), QDate(2026, 11, 1));
         TFUpominky w(kToday, nullptr);
         control<QRadioButton>(&w, "rbZak")->setChecked(true);
-        QCOMPARE(slips(w.document()).size(), 1);
-        const int pages = static_cast<int>(w.pageTops().size());
-        QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+        QCOMPARE(slips(w).size(), 1);
 
         const QString file = f.path() + "/dlouhy.pdf";
         boxes.answer(true);
         w.UlozitPdf(file);
         QCOMPARE(boxes.take().value(0).text, QString("Upomínky jsou uloženy v souboru \"%1\".").arg(file));
-        QCOMPARE(pdfPages(file), pages);
+        QVERIFY2(pdfPages(file) >= 2, qPrintable(QString::number(pdfPages(file))));
         const QString text = runTool("pdftotext", {"-enc", "UTF-8", file, "-"}).simplified();
         for (int i = 0; i < 30; ++i) {
             const QString title = QStringLiteral("media Svazek %1,").arg(i, 2, 10, QLatin1Char('0'));
