@@ -1,5 +1,6 @@
 #include "data/overdue_notices.h"
 
+#include "data/dates.h"
 #include "data/query.h"
 #include "data/status_words.h"
 
@@ -9,36 +10,25 @@
 
 std::vector<OverdueNotice> overdueNotices(const QDate& day, NoticeGrouping grouping)
 {
-    Query q;
-    q.setSql({QStringLiteral("SELECT h.ID_Vypujcky, h.ID_Osoby, h.Datum_Pujc, h.Ma_Vratit, m.Nazev,"),
-              QStringLiteral(" z.Trida, z.Prijmeni, z.Jmeno, z.Dluhy"),
-              QStringLiteral("FROM historie h JOIN zakaznici z ON z.ID_Osoby = h.ID_Osoby"),
-              QStringLiteral(" LEFT JOIN media m ON m.ID_Media = h.ID_Media"),
-              QStringLiteral("WHERE h.Stav IN (:ParVypujceno, :ParNevraceno) AND h.Ma_Vratit < :ParDen"),
-              QStringLiteral("ORDER BY h.ID_Osoby, h.Ma_Vratit, h.ID_Vypujcky")});
-    q.setText(QStringLiteral("ParVypujceno"), stav::Vypujceno);
-    q.setText(QStringLiteral("ParNevraceno"), stav::Nevraceno);
-    q.setDate(QStringLiteral("ParDen"), day);
-    q.open();
-
     std::vector<OverdueNotice> notices;
-    for (int row = 1; row <= q.recordCount(); ++row) {
-        q.moveTo(row);
-        const int32_t idOsoby = q.integer(QStringLiteral("ID_Osoby"));
-        const QDate due = q.date(QStringLiteral("Ma_Vratit"));
-        const OverdueLoan loan{q.integer(QStringLiteral("ID_Vypujcky")), q.text(QStringLiteral("Nazev")),
-                               q.date(QStringLiteral("Datum_Pujc")), due, static_cast<int32_t>(due.daysTo(day))};
-        if (grouping == NoticeGrouping::PerPupil && !notices.empty() && notices.back().idOsoby == idOsoby) {
-            notices.back().loans.push_back(loan);
-            continue;
-        }
-        notices.push_back({idOsoby,
-                           q.text(QStringLiteral("Trida")),
-                           q.text(QStringLiteral("Prijmeni")),
-                           q.text(QStringLiteral("Jmeno")),
-                           q.integer(QStringLiteral("Dluhy")),
-                           {loan}});
-    }
+    // One pass in the order of pupil and due date: a query would read the sorted rows page by page.
+    eachRow(QStringLiteral("SELECT h.ID_Vypujcky, h.ID_Osoby, h.Datum_Pujc, h.Ma_Vratit, m.Nazev,"
+                           " z.Trida, z.Prijmeni, z.Jmeno, z.Dluhy"
+                           " FROM historie h JOIN zakaznici z ON z.ID_Osoby = h.ID_Osoby"
+                           " LEFT JOIN media m ON m.ID_Media = h.ID_Media"
+                           " WHERE h.Stav IN (?, ?) AND h.Ma_Vratit < ?"
+                           " ORDER BY h.ID_Osoby, h.Ma_Vratit, h.ID_Vypujcky"),
+            {stav::Vypujceno, stav::Nevraceno, isoDate(day)}, [&](const QVariantList& row) {
+                const int32_t idOsoby = row[1].toInt();
+                const QDate due = fromIsoDate(row[3].toString());
+                const OverdueLoan loan{row[0].toInt(), row[4].toString(), fromIsoDate(row[2].toString()), due,
+                                       static_cast<int32_t>(due.daysTo(day))};
+                if (grouping == NoticeGrouping::PerPupil && !notices.empty() && notices.back().idOsoby == idOsoby)
+                    notices.back().loans.push_back(loan);
+                else
+                    notices.push_back(
+                        {idOsoby, row[5].toString(), row[6].toString(), row[7].toString(), row[8].toInt(), {loan}});
+            });
 
     QCollator collator{QLocale()};
     QCollator classes{QLocale()};
