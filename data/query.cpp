@@ -193,12 +193,14 @@ void Query::addSql(const QString& line)
 {
     lines_ << line;
     countLines_.clear();
+    positionLines_.clear();
     beforeRun_ = nullptr;
 }
 void Query::setSql(const QStringList& lines)
 {
     lines_ = lines;
     countLines_.clear();
+    positionLines_.clear();
     beforeRun_ = nullptr;
 }
 void Query::setCountSql(const QStringList& lines)
@@ -208,6 +210,11 @@ void Query::setCountSql(const QStringList& lines)
 void Query::setBeforeRun(std::function<void()> step)
 {
     beforeRun_ = std::move(step);
+}
+void Query::setPositionSql(const QString& keyField, const QStringList& lines)
+{
+    positionKey_ = keyField;
+    positionLines_ = lines;
 }
 
 void Query::setText(const QString& param, const QString& value)
@@ -443,6 +450,20 @@ bool Query::locate(const QString& field, const QVariant& value)
             if (i >= covered && matches(statement.value(valueColumn))) return i;
         return -1;
     };
+    if (found < 0 && covered < count_ && !positionLines_.isEmpty() &&
+        field.compare(positionKey_, Qt::CaseInsensitive) == 0) {
+        auto params = params_;
+        params[QStringLiteral("parklic")] = value;
+        const auto [sql, values] = statementOf(positionLines_, params);
+        if (beforeRun_) beforeRun_();
+        Statement statement(sql, values);
+        if (!statement.step()) return false;
+        const int before = static_cast<int>(statement.value(0).toLongLong());
+        if (before < count_) {
+            moveToIndex(before);
+            if (matches(this->value(field))) return true;
+        }
+    }
     if (found < 0 && covered < count_) {
         const QByteArray keyOnly = "SELECT \"" + fields_[column].toUtf8() + "\" FROM (" + ended(statement_) + "\n)";
         found = position(keyOnly, 0);

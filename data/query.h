@@ -42,6 +42,11 @@ class Query {
     // up to date there).
     void setCountSql(const QStringList& lines);
     void setBeforeRun(std::function<void()> step);
+    // For a result in the order of its key field: a statement with the same parameters and :ParKlic that
+    // gives the number of rows before the row with that key, or no row when the result has none. Locating
+    // by the key then costs a count in the engine instead of reading the keys of the rows before it; the
+    // row found there is checked as any located row is.
+    void setPositionSql(const QString& keyField, const QStringList& lines);
 
     void setText(const QString& param, const QString& value);
     void setInt(const QString& param, int32_t value);
@@ -104,6 +109,8 @@ class Query {
     QString name_;
     QStringList lines_;
     QStringList countLines_;
+    QString positionKey_;
+    QStringList positionLines_;
     std::function<void()> beforeRun_;
     std::map<QString, QVariant> params_; // by lower-case name
     bool active_ = false;

@@ -267,6 +267,8 @@ void prepareSearchIndexes()
         // The lists sorted by title or surname read their first rows in that order, without sorting all.
         run(QStringLiteral("CREATE INDEX IF NOT EXISTS media_nazev ON media (Nazev)"));
         run(QStringLiteral("CREATE INDEX IF NOT EXISTS zakaznici_prijmeni ON zakaznici (Prijmeni)"));
+        // The media of one status in the order of their keys: the lending list counts its rows up to one.
+        run(QStringLiteral("CREATE INDEX IF NOT EXISTS media_stav ON media (Stav)"));
         if (!complete()) {
             Savepoint savepoint;
             create();

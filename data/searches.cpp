@@ -44,19 +44,18 @@ void search(Query& q, const SearchIndex& index, const QString& text, const std::
     const QString upper = localeUpper(text);
     const Way way = text.isEmpty() && emptyIsPlain ? Way::Plain : wayOf(upper);
     const QString table = index.table;
+    QString from = QStringLiteral("FROM ") + table;
     QStringList conditions;
     switch (way) {
     case Way::Plain:
-        q.setSql({QStringLiteral("SELECT * FROM ") + table});
         if (!text.isEmpty() || emptyIsPlain) conditions << plainCondition(q, index, text);
         break;
     case Way::Every:
-        q.setSql({QStringLiteral("SELECT * FROM ") + table});
         q.setText(QStringLiteral("ParHledani"), QString());
         break;
     case Way::Trigrams:
-        q.setSql({QStringLiteral("SELECT %1.* FROM %2 JOIN %1 ON %1.%3 = %2.rowid")
-                      .arg(table, index.trigrams(), index.key)});
+        // The matches first, whatever index the kept column has.
+        from = QStringLiteral("FROM %2 CROSS JOIN %1 ON %1.%3 = %2.rowid").arg(table, index.trigrams(), index.key);
         conditions << QStringLiteral("%1 MATCH :ParHledani").arg(index.trigrams());
         // One phrase, quoted: every character stands for itself.
         q.setText(QStringLiteral("ParHledani"), QLatin1Char('"') +
@@ -65,18 +64,30 @@ void search(Query& q, const SearchIndex& index, const QString& text, const std::
         break;
     case Way::Short:
         // The search rows first, in the order of their keys; the table's row is looked up for those that match.
-        q.setSql(
-            {QStringLiteral("SELECT %1.* FROM %2 CROSS JOIN %1 ON %1.%3 = %2.ID").arg(table, index.rows(), index.key)});
+        from = QStringLiteral("FROM %2 CROSS JOIN %1 ON %1.%3 = %2.ID").arg(table, index.rows(), index.key);
         conditions << QStringLiteral("instr(%1.Hledani, :ParHledani) > 0").arg(index.rows());
         q.setText(QStringLiteral("ParHledani"), upper);
         break;
     }
     if (kept) {
-        conditions << QStringLiteral("%1.%2 = :ParStav").arg(table, index.kept);
+        // A list in another order reads its first rows through the index of that order; the "+" keeps the
+        // engine from taking the kept column's index and sorting all the rows of the status instead.
+        conditions << QStringLiteral("%1%2.%3 = :ParStav")
+                          .arg(order.isEmpty() ? QString() : QStringLiteral("+"), table, index.kept);
         q.setText(QStringLiteral("ParStav"), *kept);
     }
-    if (!conditions.isEmpty()) q.addSql(QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")));
+    const QString where =
+        conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    q.setSql({QStringLiteral("SELECT %1.* ").arg(table) + from + where});
     if (!order.isEmpty()) q.addSql(order);
+    if (order.isEmpty()) {
+        // Every way gives the rows in the order of their keys: a row is found by counting the keys before it.
+        const QString keyed = (where.isEmpty() ? QStringLiteral(" WHERE ") : where + QStringLiteral(" AND ")) +
+                              QStringLiteral("%1.%2 ").arg(table, index.key);
+        q.setPositionSql(index.key, {QStringLiteral("SELECT (SELECT count(*) ") + from + keyed +
+                                     QStringLiteral("< :ParKlic) WHERE EXISTS (SELECT 1 ") + from + keyed +
+                                     QStringLiteral("= :ParKlic)")});
+    }
     if (way == Way::Plain) return;
 
     // An index is read only once it is up to date, at the open and at every later read of the rows.

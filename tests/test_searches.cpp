@@ -1,5 +1,5 @@
 // The searches through the search indexes give exactly the rows of the plain statements, in the same order,
-// on a generated library, and never a stale result, whoever wrote the tables.
+// on a generated library, and never a stale result, whoever wrote the tables; a row is located by its key.
 #include "data/database.h"
 #include "data/dates.h"
 #include "data/search_index.h"
@@ -74,6 +74,34 @@ void compareWithPlain(const QString& search, const QString& text)
     QVERIFY2(indexed.count == plain.count,
              qPrintable(QString("%1 '%2': %3 rows, plainly %4").arg(search, text).arg(indexed.count).arg(plain.count)));
     QCOMPARE(indexed.rows, plain.rows);
+}
+
+// A row far down a freshly opened result is located by its key: the current row is then that row, found by a
+// count in the engine rather than by reading the keys before it (the debtors' list, sorted by what they paid,
+// reads them). A key the result does not hold leaves the current row where it was.
+void locateByKey(const QString& search, const QString& text)
+{
+    const Result plain = run(search, text, false);
+    const QString key = search == "media" || search == "available" ? "ID_Media" : "ID_Osoby";
+    bool keysRead = false;
+    Query::trace = [&keysRead, &key](const QString& sql, const QVariantList&) {
+        keysRead = keysRead || sql.startsWith("SELECT \"" + key + "\" FROM (");
+    };
+    for (const int row : {plain.count - 1, plain.count / 2}) {
+        if (plain.count == 0) break;
+        Query q;
+        searchNamed(search)(q, text);
+        q.open();
+        QVERIFY(q.locate(key, plain.rows[row].section('|', 0, 0).toLongLong()));
+        QCOMPARE(q.recNo(), row + 1);
+    }
+    Query q;
+    searchNamed(search)(q, text);
+    q.open();
+    QVERIFY(!q.locate(key, 999999999));
+    QCOMPARE(q.recNo(), plain.count > 0 ? 1 : 0);
+    Query::trace = nullptr;
+    QVERIFY2(keysRead == (search == "debtors" && plain.count > 64), qPrintable(search + ": the keys were read"));
 }
 
 // A second connection to the library, as another program has it: no functions of ours, only SQL.
@@ -173,8 +201,10 @@ class TestSearches : public QObject {
     void indexedSearchesGiveThePlainRows()
     {
         QFETCH(QString, text);
-        for (const QString& search : kSearches)
+        for (const QString& search : kSearches) {
             compareWithPlain(search, text);
+            locateByKey(search, text);
+        }
     }
 
     // Rows written by another program, after the index had been brought up to date: the next search finds
