@@ -70,13 +70,18 @@ QString pastable(const std::vector<QStringList>& rows)
     return text;
 }
 
-// Shows the chart in the page's place for it, instead of the one there before.
-void showChart(QLayout* place, QChart* chart)
+void clearPlace(QLayout* place)
 {
     while (QLayoutItem* item = place->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+}
+
+// Shows the chart in the page's place for it, instead of the one there before.
+void showChart(QLayout* place, QChart* chart)
+{
+    clearPlace(place);
     chart->legend()->setVisible(chart->series().size() > 0 &&
                                 chart->series().front()->type() == QAbstractSeries::SeriesTypeBar &&
                                 static_cast<QBarSeries*>(chart->series().front())->count() > 1);
@@ -151,6 +156,7 @@ TFStatistiky::TFStatistiky(const QDate& day, QWidget* parent)
     onEvent(ui->btnSkolniRok, &QPushButton::clicked, this, &TFStatistiky::btnSkolniRokClick);
     onEvent(ui->btnKopirovat, &QPushButton::clicked, this, &TFStatistiky::btnKopirovatClick);
     onEvent(ui->btnCsv, &QPushButton::clicked, this, &TFStatistiky::btnCsvClick);
+    onEvent(ui->Stranky, &QTabWidget::currentChanged, this, &TFStatistiky::showPendingChart);
     connect(ui->btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
     resize(980, 600);
     guarded([this] { NactiStatistiky(); });
@@ -186,7 +192,7 @@ void TFStatistiky::showLoansPerMonth()
     fillTable(ui->tblVypujcky, rows, {1});
     QChart* chart = barChart(new QBarSeries, months, {barSet(QStringLiteral("Výpůjčky"), loans)});
     chart->setTitle(QStringLiteral("Výpůjčky po měsících"));
-    showChart(ui->grafVypujcky, chart);
+    placeChart(ui->grafVypujcky, chart);
 }
 
 void TFStatistiky::showTopTitles()
@@ -204,7 +210,7 @@ void TFStatistiky::showTopTitles()
     fillTable(ui->tblTituly, rows, {0, 3});
     QChart* chart = barChart(new QHorizontalBarSeries, titles, {barSet(QStringLiteral("Výpůjčky"), loans)});
     chart->setTitle(QStringLiteral("%1 nejpůjčovanějších titulů").arg(kTopTitles));
-    showChart(ui->grafTituly, chart);
+    placeChart(ui->grafTituly, chart);
 }
 
 void TFStatistiky::showClasses()
@@ -224,7 +230,7 @@ void TFStatistiky::showClasses()
         barChart(new QBarSeries, classes,
                  {barSet(QStringLiteral("Výpůjčky"), loans), barSet(QStringLiteral("Po termínu"), overdue)});
     chart->setTitle(QStringLiteral("Výpůjčky a výpůjčky po termínu podle tříd"));
-    showChart(ui->grafTridy, chart);
+    placeChart(ui->grafTridy, chart);
 }
 
 void TFStatistiky::showMoney()
@@ -248,7 +254,7 @@ void TFStatistiky::showMoney()
     QChart* chart = barChart(new QBarSeries, months,
                              {barSet(QStringLiteral("Pokuty"), fines), barSet(QStringLiteral("Úhrady"), paid)});
     chart->setTitle(QStringLiteral("Pokuty a úhrady dluhů po měsících (Kč)"));
-    showChart(ui->grafPenize, chart);
+    placeChart(ui->grafPenize, chart);
 
     const QDate first = statistics_.firstPayment;
     if (!first.isValid())
@@ -259,6 +265,23 @@ void TFStatistiky::showMoney()
                                    .arg(formatDate(first)));
     else
         ui->lblUhrady->clear();
+}
+
+void TFStatistiky::placeChart(QLayout* place, QChart* chart)
+{
+    clearPlace(place);
+    pendingCharts_[place].reset(chart);
+    showPendingChart();
+}
+
+void TFStatistiky::showPendingChart()
+{
+    for (auto pending = pendingCharts_.begin(); pending != pendingCharts_.end(); ++pending)
+        if (pending->first->parentWidget() == ui->Stranky->currentWidget()) {
+            showChart(pending->first, pending->second.release());
+            pendingCharts_.erase(pending);
+            return;
+        }
 }
 
 void TFStatistiky::btnSkolniRokClick()

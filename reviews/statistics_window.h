@@ -6,8 +6,11 @@
 
 #include <QDate>
 #include <QDialog>
+#include <map>
 #include <memory>
 
+class QChart;
+class QLayout;
 class QTableWidget;
 namespace Ui {
 class TFStatistiky;
@@ -35,8 +38,13 @@ class TFStatistiky : public QDialog {
     void showTopTitles();
     void showClasses();
     void showMoney();
+    // A chart is laid out even on a page that is not shown, and the charts cost most of the window's time
+    // beyond the numbers: each page gets the latest chart made for it when the page is shown.
+    void placeChart(QLayout* place, QChart* chart);
+    void showPendingChart();
 
     std::unique_ptr<Ui::TFStatistiky> ui;
+    std::map<QLayout*, std::unique_ptr<QChart>> pendingCharts_;
     QDate day_;
     LibraryStatistics statistics_;
 };

@@ -9,6 +9,11 @@
 #include "support/gui_test.h"
 
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QClipboard>
 #include <QDateEdit>
 #include <QLabel>
@@ -52,6 +57,24 @@ QStringList columnOf(QTableWidget* table, int column)
     for (int r = 0; r < table->rowCount(); ++r)
         cells << table->item(r, column)->text();
     return cells;
+}
+
+// The chart on a page as the user sees it: its title, its categories, and the values of each set of bars.
+QStringList chartOn(QWidget* page)
+{
+    const QList<QChartView*> views = page->findChildren<QChartView*>();
+    if (views.size() != 1) return {QString("%1 charts").arg(views.size())};
+    const QChart* chart = views.front()->chart();
+    QStringList seen{chart->title()};
+    for (QAbstractAxis* axis : chart->axes())
+        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) seen << categories->categories().join(' ');
+    for (QBarSet* set : static_cast<QAbstractBarSeries*>(chart->series().front())->barSets()) {
+        QStringList values;
+        for (int i = 0; i < set->count(); ++i)
+            values << QString::number(set->at(i));
+        seen << set->label() + ": " + values.join(' ');
+    }
+    return seen;
 }
 
 } // namespace
@@ -322,6 +345,37 @@ class TestStatistics : public GuiTest {
                                            "da;V\xC3\xBDp\xC5\xAFj\xC4\x8D"
                                            "ek;Po term\xC3\xADnu\r\n"
                                            "2.A;2;1\r\n10.A;1;1\r\n"));
+    }
+
+    // Each page shows the chart of the numbers on screen, also a page first opened after the period changed.
+    void chartsFollowThePeriod()
+    {
+        LibraryFixture f(QDate(2026, 12, 16));
+        const int novak = f.addCustomer("10.A", "Novák", "Jan");
+        const int cerna = f.addCustomer("2.A", "Černá", "Eva");
+        const int ostrov = f.addMedium("Ostrov");
+        f.addLoan(novak, ostrov, QDate(2026, 9, 10), QDate(2026, 9, 24), "Opožděně", QDate(2026, 10, 2), 8);
+        f.addLoan(cerna, ostrov, QDate(2026, 10, 5), QDate(2026, 10, 19), "OK", QDate(2026, 10, 9), 0);
+        f.addLoan(cerna, ostrov, QDate(2026, 11, 20), QDate(2026, 12, 4), "Nevráceno");
+
+        TFStatistiky w(QDate(2026, 12, 16), nullptr);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* pages = control<QTabWidget>(&w, "Stranky");
+        QCOMPARE(chartOn(pages->widget(0)),
+                 QStringList({"Výpůjčky po měsících", "9/26 10/26 11/26 12/26 1/27 2/27 3/27 4/27 5/27 6/27 7/27 8/27",
+                              "Výpůjčky: 1 1 1 0 0 0 0 0 0 0 0 0"}));
+        pages->setCurrentIndex(2);
+        QCOMPARE(chartOn(pages->widget(2)), QStringList({"Výpůjčky a výpůjčky po termínu podle tříd", "2.A 10.A",
+                                                         "Výpůjčky: 2 1", "Po termínu: 1 1"}));
+
+        pages->setCurrentIndex(0);
+        control<QDateEdit>(&w, "deOd")->setDate(QDate(2026, 10, 1));
+        QCOMPARE(chartOn(pages->widget(0)).mid(2), QStringList({"Výpůjčky: 1 1 0 0 0 0 0 0 0 0 0"}));
+        pages->setCurrentIndex(2);
+        QCOMPARE(chartOn(pages->widget(2)).mid(1), QStringList({"2.A", "Výpůjčky: 2", "Po termínu: 1"}));
+        pages->setCurrentIndex(3);
+        QCOMPARE(chartOn(pages->widget(3)).mid(2, 1), QStringList({"Pokuty: 8 0 0 0 0 0 0 0 0 0 0"}));
     }
 
     void noPaymentRecordedYet()
