@@ -190,9 +190,11 @@ void TFStatistiky::showLoansPerMonth()
     }
     rows.push_back({QStringLiteral("Celkem"), QString::number(total)});
     fillTable(ui->tblVypujcky, rows, {1});
-    QChart* chart = barChart(new QBarSeries, months, {barSet(QStringLiteral("Výpůjčky"), loans)});
-    chart->setTitle(QStringLiteral("Výpůjčky po měsících"));
-    placeChart(ui->grafVypujcky, chart);
+    placeChart(ui->grafVypujcky, [months, loans] {
+        QChart* chart = barChart(new QBarSeries, months, {barSet(QStringLiteral("Výpůjčky"), loans)});
+        chart->setTitle(QStringLiteral("Výpůjčky po měsících"));
+        return chart;
+    });
 }
 
 void TFStatistiky::showTopTitles()
@@ -208,9 +210,11 @@ void TFStatistiky::showTopTitles()
         loans.prepend(static_cast<qreal>(t.loans));
     }
     fillTable(ui->tblTituly, rows, {0, 3});
-    QChart* chart = barChart(new QHorizontalBarSeries, titles, {barSet(QStringLiteral("Výpůjčky"), loans)});
-    chart->setTitle(QStringLiteral("%1 nejpůjčovanějších titulů").arg(kTopTitles));
-    placeChart(ui->grafTituly, chart);
+    placeChart(ui->grafTituly, [titles, loans] {
+        QChart* chart = barChart(new QHorizontalBarSeries, titles, {barSet(QStringLiteral("Výpůjčky"), loans)});
+        chart->setTitle(QStringLiteral("%1 nejpůjčovanějších titulů").arg(kTopTitles));
+        return chart;
+    });
 }
 
 void TFStatistiky::showClasses()
@@ -226,11 +230,13 @@ void TFStatistiky::showClasses()
         overdue << static_cast<qreal>(c.overdue);
     }
     fillTable(ui->tblTridy, rows, {1, 2});
-    QChart* chart =
-        barChart(new QBarSeries, classes,
-                 {barSet(QStringLiteral("Výpůjčky"), loans), barSet(QStringLiteral("Po termínu"), overdue)});
-    chart->setTitle(QStringLiteral("Výpůjčky a výpůjčky po termínu podle tříd"));
-    placeChart(ui->grafTridy, chart);
+    placeChart(ui->grafTridy, [classes, loans, overdue] {
+        QChart* chart =
+            barChart(new QBarSeries, classes,
+                     {barSet(QStringLiteral("Výpůjčky"), loans), barSet(QStringLiteral("Po termínu"), overdue)});
+        chart->setTitle(QStringLiteral("Výpůjčky a výpůjčky po termínu podle tříd"));
+        return chart;
+    });
 }
 
 void TFStatistiky::showMoney()
@@ -251,10 +257,12 @@ void TFStatistiky::showMoney()
     }
     rows.push_back({QStringLiteral("Celkem"), QString::number(finesTotal), QString::number(paidTotal)});
     fillTable(ui->tblPenize, rows, {1, 2});
-    QChart* chart = barChart(new QBarSeries, months,
-                             {barSet(QStringLiteral("Pokuty"), fines), barSet(QStringLiteral("Úhrady"), paid)});
-    chart->setTitle(QStringLiteral("Pokuty a úhrady dluhů po měsících (Kč)"));
-    placeChart(ui->grafPenize, chart);
+    placeChart(ui->grafPenize, [months, fines, paid] {
+        QChart* chart = barChart(new QBarSeries, months,
+                                 {barSet(QStringLiteral("Pokuty"), fines), barSet(QStringLiteral("Úhrady"), paid)});
+        chart->setTitle(QStringLiteral("Pokuty a úhrady dluhů po měsících (Kč)"));
+        return chart;
+    });
 
     const QDate first = statistics_.firstPayment;
     if (!first.isValid())
@@ -267,10 +275,10 @@ void TFStatistiky::showMoney()
         ui->lblUhrady->clear();
 }
 
-void TFStatistiky::placeChart(QLayout* place, QChart* chart)
+void TFStatistiky::placeChart(QLayout* place, std::function<QChart*()> chart)
 {
     clearPlace(place);
-    pendingCharts_[place].reset(chart);
+    pendingCharts_[place] = std::move(chart);
     showPendingChart();
 }
 
@@ -278,7 +286,7 @@ void TFStatistiky::showPendingChart()
 {
     for (auto pending = pendingCharts_.begin(); pending != pendingCharts_.end(); ++pending)
         if (pending->first->parentWidget() == ui->Stranky->currentWidget()) {
-            showChart(pending->first, pending->second.release());
+            showChart(pending->first, pending->second());
             pendingCharts_.erase(pending);
             return;
         }

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -38,13 +39,13 @@ class TFStatistiky : public QDialog {
     void showTopTitles();
     void showClasses();
     void showMoney();
-    // A chart is laid out even on a page that is not shown, and the charts cost most of the window's time
-    // beyond the numbers: each page gets the latest chart made for it when the page is shown.
-    void placeChart(QLayout* place, QChart* chart);
+    // A chart is laid out as soon as it is made, even for a page that is not shown, and the charts cost most
+    // of the window's time beyond the numbers: a page's chart is made when the page is shown, the latest one.
+    void placeChart(QLayout* place, std::function<QChart*()> chart);
     void showPendingChart();
 
     std::unique_ptr<Ui::TFStatistiky> ui;
-    std::map<QLayout*, std::unique_ptr<QChart>> pendingCharts_;
+    std::map<QLayout*, std::function<QChart*()>> pendingCharts_;
     QDate day_;
     LibraryStatistics statistics_;
 };
