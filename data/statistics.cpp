@@ -143,12 +143,13 @@ std::vector<TitleLoans> topTitlesOf(std::vector<int64_t> lentMedia)
         if (loansOf.empty() || loansOf.back().first != medium) loansOf.emplace_back(medium, 0);
         ++loansOf.back().second;
     }
-    // The media lent, looked up in the order of their numbers in one statement.
+    if (loansOf.empty()) return {};
+    // The numbers of the media lent handed over as one JSON array, the media looked up in their order: one
+    // statement rather than one for each medium, and no pass over the media not lent.
     std::string numbers;
     for (const auto& [medium, loans] : loansOf)
         numbers += (numbers.empty() ? "" : ",") + std::to_string(medium);
     LentTitles titles;
-    if (loansOf.empty()) return {};
     eachRawRow(QStringLiteral("SELECT m.ID_Media, m.Nazev, m.Autor FROM json_each(?) AS j"
                               " CROSS JOIN media AS m ON m.ID_Media = j.value"),
                {QString::fromLatin1("[" + numbers + "]")}, [&](const RawRow& row) {
