@@ -75,6 +75,7 @@ class Statement {
         return false;
     }
     int columns() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+    sqlite3_stmt* handle() const { return stmt_; }
     // Rows changed by the statement just stepped through.
     int changes() const { return stmt_ ? sqlite3_changes(db_) : 0; }
     // The engine sorted the result before its first row: all rows are made, stepping through them is cheap.
@@ -564,6 +565,37 @@ void eachRow(const QString& sql, const QVariantList& values, const std::function
         for (int i = 0; i < statement.columns(); ++i)
             fields << statement.value(i);
         row(fields);
+    }
+}
+
+bool RawRow::isNull(int column) const
+{
+    return sqlite3_value_type(values_[column]) == SQLITE_NULL;
+}
+
+int64_t RawRow::integer(int column) const
+{
+    return sqlite3_value_int64(values_[column]);
+}
+
+std::string_view RawRow::text(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values_[column]));
+    return text ? std::string_view(text, sqlite3_value_bytes(values_[column])) : std::string_view();
+}
+
+void eachRawRow(const QString& sql, const QVariantList& values, const std::function<void(const RawRow& row)>& row)
+{
+    if (Query::trace) Query::trace(sql, values);
+    Statement statement(sql.toUtf8(), values);
+    RawRow raw;
+    raw.values_.resize(statement.columns());
+    while (statement.step()) {
+        // The values of the row, taken once: each call of the statement's column functions takes the
+        // connection's lock, the values' own functions do not (the connection is used by one thread).
+        for (size_t c = 0; c < raw.values_.size(); ++c)
+            raw.values_[c] = sqlite3_column_value(statement.handle(), static_cast<int>(c));
+        row(raw);
     }
 }
 

@@ -17,7 +17,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string_view>
 #include <vector>
+
+struct sqlite3_value;
 
 class Query {
   public:
@@ -133,6 +136,24 @@ class Query {
 // for passes over a whole table, which a query would read page by page. Traced like a query's statements.
 void eachRow(const QString& sql, const QVariantList& values = {},
              const std::function<void(const QVariantList& row)>& row = {});
+
+// A row of a statement as the engine holds it while the statement is stepped, read without conversion: for
+// passes over many rows, where a QVariant for every value would cost more than the engine's own work. Valid
+// only inside the call that it is handed to.
+class RawRow {
+  public:
+    bool isNull(int column) const;
+    int64_t integer(int column) const;       // a null value reads 0
+    std::string_view text(int column) const; // UTF-8; a null value reads empty
+
+  private:
+    RawRow() = default;
+    friend void eachRawRow(const QString&, const QVariantList&, const std::function<void(const RawRow&)>&);
+    std::vector<sqlite3_value*> values_;
+};
+
+// eachRow with the rows read raw.
+void eachRawRow(const QString& sql, const QVariantList& values, const std::function<void(const RawRow& row)>& row);
 
 // Columns that hold calendar dates (stored as ISO text, read as text in the short date format).
 bool isDateColumn(const QString& field);

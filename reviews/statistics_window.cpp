@@ -70,13 +70,18 @@ QString pastable(const std::vector<QStringList>& rows)
     return text;
 }
 
-// Shows the chart in the page's place for it, instead of the one there before.
-void showChart(QLayout* place, QChart* chart)
+void clearPlace(QLayout* place)
 {
     while (QLayoutItem* item = place->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+}
+
+// Shows the chart in the page's place for it, instead of the one there before.
+void showChart(QLayout* place, QChart* chart)
+{
+    clearPlace(place);
     chart->legend()->setVisible(chart->series().size() > 0 &&
                                 chart->series().front()->type() == QAbstractSeries::SeriesTypeBar &&
                                 static_cast<QBarSeries*>(chart->series().front())->count() > 1);
@@ -151,6 +156,7 @@ TFStatistiky::TFStatistiky(const QDate& day, QWidget* parent)
     onEvent(ui->btnSkolniRok, &QPushButton::clicked, this, &TFStatistiky::btnSkolniRokClick);
     onEvent(ui->btnKopirovat, &QPushButton::clicked, this, &TFStatistiky::btnKopirovatClick);
     onEvent(ui->btnCsv, &QPushButton::clicked, this, &TFStatistiky::btnCsvClick);
+    onEvent(ui->Stranky, &QTabWidget::currentChanged, this, &TFStatistiky::showPendingChart);
     connect(ui->btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
     resize(980, 600);
     guarded([this] { NactiStatistiky(); });
@@ -184,9 +190,11 @@ void TFStatistiky::showLoansPerMonth()
     }
     rows.push_back({QStringLiteral("Celkem"), QString::number(total)});
     fillTable(ui->tblVypujcky, rows, {1});
-    QChart* chart = barChart(new QBarSeries, months, {barSet(QStringLiteral("Výpůjčky"), loans)});
-    chart->setTitle(QStringLiteral("Výpůjčky po měsících"));
-    showChart(ui->grafVypujcky, chart);
+    placeChart(ui->grafVypujcky, [months, loans] {
+        QChart* chart = barChart(new QBarSeries, months, {barSet(QStringLiteral("Výpůjčky"), loans)});
+        chart->setTitle(QStringLiteral("Výpůjčky po měsících"));
+        return chart;
+    });
 }
 
 void TFStatistiky::showTopTitles()
@@ -202,9 +210,11 @@ void TFStatistiky::showTopTitles()
         loans.prepend(static_cast<qreal>(t.loans));
     }
     fillTable(ui->tblTituly, rows, {0, 3});
-    QChart* chart = barChart(new QHorizontalBarSeries, titles, {barSet(QStringLiteral("Výpůjčky"), loans)});
-    chart->setTitle(QStringLiteral("%1 nejpůjčovanějších titulů").arg(kTopTitles));
-    showChart(ui->grafTituly, chart);
+    placeChart(ui->grafTituly, [titles, loans] {
+        QChart* chart = barChart(new QHorizontalBarSeries, titles, {barSet(QStringLiteral("Výpůjčky"), loans)});
+        chart->setTitle(QStringLiteral("%1 nejpůjčovanějších titulů").arg(kTopTitles));
+        return chart;
+    });
 }
 
 void TFStatistiky::showClasses()
@@ -220,11 +230,13 @@ void TFStatistiky::showClasses()
         overdue << static_cast<qreal>(c.overdue);
     }
     fillTable(ui->tblTridy, rows, {1, 2});
-    QChart* chart =
-        barChart(new QBarSeries, classes,
-                 {barSet(QStringLiteral("Výpůjčky"), loans), barSet(QStringLiteral("Po termínu"), overdue)});
-    chart->setTitle(QStringLiteral("Výpůjčky a výpůjčky po termínu podle tříd"));
-    showChart(ui->grafTridy, chart);
+    placeChart(ui->grafTridy, [classes, loans, overdue] {
+        QChart* chart =
+            barChart(new QBarSeries, classes,
+                     {barSet(QStringLiteral("Výpůjčky"), loans), barSet(QStringLiteral("Po termínu"), overdue)});
+        chart->setTitle(QStringLiteral("Výpůjčky a výpůjčky po termínu podle tříd"));
+        return chart;
+    });
 }
 
 void TFStatistiky::showMoney()
@@ -245,10 +257,12 @@ void TFStatistiky::showMoney()
     }
     rows.push_back({QStringLiteral("Celkem"), QString::number(finesTotal), QString::number(paidTotal)});
     fillTable(ui->tblPenize, rows, {1, 2});
-    QChart* chart = barChart(new QBarSeries, months,
-                             {barSet(QStringLiteral("Pokuty"), fines), barSet(QStringLiteral("Úhrady"), paid)});
-    chart->setTitle(QStringLiteral("Pokuty a úhrady dluhů po měsících (Kč)"));
-    showChart(ui->grafPenize, chart);
+    placeChart(ui->grafPenize, [months, fines, paid] {
+        QChart* chart = barChart(new QBarSeries, months,
+                                 {barSet(QStringLiteral("Pokuty"), fines), barSet(QStringLiteral("Úhrady"), paid)});
+        chart->setTitle(QStringLiteral("Pokuty a úhrady dluhů po měsících (Kč)"));
+        return chart;
+    });
 
     const QDate first = statistics_.firstPayment;
     if (!first.isValid())
@@ -259,6 +273,23 @@ void TFStatistiky::showMoney()
                                    .arg(formatDate(first)));
     else
         ui->lblUhrady->clear();
+}
+
+void TFStatistiky::placeChart(QLayout* place, std::function<QChart*()> chart)
+{
+    clearPlace(place);
+    pendingCharts_[place] = std::move(chart);
+    showPendingChart();
+}
+
+void TFStatistiky::showPendingChart()
+{
+    for (auto pending = pendingCharts_.begin(); pending != pendingCharts_.end(); ++pending)
+        if (pending->first->parentWidget() == ui->Stranky->currentWidget()) {
+            showChart(pending->first, pending->second());
+            pendingCharts_.erase(pending);
+            return;
+        }
 }
 
 void TFStatistiky::btnSkolniRokClick()

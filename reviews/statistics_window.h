@@ -6,8 +6,12 @@
 
 #include <QDate>
 #include <QDialog>
+#include <functional>
+#include <map>
 #include <memory>
 
+class QChart;
+class QLayout;
 class QTableWidget;
 namespace Ui {
 class TFStatistiky;
@@ -35,8 +39,13 @@ class TFStatistiky : public QDialog {
     void showTopTitles();
     void showClasses();
     void showMoney();
+    // A chart is laid out as soon as it is made, even for a page that is not shown, and the charts cost most
+    // of the window's time beyond the numbers: a page's chart is made when the page is shown, the latest one.
+    void placeChart(QLayout* place, std::function<QChart*()> chart);
+    void showPendingChart();
 
     std::unique_ptr<Ui::TFStatistiky> ui;
+    std::map<QLayout*, std::function<QChart*()>> pendingCharts_;
     QDate day_;
     LibraryStatistics statistics_;
 };

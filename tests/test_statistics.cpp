@@ -9,6 +9,11 @@
 #include "support/gui_test.h"
 
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QClipboard>
 #include <QDateEdit>
 #include <QLabel>
@@ -52,6 +57,24 @@ QStringList columnOf(QTableWidget* table, int column)
     for (int r = 0; r < table->rowCount(); ++r)
         cells << table->item(r, column)->text();
     return cells;
+}
+
+// The chart on a page as the user sees it: its title, its categories, and the values of each set of bars.
+QStringList chartOn(QWidget* page)
+{
+    const QList<QChartView*> views = page->findChildren<QChartView*>();
+    if (views.size() != 1) return {QString("%1 charts").arg(views.size())};
+    const QChart* chart = views.front()->chart();
+    QStringList seen{chart->title()};
+    for (QAbstractAxis* axis : chart->axes())
+        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) seen << categories->categories().join(' ');
+    for (QBarSet* set : static_cast<QAbstractBarSeries*>(chart->series().front())->barSets()) {
+        QStringList values;
+        for (int i = 0; i < set->count(); ++i)
+            values << QString::number(set->at(i));
+        seen << set->label() + ": " + values.join(' ');
+    }
+    return seen;
 }
 
 } // namespace
@@ -151,6 +174,61 @@ class TestStatistics : public GuiTest {
             finesSeen += m.fines;
         }
         QVERIFY(finesSeen > 0);
+    }
+
+    // A period that cuts its first and last month; titles of equal counts, one of them lent as two copies;
+    // a medium and a pupil no longer in the library; a pupil with no class; loans on time, late, still out
+    // past the due date or before it, and with no due date.
+    void periodCutsMonthsAndKeepsTheOrder()
+    {
+        LibraryFixture f(QDate(2026, 12, 16));
+        const int a5 = f.addCustomer("5.A", "Malá", "Ema");
+        const int a10 = f.addCustomer("10.A", "Velký", "Petr");
+        const int noClass = f.addCustomer("", "Nová", "Jana");
+        const int gone = f.addCustomer("9.B", "Pryč", "Adam");
+        const int zuby1 = f.addMedium("Zuby", "Novák");
+        const int zuby2 = f.addMedium("Zuby", "Novák");
+        const int cuk = f.addMedium("Čuk", "Novák");
+        const int ostrov = f.addMedium("Ostrov", "Adam");
+        const int ostrovNoAuthor = f.addMedium("Ostrov");
+        const int discarded = f.addMedium("Vyřazená");
+        LibraryFixture::exec("UPDATE media SET Autor = NULL WHERE ID_Media = ?", {ostrovNoAuthor});
+        const auto d = [](int month, int day) { return QDate(2026, month, day); };
+        f.addLoan(a5, zuby1, d(9, 14), d(9, 15), "Opožděně", d(9, 16), 2); // lent the day before, fined inside
+        f.addLoan(a5, zuby1, d(9, 15), d(9, 29), "OK", d(9, 20), 0);
+        f.addLoan(a10, zuby2, d(10, 1), d(10, 15), "Opožděně", d(10, 20), 5);
+        f.addLoan(a10, cuk, d(10, 2), d(10, 16), "OK", d(10, 16), 0);
+        f.addLoan(a10, ostrov, d(10, 3), QDate(), "Nevráceno");
+        f.addLoan(noClass, cuk, d(11, 10), d(11, 24), "Nevráceno");
+        f.addLoan(gone, ostrov, d(10, 5), d(12, 20), "Nevráceno");
+        f.addLoan(gone, ostrovNoAuthor, d(10, 6), d(10, 20), "Opožděně", d(11, 11), 7); // fined the day after
+        f.addLoan(noClass, ostrovNoAuthor, d(10, 7), d(10, 21), "OK", d(10, 21), 0);
+        f.addLoan(a5, discarded, d(11, 3), d(11, 5), "Opožděně", d(11, 8), 3);
+        f.addLoan(a5, discarded, d(11, 4), d(11, 18), "OK", d(11, 10), 0);
+        f.addLoan(a5, discarded, d(11, 5), d(11, 19), "Nevráceno");
+        f.addLoan(a5, zuby1, d(11, 11), d(11, 25), "Nevráceno"); // the day after
+        LibraryFixture::exec("DELETE FROM zakaznici WHERE ID_Osoby = ?", {gone});
+        LibraryFixture::exec("DELETE FROM media WHERE ID_Media = ?", {discarded});
+        LibraryFixture::exec("INSERT INTO platby (ID_Osoby, Datum, Castka) VALUES (?, '2026-10-31', 40),"
+                             " (?, '2026-11-11', 15)",
+                             {a5, a5});
+
+        const LibraryStatistics s = libraryStatistics({d(9, 15), d(11, 10)}, d(12, 16));
+        QStringList months, titles, classes, money;
+        for (const MonthLoans& m : s.loansPerMonth)
+            months << QString("%1 %2").arg(m.month.toString(Qt::ISODate)).arg(m.loans);
+        for (const TitleLoans& t : s.topTitles)
+            titles << QString("%1|%2|%3").arg(t.nazev, t.autor).arg(t.loans);
+        for (const ClassLoans& c : s.classes)
+            classes << QString("%1|%2|%3|%4").arg(c.trida).arg(c.removed).arg(c.loans).arg(c.overdue);
+        for (const MonthMoney& m : s.money)
+            money << QString("%1 %2 %3").arg(m.month.toString(Qt::ISODate)).arg(m.fines).arg(m.paid);
+        QCOMPARE(months, QStringList({"2026-09-01 1", "2026-10-01 6", "2026-11-01 4"}));
+        // Equal counts by name and author as bytes ("Z" before "Č"), a missing author first; the medium no
+        // longer in the library is left out, its loans count in the months and in its pupil's class.
+        QCOMPARE(titles, QStringList({"Ostrov||2", "Ostrov|Adam|2", "Zuby|Novák|2", "Čuk|Novák|2"}));
+        QCOMPARE(classes, QStringList({"5.A|0|4|2", "10.A|0|3|1", "|0|2|1", "|1|2|1"}));
+        QCOMPARE(money, QStringList({"2026-09-01 2 0", "2026-10-01 5 40", "2026-11-01 3 0"}));
     }
 
     void schoolYears_data()
@@ -267,6 +345,37 @@ class TestStatistics : public GuiTest {
                                            "da;V\xC3\xBDp\xC5\xAFj\xC4\x8D"
                                            "ek;Po term\xC3\xADnu\r\n"
                                            "2.A;2;1\r\n10.A;1;1\r\n"));
+    }
+
+    // Each page shows the chart of the numbers on screen, also a page first opened after the period changed.
+    void chartsFollowThePeriod()
+    {
+        LibraryFixture f(QDate(2026, 12, 16));
+        const int novak = f.addCustomer("10.A", "Novák", "Jan");
+        const int cerna = f.addCustomer("2.A", "Černá", "Eva");
+        const int ostrov = f.addMedium("Ostrov");
+        f.addLoan(novak, ostrov, QDate(2026, 9, 10), QDate(2026, 9, 24), "Opožděně", QDate(2026, 10, 2), 8);
+        f.addLoan(cerna, ostrov, QDate(2026, 10, 5), QDate(2026, 10, 19), "OK", QDate(2026, 10, 9), 0);
+        f.addLoan(cerna, ostrov, QDate(2026, 11, 20), QDate(2026, 12, 4), "Nevráceno");
+
+        TFStatistiky w(QDate(2026, 12, 16), nullptr);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* pages = control<QTabWidget>(&w, "Stranky");
+        QCOMPARE(chartOn(pages->widget(0)),
+                 QStringList({"Výpůjčky po měsících", "9/26 10/26 11/26 12/26 1/27 2/27 3/27 4/27 5/27 6/27 7/27 8/27",
+                              "Výpůjčky: 1 1 1 0 0 0 0 0 0 0 0 0"}));
+        pages->setCurrentIndex(2);
+        QCOMPARE(chartOn(pages->widget(2)), QStringList({"Výpůjčky a výpůjčky po termínu podle tříd", "2.A 10.A",
+                                                         "Výpůjčky: 2 1", "Po termínu: 1 1"}));
+
+        pages->setCurrentIndex(0);
+        control<QDateEdit>(&w, "deOd")->setDate(QDate(2026, 10, 1));
+        QCOMPARE(chartOn(pages->widget(0)).mid(2), QStringList({"Výpůjčky: 1 1 0 0 0 0 0 0 0 0 0"}));
+        pages->setCurrentIndex(2);
+        QCOMPARE(chartOn(pages->widget(2)).mid(1), QStringList({"2.A", "Výpůjčky: 2", "Po termínu: 1"}));
+        pages->setCurrentIndex(3);
+        QCOMPARE(chartOn(pages->widget(3)).mid(2, 1), QStringList({"Pokuty: 8 0 0 0 0 0 0 0 0 0 0"}));
     }
 
     void noPaymentRecordedYet()
