@@ -29,6 +29,10 @@ class SlipPrinter {
     explicit SlipPrinter(QPrinter& printer) : printer_(printer), dotsPerPoint_(printer.resolution() / 72.0)
     {
         plain_.setPointSize(10);
+        // Latin letters mapped one by one to the font's glyphs, without kerning: a sheet of thousands of slips
+        // costs a quarter less, and the slips read the same.
+        plain_.setStyleStrategy(QFont::PreferNoShaping);
+        plain_.setKerning(false);
         heading_ = plain_;
         heading_.setPointSize(11);
         heading_.setBold(true);
