@@ -15,8 +15,17 @@ void recordPayment(int32_t idOsoby, int32_t castka)
     q.exec();
 }
 
+bool paymentsRecorded()
+{
+    bool found = false;
+    eachRow(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'platby'"), {},
+            [&found](const QVariantList&) { found = true; });
+    return found;
+}
+
 QDate firstRecordedPayment()
 {
+    if (!paymentsRecorded()) return {};
     Query q;
     q.setSql({QStringLiteral("SELECT min(Datum) AS Datum FROM platby")});
     q.open();

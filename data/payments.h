@@ -8,5 +8,9 @@
 // Records that the customer paid `castka` today. Nothing is recorded for an amount of 0.
 void recordPayment(int32_t idOsoby, int32_t castka);
 
+// Whether the library holds the record: one that could not be written since the record began (a read-only
+// copy) has none, and no payment of any month is known there.
+bool paymentsRecorded();
+
 // The day of the first recorded payment; invalid when none is recorded.
 QDate firstRecordedPayment();

@@ -221,7 +221,9 @@ LibraryStatistics libraryStatistics(const Period& period, const QDate& today)
     const std::vector<int64_t> fines = sumsByMonth(
         QStringLiteral("SELECT Datum_Vrac, Pokuta FROM historie WHERE Datum_Vrac BETWEEN ? AND ?"), period, months);
     const std::vector<int64_t> paid =
-        sumsByMonth(QStringLiteral("SELECT Datum, Castka FROM platby WHERE Datum BETWEEN ? AND ?"), period, months);
+        paymentsRecorded() ? sumsByMonth(QStringLiteral("SELECT Datum, Castka FROM platby WHERE Datum BETWEEN ? AND ?"),
+                                         period, months)
+                           : std::vector<int64_t>(months.size());
     for (size_t i = 0; i < months.size(); ++i) {
         s.loansPerMonth.push_back({months.days()[i], loans[i]});
         s.money.push_back({months.days()[i], fines[i], paid[i]});

@@ -378,9 +378,20 @@ class TestStatistics : public GuiTest {
         QCOMPARE(chartOn(pages->widget(3)).mid(2, 1), QStringList({"Pokuty: 8 0 0 0 0 0 0 0 0 0 0"}));
     }
 
+    // No payment recorded: the record is empty, or the library has none (it could not be written since the
+    // record began, as a read-only copy): the same note, and no error.
+    void noPaymentRecordedYet_data()
+    {
+        QTest::addColumn<bool>("withoutTheRecord");
+        QTest::newRow("empty record") << false;
+        QTest::newRow("library without the record") << true;
+    }
     void noPaymentRecordedYet()
     {
+        QFETCH(bool, withoutTheRecord);
         LibraryFixture f(QDate(2026, 12, 16));
+        if (withoutTheRecord) LibraryFixture::exec("DROP TABLE platby");
+        QVERIFY(!firstRecordedPayment().isValid());
         TFStatistiky w(QDate(2026, 12, 16), nullptr);
         QCOMPARE(control<QLabel>(&w, "lblUhrady")->text(),
                  QString("Zatím není zaznamenána žádná úhrada. Úhrady dluhů se zaznamenávají po dnech od této verze "
