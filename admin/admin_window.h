@@ -2,8 +2,8 @@
 // TFSprava, "Správa knihovny": the backups and the restore, the new school year, pupils imported from a
 // class list, the printed notices of overdue loans and the statistics. It works on the database and its own
 // settings file only; the opener learns from restored() and customersChanged() what to show anew.
-#include "data/backups.h"
-#include "data/pupil_import.h"
+#include "data/library/backups.h"
+#include "data/school/pupil_import.h"
 #include "ui/handlers.h"
 
 #include <QDialog>

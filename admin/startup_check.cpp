@@ -1,6 +1,6 @@
 #include "admin/startup_check.h"
 
-#include "data/backups.h"
+#include "data/library/backups.h"
 #include "ui/busy_cursor.h"
 #include "ui/message_boxes.h"
 

@@ -1,11 +1,12 @@
 // The desk works on the library in its working directory: the database and the settings files there.
 // Its only options move it into a library folder before anything else (the desktop's menu uses one).
 #include "admin/startup_check.h"
-#include "data/database.h"
-#include "data/dates.h"
-#include "data/library_folder.h"
-#include "data/library_lock.h"
-#include "data/search_index.h"
+#include "data/base/dates.h"
+#include "data/db/database.h"
+#include "data/db/search_index.h"
+#include "data/library/backups.h"
+#include "data/library/library_folder.h"
+#include "data/library/library_lock.h"
 #include "desk/main_window.h"
 #include "ui/message_boxes.h"
 
@@ -85,7 +86,7 @@ int main(int argc, char* argv[])
             }
             building->setValue(static_cast<int>(done * 100 / total));
         });
-        openDatabase();
+        openLibrary();
         setSearchIndexProgress(nullptr);
     } catch (const std::exception& e) {
         setSearchIndexProgress(nullptr);

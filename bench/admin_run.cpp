@@ -4,15 +4,15 @@
 // The library is changed: run it on a generated copy.
 //
 //   lendora_admin_run FOLDER
-#include "data/admin_settings.h"
-#include "data/backups.h"
-#include "data/database.h"
-#include "data/dates.h"
-#include "data/errors.h"
-#include "data/pupil_import.h"
-#include "data/query.h"
-#include "data/school_year.h"
-#include "data/settings_files.h"
+#include "data/base/dates.h"
+#include "data/base/errors.h"
+#include "data/db/database.h"
+#include "data/db/query.h"
+#include "data/library/admin_settings.h"
+#include "data/library/backups.h"
+#include "data/library/settings_files.h"
+#include "data/school/pupil_import.h"
+#include "data/school/school_year.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -10,10 +10,10 @@
 // values, straight through the engine on the same connection, stepping through every row. The start runs
 // from creating the main window to the end of its activation, its first paint included.
 #include "bench/timing.h"
-#include "data/database.h"
-#include "data/dates.h"
-#include "data/query.h"
-#include "data/settings_files.h"
+#include "data/base/dates.h"
+#include "data/db/database.h"
+#include "data/db/query.h"
+#include "data/library/settings_files.h"
 #include "desk/main_window.h"
 #include "records/records_window.h"
 #include "reviews/debtors_window.h"

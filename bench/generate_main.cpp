@@ -2,9 +2,9 @@
 // and the database, filled with generated data unless an empty library is asked for. Nothing that already
 // exists in the folder is overwritten.
 #include "bench/generator.h"
-#include "data/database.h"
-#include "data/dates.h"
-#include "data/library_folder.h"
+#include "data/base/dates.h"
+#include "data/db/database.h"
+#include "data/library/library_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "bench/generator.h"
 
-#include "data/errors.h"
-#include "data/search_index.h"
+#include "data/base/errors.h"
+#include "data/db/search_index.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>

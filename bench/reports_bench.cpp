@@ -3,11 +3,11 @@
 //   lendora_reports_bench --size school|large --library FOLDER --out FILE.tsv [--iterations N]
 // Writes the medians as lines of the table that "lendora_bench --report" prints (scripts/bench.sh does).
 #include "bench/timing.h"
-#include "data/database.h"
-#include "data/dates.h"
-#include "data/settings_files.h"
-#include "data/statistics.h"
-#include "reviews/overdue_notices.h"
+#include "data/base/dates.h"
+#include "data/db/database.h"
+#include "data/library/settings_files.h"
+#include "data/school/statistics.h"
+#include "reviews/notices_window.h"
 #include "reviews/statistics_window.h"
 #include "ui/message_boxes.h"
 

@@ -1,6 +1,6 @@
 // The administration window, opened from the toolbar, and the backup made at every close.
 #include "admin/admin_window.h"
-#include "data/backups.h"
+#include "data/library/backups.h"
 #include "desk/main_window.h"
 #include "ui/busy_cursor.h"
 #include "ui/guard.h"

@@ -1,6 +1,6 @@
 // The customer pane: the search, the customer list and the debt box. The current customer drives both tabs.
-#include "data/searches.h"
-#include "data/status_words.h"
+#include "data/base/status_words.h"
+#include "data/db/searches.h"
 #include "desk/main_window.h"
 #include "ui/guard.h"
 #include "ui_main_window.h"

@@ -4,8 +4,8 @@
 #ifndef LENDORA_DESK
 #error "Only the desk, the program and the tests include the desk: a window takes values in and hands results out."
 #endif
-#include "data/query.h"
-#include "data/settings_files.h"
+#include "data/db/query.h"
+#include "data/library/settings_files.h"
 #include "ui/handlers.h"
 
 #include <QWidget>

@@ -1,13 +1,13 @@
 #include "desk/return_dialog.h"
 
-#include "data/status_words.h"
+#include "data/base/status_words.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
 #include "ui/window_size.h"
 #include "ui_return_dialog.h"
 
-TFVratit::TFVratit(const LoanToReturn& loan, Query& qrUpravy, Query& qrUpravy2, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFVratit>()), loan_(loan), qrUpravy(qrUpravy), qrUpravy2(qrUpravy2)
+TFVratit::TFVratit(const LoanToReturn& loan, Query& upravy, Query& upravy2, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFVratit>()), loan_(loan), qrUpravy(upravy), qrUpravy2(upravy2)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -3,8 +3,8 @@
 // dialog writes the loan's final status and fine, adds a damage fine or the price to the debt and sets the
 // medium's status. It is given the loan, the return date, the daily increment and the desk's qrUpravy and
 // qrUpravy2; the desk reads its lists again when it has closed.
-#include "data/circulation.h"
-#include "data/query.h"
+#include "data/db/query.h"
+#include "data/lending/circulation.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,7 +1,7 @@
 // The tab "Vrátit": the current customer's loans, their search and the start of a return.
-#include "data/dates.h"
-#include "data/searches.h"
-#include "data/status_words.h"
+#include "data/base/dates.h"
+#include "data/base/status_words.h"
+#include "data/db/searches.h"
 #include "desk/main_window.h"
 #include "desk/return_dialog.h"
 #include "ui/guard.h"

@@ -1,8 +1,8 @@
 // The tab "Zákazníci": the customer list, its search, and the customers added, edited and removed.
-#include "data/dates.h"
-#include "data/errors.h"
-#include "data/searches.h"
-#include "data/status_words.h"
+#include "data/base/dates.h"
+#include "data/base/errors.h"
+#include "data/base/status_words.h"
+#include "data/db/searches.h"
 #include "records/records_window.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"

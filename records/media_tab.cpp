@@ -1,8 +1,8 @@
 // The tab "Média": the media list, its search, and the media added, edited and removed.
-#include "data/database.h"
-#include "data/money.h"
-#include "data/searches.h"
-#include "data/status_words.h"
+#include "data/base/money.h"
+#include "data/base/status_words.h"
+#include "data/db/database.h"
+#include "data/db/searches.h"
 #include "records/records_window.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"

@@ -1,6 +1,6 @@
 #include "records/records_window.h"
 
-#include "data/searches.h"
+#include "data/db/searches.h"
 #include "ui/data_views.h"
 #include "ui/guard.h"
 #include "ui/window_size.h"
@@ -30,9 +30,9 @@ void showValue(QLineEdit* edit, const QString& value)
     edit->setCursorPosition(0);
 }
 
-TFParametry::TFParametry(const QString& rezimPodrobnosti, int32_t idPodrobnosti, Query& qrUpravy, QWidget* parent)
+TFParametry::TFParametry(const QString& rezimPodrobnosti, int32_t idPodrobnosti, Query& upravy, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFParametry>()), rezimPodrobnosti_(rezimPodrobnosti),
-      idPodrobnosti_(idPodrobnosti), qrUpravy(qrUpravy)
+      idPodrobnosti_(idPodrobnosti), qrUpravy(upravy)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

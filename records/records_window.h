@@ -2,7 +2,7 @@
 // TFParametry: the records window. Customers ("Zákazníci") and media ("Média") are added, edited, searched
 // and removed here; every check and write goes through the desk's qrUpravy, which the window is given with the
 // reason of its opening and the key of the record to show.
-#include "data/query.h"
+#include "data/db/query.h"
 #include "ui/handlers.h"
 
 #include <QDialog>

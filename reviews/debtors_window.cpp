@@ -1,15 +1,15 @@
 #include "reviews/debtors_window.h"
 
-#include "data/conversions.h"
-#include "data/searches.h"
-#include "ui/debt_payment.h"
+#include "data/base/conversions.h"
+#include "data/db/searches.h"
+#include "ui/debt_payment_question.h"
 #include "ui/guard.h"
 #include "ui/window_size.h"
 #include "ui_debtors_window.h"
 
-TFDluznici::TFDluznici(const QString& rezimPodrobnosti, const QString& idOsoby, Query& qrUpravy, QWidget* parent)
+TFDluznici::TFDluznici(const QString& rezimPodrobnosti, const QString& idOsoby, Query& upravy, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFDluznici>()), rezimPodrobnosti_(rezimPodrobnosti), idOsoby_(idOsoby),
-      qrUpravy(qrUpravy)
+      qrUpravy(upravy)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

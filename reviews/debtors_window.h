@@ -2,7 +2,7 @@
 // TFDluznici: the customers with their current debt and total paid, ordered by the total paid, with a
 // search, a filter hiding those without debt, a box showing the current customer's debt and its payment. It is
 // given the desk's RezimPodrobnosti, the desk's current customer and the desk's qrUpravy for the payment.
-#include "data/query.h"
+#include "data/db/query.h"
 #include "ui/handlers.h"
 
 #include <QDialog>

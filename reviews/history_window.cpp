@@ -1,14 +1,14 @@
 #include "reviews/history_window.h"
 
-#include "data/dates.h"
-#include "data/searches.h"
-#include "ui/debt_payment.h"
+#include "data/base/dates.h"
+#include "data/db/searches.h"
+#include "ui/debt_payment_question.h"
 #include "ui/guard.h"
 #include "ui/window_size.h"
 #include "ui_history_window.h"
 
-TFHistorie::TFHistorie(Query& qrUpravy, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFHistorie>()), qrUpravy(qrUpravy)
+TFHistorie::TFHistorie(Query& upravy, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFHistorie>()), qrUpravy(upravy)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

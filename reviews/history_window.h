@@ -2,7 +2,7 @@
 // TFHistorie: the library's customers with their debt and total paid, and the whole loan history of the
 // current customer, narrowed by two status filters and searched by text or by a date. The current
 // customer's debt can be paid from here, through the desk's qrUpravy that the window is given.
-#include "data/query.h"
+#include "data/db/query.h"
 #include "ui/handlers.h"
 
 #include <QDate>

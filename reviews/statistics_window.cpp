@@ -1,7 +1,7 @@
 #include "reviews/statistics_window.h"
 
-#include "data/csv_export.h"
-#include "data/dates.h"
+#include "data/base/dates.h"
+#include "data/school/csv_export.h"
 #include "ui/busy_cursor.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"

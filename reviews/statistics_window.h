@@ -2,7 +2,7 @@
 // TFStatistiky, "Statistiky": how the library is used in a period (this school year unless chosen otherwise):
 // loans per month, the most lent titles, loans and overdue loans by class, fines charged and debts paid per
 // month; each as a chart and a table beside it that can be copied and saved as CSV.
-#include "data/statistics.h"
+#include "data/school/statistics.h"
 
 #include <QDate>
 #include <QDialog>

@@ -3,6 +3,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install_packages.sh" run test
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" -DLENDORA_WERROR=ON
 cd "$root/build"
 ctest --output-on-failure -j2

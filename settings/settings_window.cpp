@@ -1,7 +1,7 @@
 #include "settings/settings_window.h"
 
-#include "data/money.h"
-#include "data/smtp_login.h"
+#include "data/base/money.h"
+#include "data/mail/smtp_login.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
 #include "ui/window_size.h"

@@ -1,8 +1,8 @@
 #pragma once
 // TFNastaveni: edits the seven settings it is given, saves them to nastaveni.cfg and hands the saved ones back,
 // or fills the form with the factory settings of PuvodniNastaveni.cfg; beside them the login to the SMTP server.
-#include "data/mail.h"
-#include "data/settings_files.h"
+#include "data/library/settings_files.h"
+#include "data/mail/mail.h"
 #include "ui/handlers.h"
 
 #include <QDialog>

@@ -3,8 +3,8 @@
 //
 //   lendora_manual_shots OUT_FOLDER        (scripts/manual_screenshots.sh builds and runs it)
 #include "admin/admin_window.h"
-#include "data/database.h"
-#include "data/dates.h"
+#include "data/base/dates.h"
+#include "data/db/database.h"
 #include "desk/main_window.h"
 #include "desk/return_dialog.h"
 #include "records/records_window.h"

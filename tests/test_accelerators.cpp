@@ -2,9 +2,9 @@
 // button in some state of the window; a letter that two buttons of the desk share goes to the one on the
 // current tab page.
 #include "admin/admin_window.h"
-#include "data/admin_settings.h"
-#include "data/settings_files.h"
-#include "reviews/overdue_notices.h"
+#include "data/library/admin_settings.h"
+#include "data/library/settings_files.h"
+#include "reviews/notices_window.h"
 #include "reviews/statistics_window.h"
 #include "support/gui_test.h"
 #include "support/review_windows.h"

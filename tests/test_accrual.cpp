@@ -1,10 +1,10 @@
 // Overdue marking and debt accrual at the desk's start: the days to charge, the pass over the library as a
 // start of the desk runs it, its failures (nothing kept), and a real desk killed after its pass and started
 // again, which must not charge the same days twice.
-#include "data/accrual.h"
-#include "data/dates.h"
-#include "data/errors.h"
-#include "data/settings_files.h"
+#include "data/base/dates.h"
+#include "data/base/errors.h"
+#include "data/lending/accrual.h"
+#include "data/library/settings_files.h"
 #include "desk/main_window.h"
 #include "support/desk.h"
 #include "support/fixture.h"

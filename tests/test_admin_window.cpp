@@ -1,8 +1,8 @@
 // The administration window "Správa knihovny", opened from the desk: backups and the restore, the new
 // school year and the import of pupils, each followed by the desk showing the database as it is.
 #include "admin/admin_window.h"
-#include "data/admin_settings.h"
-#include "data/settings_files.h"
+#include "data/library/admin_settings.h"
+#include "data/library/settings_files.h"
 #include "support/gui_test.h"
 #include "support/review_windows.h"
 

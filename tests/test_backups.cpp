@@ -1,12 +1,12 @@
 // Backups: kept and pruned by their dates, the restore, the check of a damaged database at start, and the
 // backup made at every close of the desk.
 #include "admin/startup_check.h"
-#include "data/admin_settings.h"
-#include "data/backups.h"
-#include "data/database.h"
-#include "data/errors.h"
-#include "data/query.h"
-#include "data/settings_files.h"
+#include "data/base/errors.h"
+#include "data/db/database.h"
+#include "data/db/query.h"
+#include "data/library/admin_settings.h"
+#include "data/library/backups.h"
+#include "data/library/settings_files.h"
 #include "support/desk.h"
 #include "support/gui_test.h"
 

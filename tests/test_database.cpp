@@ -1,10 +1,10 @@
 // The library database and the query object: keys, names, empty values, joins, status words, searches,
 // and the engine's failures in Czech.
-#include "data/conversions.h"
-#include "data/database.h"
-#include "data/dates.h"
-#include "data/errors.h"
-#include "data/query.h"
+#include "data/base/conversions.h"
+#include "data/base/dates.h"
+#include "data/base/errors.h"
+#include "data/db/database.h"
+#include "data/db/query.h"
 #include "support/fixture.h"
 
 #include <QFile>

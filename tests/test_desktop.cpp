@@ -1,9 +1,9 @@
 // The desk as a desktop program: the user's library folder made on first start, the help that
 // "&Nápověda" opens, the library folder in the status bar, and the command lines of the programs.
-#include "data/database.h"
-#include "data/dates.h"
-#include "data/library_folder.h"
-#include "data/settings_files.h"
+#include "data/base/dates.h"
+#include "data/db/database.h"
+#include "data/library/library_folder.h"
+#include "data/library/settings_files.h"
 #include "support/desk.h"
 #include "support/gui_test.h"
 

@@ -1,6 +1,6 @@
 // The loan history window: the customer list and its search, the history's status filters, its text and
 // date searches, the rules that show the grid or an overlay, the order, and the payment of a debt.
-#include "data/dates.h"
+#include "data/base/dates.h"
 #include "reviews/history_window.h"
 #include "support/fixture.h"
 #include "support/gui_test.h"

@@ -1,5 +1,5 @@
 // The tab "Půjčit": the media list and its search, the unpaid-debt block and the lend.
-#include "data/dates.h"
+#include "data/base/dates.h"
 #include "support/desk.h"
 #include "support/gui_test.h"
 

@@ -1,6 +1,6 @@
 // The library's lock: taken in a free folder, taken over from a desk of this computer that ended without
 // closing, and otherwise refused with what the desk is to be told.
-#include "data/library_lock.h"
+#include "data/library/library_lock.h"
 #include "support/file_size_limit.h"
 
 #include <QCoreApplication>

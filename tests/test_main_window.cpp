@@ -1,6 +1,6 @@
 // The main window: activation, close, and the customer pane with its search and debt box.
-#include "data/dates.h"
-#include "data/settings_files.h"
+#include "data/base/dates.h"
+#include "data/library/settings_files.h"
 #include "support/desk.h"
 #include "support/gui_test.h"
 

@@ -1,7 +1,7 @@
 // "Tisk upomínek": the slips of the loans overdue today, their texts, grouping and order read from what is
 // printed before it is printed, the preview, and a PDF read back with poppler's tools.
-#include "data/errors.h"
-#include "reviews/overdue_notices.h"
+#include "data/base/errors.h"
+#include "reviews/notices_window.h"
 #include "support/desk.h"
 #include "support/gui_test.h"
 #include "ui/printing.h"

@@ -1,6 +1,6 @@
 // The record of debts paid: each payment made at the desk leaves one row (customer, day, amount) in the same
 // transaction as the debt it clears; a payment not made leaves none.
-#include "data/payments.h"
+#include "data/lending/payments.h"
 #include "support/desk.h"
 #include "support/gui_test.h"
 

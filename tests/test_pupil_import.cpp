@@ -1,9 +1,9 @@
 // Pupils imported from a class list: encodings and separators found, columns matched by name, each row
 // decided against the recorded pupils, and the whole file written at once without touching debts or loans.
-#include "data/backups.h"
-#include "data/errors.h"
-#include "data/pupil_import.h"
-#include "data/settings_files.h"
+#include "data/base/errors.h"
+#include "data/library/backups.h"
+#include "data/library/settings_files.h"
+#include "data/school/pupil_import.h"
 #include "support/fixture.h"
 
 #include <QtTest>

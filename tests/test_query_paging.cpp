@@ -1,7 +1,7 @@
 // The query object over results larger than what it reads at once: the count, moves, locate and rows far
 // from the start, and writes to the tables while a result is open.
-#include "data/dates.h"
-#include "data/query.h"
+#include "data/base/dates.h"
+#include "data/db/query.h"
 #include "support/fixture.h"
 
 #include <QtTest>

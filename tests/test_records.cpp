@@ -1,6 +1,6 @@
 // The records window: customers and media added, edited, searched and removed through its controls, the
 // refusals against unchanged data, and the openings from the desk's toolbar and detail buttons.
-#include "data/dates.h"
+#include "data/base/dates.h"
 #include "desk/main_window.h"
 #include "records/records_window.h"
 #include "support/desk.h"

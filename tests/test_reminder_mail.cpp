@@ -1,8 +1,8 @@
 // "&Konec" with reminders on: the due reminders go out through a real SMTP server on loopback and are read
 // back from its mailbox; failures are shown so that none is lost; a second pass that day delivers none;
 // servers that never answer or answer late cannot hold the desk.
-#include "data/dates.h"
-#include "data/settings_files.h"
+#include "data/base/dates.h"
+#include "data/library/settings_files.h"
 #include "desk/main_window.h"
 #include "support/desk.h"
 #include "support/fixture.h"
@@ -381,15 +381,15 @@ class TestReminderMail : public GuiTest {
             QVERIFY2(u[3].startsWith(QStringLiteral("Neodesláno: ") + reason), qPrintable(u[3]));
         QCOMPARE(previewTitle, QStringLiteral("Neodeslané upomínky"));
         QVERIFY2(QFileInfo(pdf).size() > 0, qPrintable(pdf));
-        for (const QString& title : {QStringLiteral("Malý princ"), QStringLiteral("Řeka")}) {
+        for (const QString& bookTitle : {QStringLiteral("Malý princ"), QStringLiteral("Řeka")}) {
             const QString address =
-                title == QStringLiteral("Řeka") ? QStringLiteral("petr@skola.cz") : QStringLiteral("jan@skola.cz");
+                bookTitle == QStringLiteral("Řeka") ? QStringLiteral("petr@skola.cz") : QStringLiteral("jan@skola.cz");
             QVERIFY(unsent.contains((QStringList{QStringLiteral("Adresa: ") + address,
-                                                 QStringLiteral("Předmět: Upominka nevraceneho media ") + title,
-                                                 bodyDueToday(title), unsent[0][3]})));
+                                                 QStringLiteral("Předmět: Upominka nevraceneho media ") + bookTitle,
+                                                 bodyDueToday(bookTitle), unsent[0][3]})));
             // The copy and the printed page hold each reminder whole.
             for (const QString& text :
-                 {address, QStringLiteral("Upominka nevraceneho media ") + title, bodyDueToday(title)}) {
+                 {address, QStringLiteral("Upominka nevraceneho media ") + bookTitle, bodyDueToday(bookTitle)}) {
                 QVERIFY2(copied.contains(text), qPrintable(text));
                 QVERIFY2(printed.contains(text.simplified()), qPrintable(text + QStringLiteral("\n---\n") + printed));
             }

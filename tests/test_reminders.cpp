@@ -1,10 +1,10 @@
 // Reminder rules and the e-mail as it goes out: which reminder falls due, its texts, the server setting,
 // the refused addresses and the encoded message.
-#include "data/conversions.h"
-#include "data/dates.h"
-#include "data/errors.h"
-#include "data/mail.h"
-#include "data/reminders.h"
+#include "data/base/conversions.h"
+#include "data/base/dates.h"
+#include "data/base/errors.h"
+#include "data/lending/reminders.h"
+#include "data/mail/mail.h"
 #include "support/fixture.h"
 #include "support/mail_server.h"
 #include "support/stalling_smtp_server.h"

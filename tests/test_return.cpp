@@ -1,8 +1,8 @@
 // Taking a loan back: the outcome table of fines, the return dialog driven through its controls, its
 // refusals (nothing written), and a loan's way from "Půjčit" through "Vrátit" to its fine and the debt block.
-#include "data/dates.h"
-#include "data/errors.h"
-#include "data/return_fines.h"
+#include "data/base/dates.h"
+#include "data/base/errors.h"
+#include "data/lending/return_fines.h"
 #include "desk/main_window.h"
 #include "desk/return_dialog.h"
 #include "support/desk.h"

@@ -1,5 +1,5 @@
 // The tab "Vrátit": the customer's loans, the filter of open loans, the search and the return button.
-#include "data/dates.h"
+#include "data/base/dates.h"
 #include "support/desk.h"
 #include "support/gui_test.h"
 #include "ui/data_views.h"

@@ -1,8 +1,8 @@
 // The new school year: which class becomes which, the leavers with what they owe, and the change applied
 // all at once after a backup.
-#include "data/backups.h"
-#include "data/errors.h"
-#include "data/school_year.h"
+#include "data/base/errors.h"
+#include "data/library/backups.h"
+#include "data/school/school_year.h"
 #include "support/fixture.h"
 
 #include <QtTest>

@@ -1,9 +1,9 @@
 // The searches through the search indexes give exactly the rows of the plain statements, in the same order,
 // on a generated library, and never a stale result, whoever wrote the tables; a row is located by its key.
-#include "data/database.h"
-#include "data/dates.h"
-#include "data/search_index.h"
-#include "data/searches.h"
+#include "data/base/dates.h"
+#include "data/db/database.h"
+#include "data/db/search_index.h"
+#include "data/db/searches.h"
 #include "support/fixture.h"
 
 #include <QDir>

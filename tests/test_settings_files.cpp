@@ -1,7 +1,7 @@
 // The settings files: Windows-1250, CR LF written, LF or CR LF read, flags, short and long files, writes
 // that fail (the old file stays whole) and lines too long to be settings.
-#include "data/errors.h"
-#include "data/settings_files.h"
+#include "data/base/errors.h"
+#include "data/library/settings_files.h"
 #include "support/desk.h"
 #include "support/file_size_limit.h"
 #include "support/gui_test.h"

@@ -1,6 +1,6 @@
 // The settings window: filled from the desk, the reminder controls following their switch, saving to
 // nastaveni.cfg and into the desk, the factory settings, and the files that cannot be read or written.
-#include "data/settings_files.h"
+#include "data/library/settings_files.h"
 #include "settings/settings_window.h"
 #include "support/gui_test.h"
 #include "support/review_windows.h"

@@ -1,6 +1,6 @@
 // The login to the general SMTP server, where no secret store runs: "Vyzkoušet" in the settings window against real
 // servers on loopback that require a login over TLS, and the password saved in the owner-only file of the library.
-#include "data/smtp_login.h"
+#include "data/mail/smtp_login.h"
 #include "settings/settings_window.h"
 #include "support/gui_test.h"
 #include "support/mail_server.h"

@@ -1,9 +1,9 @@
 // "Statistiky": the numbers of a period against counts made by SQL on a generated library, the window's
 // tables, the note on payments recorded, copying, and the CSV bytes a spreadsheet reads.
-#include "data/csv_export.h"
-#include "data/database.h"
-#include "data/payments.h"
-#include "data/statistics.h"
+#include "data/db/database.h"
+#include "data/lending/payments.h"
+#include "data/school/csv_export.h"
+#include "data/school/statistics.h"
 #include "reviews/statistics_window.h"
 #include "support/desk.h"
 #include "support/gui_test.h"

@@ -1,6 +1,6 @@
 // A window's activation: run once, when the window is first shown (a dialog as it is shown, the desk once it is
 // on screen), an exception in it shown in the error box; showing the window again does not run it again.
-#include "data/errors.h"
+#include "data/base/errors.h"
 #include "support/fixture.h"
 #include "support/gui_test.h"
 #include "ui/handlers.h"

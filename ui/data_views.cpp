@@ -1,6 +1,7 @@
 #include "ui/data_views.h"
 
-#include "data/query.h"
+#include "data/db/query.h"
+#include "data/db/schema.h"
 #include "ui/guard.h"
 
 #include <QApplication>
@@ -290,10 +291,10 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent)
     prior_ = make("prior", QStringLiteral("◀"), QStringLiteral("Předchozí záznam"));
     next_ = make("next", QStringLiteral("▶"), QStringLiteral("Další záznam"));
     last_ = make("last", QStringLiteral("▶|"), QStringLiteral("Poslední záznam"));
-    const auto moves = [this](QToolButton* button, void (Query::*move)()) {
-        connect(button, &QToolButton::clicked, this, [this, move] {
+    const auto moves = [this](QToolButton* button, void (Query::*step)()) {
+        connect(button, &QToolButton::clicked, this, [this, step] {
             guarded([&] {
-                if (Query* q = link_.query()) (q->*move)();
+                if (Query* q = link_.query()) (q->*step)();
             });
         });
     };

@@ -1,6 +1,6 @@
 #include "ui/printing.h"
 
-#include "data/errors.h"
+#include "data/base/errors.h"
 #include "ui/busy_cursor.h"
 
 #include <QFile>

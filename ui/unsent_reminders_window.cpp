@@ -1,7 +1,7 @@
 #include "ui/unsent_reminders_window.h"
 
-#include "data/dates.h"
-#include "data/mail.h"
+#include "data/base/dates.h"
+#include "data/mail/mail.h"
 #include "ui/guard.h"
 #include "ui/printing.h"
 #include "ui_unsent_reminders_window.h"

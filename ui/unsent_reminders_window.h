@@ -1,7 +1,7 @@
 #pragma once
 // TFNeodeslane: the reminders that a pass could not send, all in one list (address, subject, body and why), to
 // be selected and copied or printed, so that none is lost from view.
-#include "data/reminders.h"
+#include "data/lending/reminders.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "support/fixture.h"
 
-#include "data/database.h"
-#include "data/dates.h"
-#include "data/settings_files.h"
+#include "data/base/dates.h"
+#include "data/db/database.h"
+#include "data/library/settings_files.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 // Test fixtures: a temporary library folder as the working directory, Czech locale, a fixed today, the
 // schema, and rows as each case needs them. Message boxes are answered from a queue and recorded.
-#include "data/query.h"
+#include "data/db/query.h"
 #include "ui/message_boxes.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #pragma once
 // The login to the general SMTP server as the operator sets it up: typed into the settings window, saved, and used
 // by the reminder pass of "&Konec"; and where its password ends up.
-#include "data/smtp_login.h"
+#include "data/mail/smtp_login.h"
 
 #include <QStringList>
 #include <functional>

@@ -1,0 +1,34 @@
+#pragma once
+// The library's schema: every table, index and trigger of the library, created here and nowhere else, in
+// numbered steps. The number of the last step a library has been through is its version, kept in the
+// database file (PRAGMA user_version). Libraries made before versions were recorded read 0: the first step
+// brings any of their shapes to the one they all grew into, creating only what is missing.
+//
+// A feature that needs a column or a table adds a step at the end; a step never changes once released.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+struct SearchIndex;
+
+// The version this program makes and understands.
+int currentSchemaVersion();
+
+// The version of the open library, and whether it has no table yet (a new library, nothing to back up).
+int libraryVersion();
+bool libraryIsEmpty();
+
+// Runs the steps after the library's version in one transaction, each step and the new version or none of
+// them. Raises DbError (in Czech, naming the step) and leaves the library as it was when a step fails.
+void upgradeSchema(int fromVersion);
+
+// The tables and triggers of a search index, made anew: whatever there is of them is dropped first, and
+// every row of the indexed table is logged as changed, so that the next refresh derives them all.
+void createSearchIndexObjects(const SearchIndex& index);
+// The table that records the rules the indexes' texts were made under (the locale, the date format), empty.
+void createSearchRulesTable();
+// The names of the index's tables and triggers, to tell whether they are all there.
+QStringList searchIndexObjectNames(const SearchIndex& index);
+
+// Columns that hold calendar dates (stored as ISO text, read as text in the short date format).
+bool isDateColumn(const QString& field);

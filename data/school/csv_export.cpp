@@ -1,0 +1,40 @@
+#include "data/school/csv_export.h"
+
+#include "data/library/settings_files.h"
+
+#include <algorithm>
+
+namespace {
+
+QString csvField(const QString& field)
+{
+    static const QString special = QStringLiteral(";\"\r\n");
+    if (std::none_of(field.begin(), field.end(), [](QChar c) { return special.contains(c); })) return field;
+    QString quoted = field;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+void addLine(QByteArray& bytes, const QStringList& fields)
+{
+    QStringList quoted;
+    for (const QString& f : fields)
+        quoted << csvField(f);
+    bytes += quoted.join(QLatin1Char(';')).toUtf8() + "\r\n";
+}
+
+} // namespace
+
+QByteArray csvBytes(const QStringList& header, const std::vector<QStringList>& rows)
+{
+    QByteArray bytes("\xEF\xBB\xBF");
+    addLine(bytes, header);
+    for (const QStringList& row : rows)
+        addLine(bytes, row);
+    return bytes;
+}
+
+void writeCsv(const QString& path, const QStringList& header, const std::vector<QStringList>& rows)
+{
+    writeWholeFile(path, csvBytes(header, rows));
+}

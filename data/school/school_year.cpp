@@ -1,0 +1,147 @@
+#include "data/school/school_year.h"
+
+#include "data/base/dates.h"
+#include "data/base/status_words.h"
+#include "data/db/query.h"
+#include "data/library/backups.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <map>
+
+namespace {
+
+QRegularExpressionMatch classForm(const QString& trida)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,2})\\.(\\p{L})$"));
+    return form.match(trida.trimmed());
+}
+
+// Classes in the order of the school: by grade, then by letter; the others after them, by name.
+bool schoolOrder(const ClassRow& a, const ClassRow& b)
+{
+    const bool aAlone = a.promotion.kind == ClassPromotion::Kind::LeftAlone;
+    const bool bAlone = b.promotion.kind == ClassPromotion::Kind::LeftAlone;
+    if (aAlone != bAlone) return bAlone;
+    if (!aAlone) {
+        const int aGrade = classForm(a.trida).captured(1).toInt();
+        const int bGrade = classForm(b.trida).captured(1).toInt();
+        if (aGrade != bGrade) return aGrade < bGrade;
+    }
+    return QString::localeAwareCompare(a.trida.trimmed(), b.trida.trimmed()) < 0;
+}
+
+// The titles of the media each customer has out, in the order they are due.
+std::map<int32_t, QStringList> openLoanTitles()
+{
+    Query q;
+    q.setSql({QStringLiteral("SELECT historie.ID_Osoby, media.Nazev FROM historie"),
+              QStringLiteral("LEFT JOIN media ON historie.ID_Media = media.ID_Media"),
+              QStringLiteral("WHERE historie.Stav IN (:ParVypujceno, :ParNevraceno) ORDER BY historie.Ma_Vratit")});
+    q.setText(QStringLiteral("ParVypujceno"), stav::Vypujceno);
+    q.setText(QStringLiteral("ParNevraceno"), stav::Nevraceno);
+    q.open();
+    std::map<int32_t, QStringList> titles;
+    for (int row = 1; row <= q.recordCount(); ++row) {
+        q.moveTo(row);
+        titles[q.integer(QStringLiteral("ID_Osoby"))] << q.text(QStringLiteral("Nazev"));
+    }
+    return titles;
+}
+
+} // namespace
+
+ClassPromotion promoteClass(const QString& trida, int lastGrade)
+{
+    const QRegularExpressionMatch m = classForm(trida);
+    if (!m.hasMatch()) return {};
+    const int grade = m.captured(1).toInt();
+    if (grade < 1 || grade > lastGrade) return {};
+    if (grade == lastGrade) return {ClassPromotion::Kind::Leaves, {}};
+    return {ClassPromotion::Kind::MovesUp, QStringLiteral("%1.%2").arg(grade + 1).arg(m.captured(2))};
+}
+
+QString leaversClass(const QDate& day)
+{
+    return QStringLiteral("Absolventi %1").arg(day.year());
+}
+
+SchoolYearPlan planSchoolYear(int lastGrade)
+{
+    SchoolYearPlan plan;
+    Query classes;
+    classes.setSql({QStringLiteral("SELECT Trida, count(*) AS Pocet FROM zakaznici GROUP BY Trida")});
+    classes.open();
+    for (int row = 1; row <= classes.recordCount(); ++row) {
+        classes.moveTo(row);
+        const QString trida = classes.text(QStringLiteral("Trida"));
+        plan.classes.push_back({trida, classes.integer(QStringLiteral("Pocet")), promoteClass(trida, lastGrade)});
+    }
+    std::sort(plan.classes.begin(), plan.classes.end(), schoolOrder);
+
+    const std::map<int32_t, QStringList> loans = openLoanTitles();
+    Query pupils;
+    pupils.setSql({QStringLiteral("SELECT ID_Osoby, Prijmeni, Jmeno, Trida, Dluhy FROM zakaznici"),
+                   QStringLiteral("WHERE Trida = :ParTrida ORDER BY Prijmeni, Jmeno")});
+    for (const ClassRow& c : plan.classes) {
+        if (c.promotion.kind != ClassPromotion::Kind::Leaves) continue;
+        pupils.close();
+        pupils.setText(QStringLiteral("ParTrida"), c.trida);
+        pupils.open();
+        for (int row = 1; row <= pupils.recordCount(); ++row) {
+            pupils.moveTo(row);
+            Leaver l;
+            l.idOsoby = pupils.integer(QStringLiteral("ID_Osoby"));
+            l.prijmeni = pupils.text(QStringLiteral("Prijmeni"));
+            l.jmeno = pupils.text(QStringLiteral("Jmeno"));
+            l.trida = c.trida;
+            l.dluhy = pupils.integer(QStringLiteral("Dluhy"));
+            if (const auto out = loans.find(l.idOsoby); out != loans.end()) l.openLoans = out->second;
+            plan.leavers.push_back(l);
+        }
+    }
+    // Those who owe something first: they are the ones to chase before they leave.
+    std::stable_partition(plan.leavers.begin(), plan.leavers.end(), [](const Leaver& l) { return !l.removable(); });
+    return plan;
+}
+
+SchoolYearResult schoolYearCounts(const SchoolYearPlan& plan, bool removeFreeLeavers)
+{
+    SchoolYearResult counts;
+    for (const ClassRow& c : plan.classes) {
+        if (c.promotion.kind == ClassPromotion::Kind::MovesUp) counts.movedUp += c.pupils;
+        if (c.promotion.kind == ClassPromotion::Kind::LeftAlone) counts.leftAlone += c.pupils;
+    }
+    for (const Leaver& l : plan.leavers)
+        ++(removeFreeLeavers && l.removable() ? counts.removed : counts.staying);
+    return counts;
+}
+
+SchoolYearResult applySchoolYear(int lastGrade, bool removeFreeLeavers)
+{
+    makeBackup(BackupKind::BeforeSchoolYear);
+    Transaction transaction;
+    const SchoolYearPlan plan = planSchoolYear(lastGrade);
+    Query q;
+    // The leavers first, so that the grade moving up into their class never meets them there.
+    for (const Leaver& l : plan.leavers) {
+        if (removeFreeLeavers && l.removable()) {
+            q.setSql({QStringLiteral("DELETE FROM zakaznici WHERE ID_Osoby = :ParIdOsoby")});
+        } else {
+            q.setSql({QStringLiteral("UPDATE zakaznici SET Trida = :ParTrida WHERE ID_Osoby = :ParIdOsoby")});
+            q.setText(QStringLiteral("ParTrida"), leaversClass(today()));
+        }
+        q.setInt(QStringLiteral("ParIdOsoby"), l.idOsoby);
+        q.exec();
+    }
+    // Then from the highest grade down: each class moves into one that has moved on already.
+    q.setSql({QStringLiteral("UPDATE zakaznici SET Trida = :ParNovaTrida WHERE Trida = :ParTrida")});
+    for (auto c = plan.classes.rbegin(); c != plan.classes.rend(); ++c) {
+        if (c->promotion.kind != ClassPromotion::Kind::MovesUp) continue;
+        q.setText(QStringLiteral("ParNovaTrida"), c->promotion.next);
+        q.setText(QStringLiteral("ParTrida"), c->trida);
+        q.exec();
+    }
+    transaction.commit();
+    return schoolYearCounts(plan, removeFreeLeavers);
+}
