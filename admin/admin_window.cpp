@@ -7,6 +7,7 @@
 #include "reviews/notices_window.h"
 #include "reviews/statistics_window.h"
 #include "ui/busy_cursor.h"
+#include "ui/file_dialog.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
 #include "ui/tables.h"
@@ -15,22 +16,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTreeView>
 #include <algorithm>
 
 namespace {
-
-// Qt's own file dialog, the same on every desktop, large enough to show its columns whole.
-void showsWholeColumns(QFileDialog& dialog)
-{
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.resize(760, 460);
-    if (auto* list = dialog.findChild<QTreeView*>())
-        list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-}
 
 QString classShown(const QString& trida)
 {
@@ -119,12 +110,8 @@ void TFSprava::saveBackupFolder(const QString& folder)
 
 void TFSprava::btnSlozkaClick()
 {
-    QFileDialog dialog(this, QStringLiteral("Složka záloh"), backupFolder());
-    showsWholeColumns(dialog);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    saveBackupFolder(QDir::cleanPath(dialog.selectedFiles().front()));
+    const QString folder = fileDialog::folder(this, QStringLiteral("Složka záloh"), backupFolder());
+    if (!folder.isEmpty()) saveBackupFolder(folder);
 }
 
 void TFSprava::btnVychoziSlozkaClick()
@@ -232,12 +219,10 @@ void TFSprava::btnNovyRokClick()
 
 void TFSprava::btnSouborClick()
 {
-    QFileDialog dialog(this, QStringLiteral("Třídní seznam"), QFileInfo(classListPath_).absolutePath());
-    showsWholeColumns(dialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("Třídní seznam (*.csv *.txt)"), QStringLiteral("Všechny soubory (*)")});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    NactiTridniSeznam(dialog.selectedFiles().front());
+    const QString path =
+        fileDialog::openFile(this, QStringLiteral("Třídní seznam"), QFileInfo(classListPath_).absolutePath(),
+                             {QStringLiteral("Třídní seznam (*.csv *.txt)"), QStringLiteral("Všechny soubory (*)")});
+    if (!path.isEmpty()) NactiTridniSeznam(path);
 }
 
 void TFSprava::NactiTridniSeznam(const QString& path)

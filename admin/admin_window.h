@@ -43,7 +43,6 @@ class TFSprava : public QDialog {
 
     // The import of pupils.
     void btnSouborClick();
-    void NactiTridniSeznam(const QString& path);
     void btnImportovatClick();
 
     // The printed notices of overdue loans, the statistics.
@@ -51,6 +50,7 @@ class TFSprava : public QDialog {
     void btnStatistikyClick();
 
   private:
+    void NactiTridniSeznam(const QString& path);
     void saveBackupFolder(const QString& folder);
     void showClassList();
 

@@ -3,6 +3,7 @@
 #include "data/base/dates.h"
 #include "data/lending/reminders.h"
 #include "ui/busy_cursor.h"
+#include "ui/file_dialog.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
 #include "ui/printing.h"
@@ -10,7 +11,6 @@
 #include "ui_notices_window.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QSet>
 
 namespace {
@@ -99,15 +99,11 @@ void TFUpominky::btnNahledClick()
 
 void TFUpominky::btnPdfClick()
 {
-    QFileDialog dialog(this, QStringLiteral("Uložit upomínky jako PDF"),
-                       QDir::current().filePath(QStringLiteral("upominky-%1.pdf").arg(isoDate(day_))));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.setNameFilters({QStringLiteral("Dokument PDF (*.pdf)")});
-    dialog.resize(760, 460);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    UlozitPdf(dialog.selectedFiles().front());
+    const QString path =
+        fileDialog::saveFile(this, QStringLiteral("Uložit upomínky jako PDF"),
+                             QDir::current().filePath(QStringLiteral("upominky-%1.pdf").arg(isoDate(day_))),
+                             {QStringLiteral("Dokument PDF (*.pdf)")}, QStringLiteral("pdf"));
+    if (!path.isEmpty()) UlozitPdf(path);
 }
 
 void TFUpominky::UlozitPdf(const QString& path)

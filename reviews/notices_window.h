@@ -27,10 +27,11 @@ class TFUpominky : public QDialog {
     void NactiUpominky();
     void btnNahledClick();
     void btnPdfClick();
+
+  private:
     // Writes the slips to the PDF file and says where they are.
     void UlozitPdf(const QString& path);
 
-  private:
     std::unique_ptr<Ui::TFUpominky> ui;
     QDate day_;
     std::vector<OverdueNotice> notices_;

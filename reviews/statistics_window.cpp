@@ -3,6 +3,7 @@
 #include "data/base/dates.h"
 #include "data/school/csv_export.h"
 #include "ui/busy_cursor.h"
+#include "ui/file_dialog.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
 #include "ui/tables.h"
@@ -16,7 +17,6 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QDir>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHorizontalBarSeries>
 #include <QLocale>
@@ -318,14 +318,10 @@ void TFStatistiky::btnCsvClick()
 {
     const QString name = QStringLiteral("statistiky-%1-%2.csv")
                              .arg(currentTable()->objectName().mid(3).toLower(), isoDate(ui->deOd->date()));
-    QFileDialog dialog(this, QStringLiteral("Uložit tabulku jako CSV"), QDir::current().filePath(name));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.setNameFilters({QStringLiteral("Tabulka CSV (*.csv)")});
-    dialog.resize(760, 460);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    UlozitCsv(dialog.selectedFiles().front());
+    const QString path =
+        fileDialog::saveFile(this, QStringLiteral("Uložit tabulku jako CSV"), QDir::current().filePath(name),
+                             {QStringLiteral("Tabulka CSV (*.csv)")}, QStringLiteral("csv"));
+    if (!path.isEmpty()) UlozitCsv(path);
 }
 
 void TFStatistiky::UlozitCsv(const QString& path)

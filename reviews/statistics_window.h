@@ -30,10 +30,10 @@ class TFStatistiky : public QDialog {
     void btnSkolniRokClick();
     void btnKopirovatClick();
     void btnCsvClick();
-    // The table of the page shown, as written to a CSV file.
-    void UlozitCsv(const QString& path);
 
   private:
+    // The table of the page shown, as written to a CSV file.
+    void UlozitCsv(const QString& path);
     QTableWidget* currentTable() const;
     void showLoansPerMonth();
     void showTopTitles();

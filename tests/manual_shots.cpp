@@ -12,6 +12,7 @@
 #include "reviews/history_window.h"
 #include "settings/settings_window.h"
 #include "support/review_windows.h"
+#include "ui/file_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -124,7 +125,8 @@ int main(int argc, char* argv[])
                    "Král;Jan;1.A;31.2.2019;;\r\n");
         file.close();
         control<QTabWidget>(w, "Stranky")->setCurrentIndex(2);
-        w->NactiTridniSeznam(list);
+        fileDialog::setNextFileName(list);
+        control<QPushButton>(w, "btnSoubor")->click();
     });
     desk.hide();
     closeDatabase();

@@ -9,6 +9,7 @@
 #include "support/gui_test.h"
 #include "support/review_windows.h"
 #include "ui/data_views.h"
+#include "ui/file_dialog.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -155,7 +156,8 @@ class TestAccelerators : public GuiTest {
             QVERIFY(list.open(QIODevice::WriteOnly));
             list.write("Příjmení;Jméno;Třída;Datum narození\r\nKrál;Jan;1.A;2.9.2019\r\n");
             list.close();
-            admin->NactiTridniSeznam(QDir::current().filePath(QStringLiteral("1A.csv")));
+            fileDialog::setNextFileName(QDir::current().filePath(QStringLiteral("1A.csv")));
+            control<QPushButton>(admin, "btnSoubor")->click();
         }
         boxes.take();
     }

@@ -5,10 +5,9 @@
 #include "data/library/settings_files.h"
 #include "support/gui_test.h"
 #include "support/review_windows.h"
+#include "ui/file_dialog.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -16,30 +15,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimer>
 #include <QtTest>
 
 namespace {
-
-// Answers the file dialog that the next click opens with this file or folder.
-void answerFileDialog(const QString& path)
-{
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, path] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog && clock->elapsed() < 5000) return;
-        timer->stop();
-        timer->deleteLater();
-        delete clock;
-        if (!dialog) return;
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog checks the choice as the Open button does
-    });
-    timer->start();
-}
 
 QStringList rowOf(QTableWidget* table, int row)
 {
@@ -219,7 +197,7 @@ class TestAdminWindow : public GuiTest {
             control<QTabWidget>(w, "Stranky")->setCurrentWidget(control<QWidget>(w, "tabImport"));
             auto* table = control<QTableWidget>(w, "tblImport");
             auto* importButton = control<QPushButton>(w, "btnImportovat");
-            answerFileDialog(good);
+            fileDialog::setNextFileName(good);
             control<QPushButton>(w, "btnSoubor")->click();
             QCOMPARE(table->rowCount(), 4);
             QCOMPARE(rowOf(table, 0),
@@ -242,7 +220,7 @@ class TestAdminWindow : public GuiTest {
 
             // A file without the needed columns is refused, and nothing of the previous one stays.
             boxes.answer(true);
-            answerFileDialog(bad);
+            fileDialog::setNextFileName(bad);
             control<QPushButton>(w, "btnSoubor")->click();
             const auto refused = boxes.take();
             QCOMPARE(refused.size(), 1);
@@ -266,7 +244,7 @@ class TestAdminWindow : public GuiTest {
         QVERIFY(inWindow<TFSprava>(control<QPushButton>(&desk, "btnSprava"), [&](TFSprava* w) {
             auto* folder = control<QLineEdit>(w, "edSlozka");
             QCOMPARE(folder->text(), QDir::current().filePath("zalohy"));
-            answerFileDialog(stick);
+            fileDialog::setNextFileName(stick);
             control<QPushButton>(w, "btnSlozka")->click();
             QCOMPARE(folder->text(), stick);
             QCOMPARE(readLines(kAdminSettingsFile, 2), QStringList({stick, "9"}));

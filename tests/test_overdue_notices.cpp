@@ -4,6 +4,7 @@
 #include "reviews/notices_window.h"
 #include "support/desk.h"
 #include "support/gui_test.h"
+#include "ui/file_dialog.h"
 #include "ui/printing.h"
 
 #include <QLabel>
@@ -177,7 +178,8 @@ class TestOverdueNotices : public GuiTest {
 
         const QString file = f.path() + "/upominky.pdf";
         boxes.answer(true);
-        w.UlozitPdf(file);
+        fileDialog::setNextFileName(file);
+        control<QPushButton>(w, "btnPdf")->click();
         QCOMPARE(boxes.take().value(0).text, QString("Upomínky jsou uloženy v souboru \"%1\".").arg(file));
         const int pages = pdfPages(file);
         QCOMPARE(pages, previewPages);
@@ -207,7 +209,8 @@ class TestOverdueNotices : public GuiTest {
 
         const QString file = f.path() + "/dlouhy.pdf";
         boxes.answer(true);
-        w.UlozitPdf(file);
+        fileDialog::setNextFileName(file);
+        control<QPushButton>(w, "btnPdf")->click();
         QCOMPARE(boxes.take().value(0).text, QString("Upomínky jsou uloženy v souboru \"%1\".").arg(file));
         QVERIFY2(pdfPages(file) >= 2, qPrintable(QString::number(pdfPages(file))));
         const QString text = runTool("pdftotext", {"-enc", "UTF-8", file, "-"}).simplified();
@@ -225,9 +228,13 @@ class TestOverdueNotices : public GuiTest {
         fillLibrary(f);
         TFUpominky w(kToday, nullptr);
         const QString file = f.path() + "/chybi/upominky.pdf";
-        QVERIFY_THROWS_EXCEPTION(FileError, w.UlozitPdf(file));
+        boxes.answer(true);
+        fileDialog::setNextFileName(file);
+        control<QPushButton>(w, "btnPdf")->click();
+        const auto shown = boxes.take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, msg::Kind::Error);
         QVERIFY(!QFileInfo::exists(file));
-        QVERIFY(boxes.shown().isEmpty());
     }
 };
 

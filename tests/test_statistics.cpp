@@ -7,6 +7,7 @@
 #include "reviews/statistics_window.h"
 #include "support/desk.h"
 #include "support/gui_test.h"
+#include "ui/file_dialog.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -337,7 +338,8 @@ class TestStatistics : public GuiTest {
 
         const QString file = f.path() + "/tridy.csv";
         boxes.answer(true);
-        w.UlozitCsv(file);
+        fileDialog::setNextFileName(file);
+        control<QPushButton>(w, "btnCsv")->click();
         QCOMPARE(boxes.take().value(0).text, QString("Tabulka je uložena v souboru \"%1\".").arg(file));
         QFile csv(file);
         QVERIFY(csv.open(QIODevice::ReadOnly));

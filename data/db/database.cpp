@@ -207,11 +207,11 @@ void openDatabase(const QString& path, const std::function<void(int version)>& b
         // A cache that holds the media, the customers and the hot parts of the search indexes (the engine's
         // default is 2 MB): scans and look-ups by key stay in memory, sorts of a few thousand rows need no file.
         eachRow(QStringLiteral("PRAGMA cache_size = -32768"));
-        if (version < currentSchemaVersion()) {
+        if (version < schemaTarget()) {
             if (!empty && beforeUpgrade) beforeUpgrade(version);
             upgradeSchema(version);
         }
-        prepareSearchIndexes();
+        if (schemaTarget() == currentSchemaVersion()) prepareSearchIndexes();
     } catch (const AppError& e) {
         const int code = dynamic_cast<const DbError*>(&e) ? static_cast<const DbError&>(e).engineCode() : 0;
         throw fail(e.message(), code);

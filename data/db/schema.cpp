@@ -4,6 +4,7 @@
 #include "data/db/query.h"
 #include "data/db/search_index.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -21,7 +22,8 @@ struct SchemaStep {
 // Step 1: the shape that every library made before versions were recorded grew into. The first versions
 // made the three tables; later ones added the day charged through, the reminders sent, the search indexes
 // and the record of payments, each as its own CREATE ... IF NOT EXISTS at every start. Whatever of it a
-// library lacks is created; the search indexes, derived from the tables, are made anew.
+// library lacks is created. (The search indexes are derived from the tables and made by data/db/search_index
+// whenever their definition or rules differ from what a library holds; their objects are created below.)
 void shapeBeforeVersions()
 {
     for (const char* statement : {
@@ -56,9 +58,6 @@ void shapeBeforeVersions()
              "CREATE INDEX IF NOT EXISTS historie_vrac ON historie (Datum_Vrac, Pokuta)",
          })
         run(QString::fromUtf8(statement));
-    for (const SearchIndex* index : searchIndexes())
-        createSearchIndexObjects(*index);
-    createSearchRulesTable();
 }
 
 const std::vector<SchemaStep>& steps()
@@ -91,10 +90,24 @@ bool libraryIsEmpty()
     return empty;
 }
 
+namespace {
+int targetForTests = 0;
+}
+
+int schemaTarget()
+{
+    return targetForTests > 0 ? std::min(targetForTests, currentSchemaVersion()) : currentSchemaVersion();
+}
+
+void setSchemaTargetForTests(int version)
+{
+    targetForTests = version;
+}
+
 void upgradeSchema(int fromVersion)
 {
     Transaction transaction;
-    for (int version = fromVersion + 1; version <= currentSchemaVersion(); ++version) {
+    for (int version = fromVersion + 1; version <= schemaTarget(); ++version) {
         const SchemaStep& step = steps()[static_cast<size_t>(version - 1)];
         try {
             step.apply();

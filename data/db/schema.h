@@ -18,8 +18,14 @@ int currentSchemaVersion();
 int libraryVersion();
 bool libraryIsEmpty();
 
-// Runs the steps after the library's version in one transaction, each step and the new version or none of
-// them. Raises DbError (in Czech, naming the step) and leaves the library as it was when a step fails.
+// The version opening brings a library to: the current one, unless a test asked for an earlier one to make a
+// library as an earlier version of the program made it (0: the current one again). An earlier target leaves
+// the search indexes unprepared, since their definition follows the current version.
+int schemaTarget();
+void setSchemaTargetForTests(int version);
+
+// Runs the steps after the library's version up to the target in one transaction, each step and the new version or none
+// of them. Raises DbError (in Czech, naming the step) and leaves the library as it was when a step fails.
 void upgradeSchema(int fromVersion);
 
 // The tables and triggers of a search index, made anew: whatever there is of them is dropped first, and

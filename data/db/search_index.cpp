@@ -64,11 +64,24 @@ void run(const QString& sql)
     eachRow(sql);
 }
 
-// What the texts of an index depend on besides the rows: an index made under other rules is made again.
+// What the texts of an index depend on besides the rows: its definition (the texts, the kept column, the
+// watched columns), the locale (capitals, dates, numbers) and Qt's rules. An index made under other rules is
+// made again.
 QString rules()
 {
-    return QStringLiteral("1|%1|%2|%3|%4")
-        .arg(QLocale().name(), shortDateFormat(), numberText(1.5), QString::fromLatin1(qVersion()));
+    QStringList definitions;
+    for (const SearchIndex* index : kIndexes) {
+        QStringList texts;
+        for (const SearchedText& t : index->texts)
+            texts << t.sql;
+        definitions << QStringList{index->name, index->table,
+                                   index->key,  texts.join(QLatin1Char(',')),
+                                   index->kept, index->watched.join(QLatin1Char(','))}
+                           .join(QLatin1Char(';'));
+    }
+    return QStringLiteral("2|%1|%2|%3|%4|%5")
+        .arg(QLocale().name(), shortDateFormat(), numberText(1.5), QString::fromLatin1(qVersion()),
+             definitions.join(QLatin1Char('|')));
 }
 
 // The index's writes of one pass, all or none, inside whatever transaction is open.
@@ -124,26 +137,11 @@ bool complete()
     return present == expected.size();
 }
 
-// Makes the indexes' texts anew under the rules of this start: an index with all its tables is emptied and
-// every row of its table logged as changed; one that lacks any of them is made anew.
+// Makes the indexes anew, every row logged as changed, and records the rules they are made under.
 void rebuild()
 {
-    for (const SearchIndex* index : kIndexes) {
-        const SearchIndex& x = *index;
-        bool whole = false;
-        const QStringList names = searchIndexObjectNames(x);
-        eachRow(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('%1')")
-                    .arg(names.join(QStringLiteral("', '"))),
-                {}, [&](const QVariantList& row) { whole = row[0].toInt() == names.size(); });
-        if (!whole) {
-            createSearchIndexObjects(x);
-            continue;
-        }
-        run(QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(x.trigrams()));
-        for (const QString& table : {x.rows(), x.counts(), x.changes()})
-            run(QStringLiteral("DELETE FROM %1").arg(table));
-        run(QStringLiteral("INSERT INTO %1 (ID) SELECT %2 FROM %3").arg(x.changes(), x.key, x.table));
-    }
+    for (const SearchIndex* index : kIndexes)
+        createSearchIndexObjects(*index);
     createSearchRulesTable();
     eachRow(QStringLiteral("INSERT INTO hledani_pravidla (Pravidla) VALUES (?)"), {rules()});
 }

@@ -2,6 +2,7 @@
 
 #include "data/base/dates.h"
 #include "data/db/database.h"
+#include "data/db/schema.h"
 #include "data/library/settings_files.h"
 
 #include <QApplication>
@@ -103,6 +104,20 @@ LibraryFixture::LibraryFixture(const QDate& day)
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
     setToday(day);
     openDatabase();
+}
+
+void makeLibraryOfVersion(int version)
+{
+    closeDatabase();
+    QFile::remove(kDatabaseFile);
+    setSchemaTargetForTests(version);
+    try {
+        openDatabase();
+    } catch (...) {
+        setSchemaTargetForTests(0);
+        throw;
+    }
+    setSchemaTargetForTests(0);
 }
 
 LibraryFixture::~LibraryFixture()

@@ -85,6 +85,11 @@ class LibraryFixture {
     QString previousDir_;
 };
 
+// Replaces the open library of the working directory with a new, empty one of an earlier version, as that
+// version of the program made it, and leaves it open: a test adds rows of that shape, then opens it again
+// to see it brought up to date.
+void makeLibraryOfVersion(int version);
+
 // A pupil's debt as stored (zakaznici.Dluhy).
 int debtOf(int idOsoby);
 
