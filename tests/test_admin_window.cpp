@@ -43,7 +43,6 @@ class TestAdminWindow : public GuiTest {
   private slots:
     void buttonBeforeHelpAndAltSOpensTheWindow()
     {
-        MessageBoxes boxes;
         Library lib;
         TFHlavni desk;
         startDesk(desk);
@@ -76,12 +75,11 @@ class TestAdminWindow : public GuiTest {
         QTest::keyClick(&desk, Qt::Key_S, Qt::AltModifier);
         QTRY_COMPARE(title, QString("Správa knihovny"));
         QCOMPARE(pages, QStringList({"Zá&lohy", "Nový školní &rok", "Import žá&ků"}));
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     void backupNowThenRestoreReopensTheDesk()
     {
-        MessageBoxes boxes;
         Library lib;
         lib.f.addCustomer("1.A", "Novák", "Jan");
         TFHlavni desk;
@@ -90,9 +88,9 @@ class TestAdminWindow : public GuiTest {
         QVERIFY(inWindow<TFSprava>(button, [&](TFSprava* w) {
             auto* table = control<QTableWidget>(w, "tblZalohy");
             QCOMPARE(table->rowCount(), 0);
-            boxes.answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "btnZalohovat")->click();
-            QVERIFY(boxes.take().value(0).text.startsWith("Záloha je uložena v souboru"));
+            QVERIFY(boxes().take().value(0).text.startsWith("Záloha je uložena v souboru"));
             QCOMPARE(table->rowCount(), 1);
             const QStringList row = rowOf(table, 0);
             QVERIFY2(row[0].startsWith("16.12.2026 "), qPrintable(row[0]));
@@ -110,10 +108,10 @@ class TestAdminWindow : public GuiTest {
         QVERIFY(inWindow<TFSprava>(button, [&](TFSprava* w) {
             control<QTableWidget>(w, "tblZalohy")->selectRow(0);
             QVERIFY(control<QPushButton>(w, "btnObnovit")->isEnabled());
-            boxes.answer(true);
-            boxes.answer(true);
+            boxes().answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "btnObnovit")->click();
-            const auto shown = boxes.take();
+            const auto shown = boxes().take();
             QCOMPARE(shown.size(), 2);
             QCOMPARE(shown[0].kind, msg::Kind::Confirmation);
             QVERIFY2(shown[0].text.contains("V záloze je žáků: 1, médií: 0, vypůjčeno: 0."), qPrintable(shown[0].text));
@@ -125,12 +123,11 @@ class TestAdminWindow : public GuiTest {
         QCOMPARE(control<QLineEdit>(&desk, "Edit1")->text(), QString("nov"));
         QCOMPARE(desk.Query1.recordCount(), 1);
         QCOMPARE(desk.Query1.text("Prijmeni"), QString("Novák"));
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     void newSchoolYearWithItsPreview()
     {
-        MessageBoxes boxes;
         Library lib;
         lib.f.addCustomer("8.A", "Adámek", "Petr");
         lib.f.addCustomer("9.A", "Cibulka", "Jan");
@@ -159,10 +156,10 @@ class TestAdminWindow : public GuiTest {
             QCOMPARE(rowOf(classes, 1).last(), QString("beze změny"));
             control<QSpinBox>(w, "spRocnik")->setValue(9);
 
-            boxes.answer(true);
-            boxes.answer(true);
+            boxes().answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "btnNovyRok")->click();
-            const auto shown = boxes.take();
+            const auto shown = boxes().take();
             QCOMPARE(shown.size(), 2);
             QVERIFY2(shown[0].text.contains(
                          "Postoupí o ročník: 1\nOdchází: 2 (vyřadí se: 1, do třídy \"Absolventi 2026\" přejde: 1)"),
@@ -175,12 +172,11 @@ class TestAdminWindow : public GuiTest {
         QCOMPARE(desk.Query1.recordCount(), 2);
         QVERIFY(desk.Query1.locate("Prijmeni", "Adámek"));
         QCOMPARE(desk.Query1.text("Trida"), QString("9.A"));
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     void importFromAClassList()
     {
-        MessageBoxes boxes;
         Library lib;
         lib.f.addCustomer("1.A", "Novák", "Jan");
         const QString good = QDir::current().filePath("1A.csv");
@@ -209,20 +205,20 @@ class TestAdminWindow : public GuiTest {
             QCOMPARE(control<QLabel>(w, "lblSouhrn")->text(), QString("Noví žáci: 2, aktualizace: 1, přeskočeno: 1"));
             QVERIFY(importButton->isEnabled());
 
-            boxes.answer(true);
-            boxes.answer(true);
+            boxes().answer(true);
+            boxes().answer(true);
             importButton->click();
-            const auto shown = boxes.take();
+            const auto shown = boxes().take();
             QCOMPARE(shown.size(), 2);
             QCOMPARE(shown[1].text, QString("Import žáků je dokončen.\n\nPřidáno: 2\nAktualizováno: 1\nPřeskočeno: 1"));
             QVERIFY(!importButton->isEnabled()); // read again, the file has nothing more to do
             QCOMPARE(rowOf(table, 1).last(), QString("přeskočen: údaje se shodují s evidencí"));
 
             // A file without the needed columns is refused, and nothing of the previous one stays.
-            boxes.answer(true);
+            boxes().answer(true);
             fileDialog::setNextFileName(bad);
             control<QPushButton>(w, "btnSoubor")->click();
-            const auto refused = boxes.take();
+            const auto refused = boxes().take();
             QCOMPARE(refused.size(), 1);
             QCOMPARE(refused[0].kind, msg::Kind::Error);
             QVERIFY(refused[0].text.startsWith("Ve třídním seznamu chybí sloupce: Příjmení, Datum narození."));
@@ -230,12 +226,11 @@ class TestAdminWindow : public GuiTest {
             QVERIFY(!importButton->isEnabled());
         }));
         QCOMPARE(desk.Query1.recordCount(), 3);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     void backupFolderChosenAndReset()
     {
-        MessageBoxes boxes;
         Library lib;
         const QString stick = QDir::current().filePath("usb");
         QVERIFY(QDir().mkpath(stick));
@@ -252,7 +247,7 @@ class TestAdminWindow : public GuiTest {
             QCOMPARE(folder->text(), QDir::current().filePath("zalohy"));
             QCOMPARE(readLines(kAdminSettingsFile, 1), QStringList{""});
         }));
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 };
 

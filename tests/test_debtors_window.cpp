@@ -65,7 +65,6 @@ class TestDebtorsWindow : public GuiTest {
   private slots:
     void selectionsOrderedByTotalPaid()
     {
-        MessageBoxes boxes;
         Library lib;
         TFHlavni desk;
         startDesk(desk);
@@ -108,12 +107,11 @@ class TestDebtorsWindow : public GuiTest {
             withDebt->click();
             QCOMPARE(surnames(w).size(), 2);
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void searchFindingNobody()
     {
-        MessageBoxes boxes;
         Library lib;
         TFHlavni desk;
         startDesk(desk);
@@ -138,12 +136,11 @@ class TestDebtorsWindow : public GuiTest {
             QCOMPARE(surnames(w).size(), 5);
             QCOMPARE(surnames(w).first(), QString("Bílá"));
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void opensOnTheDesksCustomerFromTheDebtBox()
     {
-        MessageBoxes boxes;
         Library lib;
         TFHlavni desk;
         startDesk(desk);
@@ -163,12 +160,11 @@ class TestDebtorsWindow : public GuiTest {
             QCOMPARE(w->qrDluznici.integer("ID_Osoby"), lib.cibulka);
             QCOMPARE(amount(w), QString("40"));
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void paymentWithTheFilterOn()
     {
-        MessageBoxes boxes;
         Library lib;
         TFHlavni desk;
         startDesk(desk);
@@ -177,22 +173,22 @@ class TestDebtorsWindow : public GuiTest {
             control<QCheckBox>(w, "CheckBox1")->click();
             QCOMPARE(w->qrDluznici.integer("ID_Osoby"), lib.adamek);
 
-            boxes.answer(false);
+            boxes().answer(false);
             control<QPushButton>(w, "Button7")->click();
-            QCOMPARE(boxes.take().value(0).text, QString("Opravdu chcete uhradit dluh 25 Kč?"));
+            QCOMPARE(boxes().take().value(0).text, QString("Opravdu chcete uhradit dluh 25 Kč?"));
             QCOMPARE(debtOf(lib.adamek), 25);
 
-            boxes.answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "Button7")->click();
-            QCOMPARE(boxes.take().size(), 1);
+            QCOMPARE(boxes().take().size(), 1);
             QCOMPARE(debtOf(lib.adamek), 0);
             QCOMPARE(paid(lib.adamek), 125);
             // He leaves the list of those who owe and have paid; the first row is current.
             QCOMPARE(surnames(w), QStringList({"Dvořák"}));
             QCOMPARE(amount(w), QString("10"));
-            boxes.answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "Button7")->click();
-            QCOMPARE(boxes.take().value(0).text, QString("Opravdu chcete uhradit dluh 10 Kč?"));
+            QCOMPARE(boxes().take().value(0).text, QString("Opravdu chcete uhradit dluh 10 Kč?"));
             // Nobody is left in the list: it says so, and nobody is shown to pay for.
             QVERIFY(surnames(w).isEmpty());
             QVERIFY(!control<QWidget>(w, "DBGrid2")->isVisible());
@@ -206,9 +202,9 @@ class TestDebtorsWindow : public GuiTest {
             QVERIFY(listShown(w));
             QVERIFY(w->qrDluznici.locate("ID_Osoby", lib.cibulka));
             QCOMPARE(amount(w), QString("40"));
-            boxes.answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "Button7")->click();
-            QCOMPARE(boxes.take().value(0).text, QString("Opravdu chcete uhradit dluh 40 Kč?"));
+            QCOMPARE(boxes().take().value(0).text, QString("Opravdu chcete uhradit dluh 40 Kč?"));
             QCOMPARE(paid(lib.cibulka), 40);
             QCOMPARE(debtOf(lib.cibulka), 0);
         }));
@@ -216,32 +212,30 @@ class TestDebtorsWindow : public GuiTest {
         QCOMPARE(desk.Query1.integer("ID_Osoby"), lib.adamek);
         QCOMPARE(control<QLabel>(&desk, "Label17")->text(), QString("0"));
         QVERIFY(!control<QPushButton>(&desk, "Button7")->isEnabled());
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void paymentKeepsTheSearch()
     {
-        MessageBoxes boxes;
         Library lib;
         TFHlavni desk;
         startDesk(desk);
         QVERIFY(inWindow<TFDluznici>(control<QPushButton>(&desk, "Button3"), [&](TFDluznici* w) {
             control<QLineEdit>(w, "Edit1")->setText("1.A");
             QCOMPARE(surnames(w), QStringList({"Adámek", "Dvořák"}));
-            boxes.answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "Button7")->click();
-            QCOMPARE(boxes.take().value(0).text, QString("Opravdu chcete uhradit dluh 25 Kč?"));
+            QCOMPARE(boxes().take().value(0).text, QString("Opravdu chcete uhradit dluh 25 Kč?"));
             QCOMPARE(paid(lib.adamek), 125);
             QCOMPARE(surnames(w), QStringList({"Adámek", "Dvořák"}));
             QCOMPARE(amount(w), QString("0"));
             QVERIFY(!payable(w));
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void emptyLibraryShowsAnEmptyDebtBox()
     {
-        MessageBoxes boxes;
         LibraryFixture f;
         f.writeSettings(usualSettings());
         f.writeLastRun(QDate(2026, 12, 16));
@@ -251,12 +245,11 @@ class TestDebtorsWindow : public GuiTest {
             QCOMPARE(amount(w), QString());
             QVERIFY(!payable(w));
         }));
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     void escapeAndBackClose()
     {
-        MessageBoxes boxes;
         Library lib;
         TFHlavni desk;
         startDesk(desk);

@@ -108,7 +108,6 @@ class TestHistoryWindow : public GuiTest {
   private slots:
     void opensOnFirstCustomerOrderedByLending()
     {
-        MessageBoxes boxes;
         Library lib;
         TFHlavni desk;
         startDesk(desk);
@@ -127,12 +126,11 @@ class TestHistoryWindow : public GuiTest {
             QVERIFY(control<QWidget>(w, "Edit4")->isVisible());
             QVERIFY(!control<QWidget>(w, "DTP1")->isVisible());
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void statusFiltersAndTheirRules()
     {
-        MessageBoxes boxes;
         Library lib;
         TFHlavni desk;
         startDesk(desk);
@@ -170,12 +168,11 @@ class TestHistoryWindow : public GuiTest {
             QCOMPARE(titles(w).size(), 6);
             QVERIFY(!titles(w).contains("Malý princ"));
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void customerWithoutLoansAndNoCustomerFound()
     {
-        MessageBoxes boxes;
         Library lib;
         TFHlavni desk;
         startDesk(desk);
@@ -214,7 +211,7 @@ class TestHistoryWindow : public GuiTest {
             QVERIFY(control<QWidget>(w, "DBGrid1")->isVisible());
             QVERIFY(control<QWidget>(w, "Button2")->isEnabled()); // Novák is first again and owes 25
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void textSearch_data()
@@ -233,7 +230,6 @@ class TestHistoryWindow : public GuiTest {
     {
         QFETCH(QString, typed);
         QFETCH(QStringList, found);
-        MessageBoxes boxes;
         Library lib;
         TFHlavni desk;
         startDesk(desk);
@@ -242,12 +238,11 @@ class TestHistoryWindow : public GuiTest {
             QCOMPARE(sorted(titles(w)), sorted(found));
             QVERIFY(historyShown(w));
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void textSearchWithFiltersAndCustomerChange()
     {
-        MessageBoxes boxes;
         Library lib;
         TFHlavni desk;
         startDesk(desk);
@@ -272,12 +267,11 @@ class TestHistoryWindow : public GuiTest {
             QCOMPARE(text->text(), QString("50"));
             QCOMPARE(sorted(titles(w)), sorted({"Saturnin", "Kytice"}));
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void dateSearch()
     {
-        MessageBoxes boxes;
         Library lib;
         TFHlavni desk;
         startDesk(desk);
@@ -322,12 +316,11 @@ class TestHistoryWindow : public GuiTest {
             QVERIFY(!picker->isVisible());
             QCOMPARE(titles(w).size(), 6); // the tick still hides the loans that are out
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void paymentListsAllCustomersAgain()
     {
-        MessageBoxes boxes;
         Library lib;
         TFHlavni desk;
         startDesk(desk);
@@ -337,15 +330,15 @@ class TestHistoryWindow : public GuiTest {
             auto* pay = control<QPushButton>(w, "Button2");
             QVERIFY(pay->isEnabled());
 
-            boxes.answer(false);
+            boxes().answer(false);
             pay->click();
-            QCOMPARE(boxes.take().value(0).text, QString("Opravdu chcete uhradit dluh 30 Kč?"));
+            QCOMPARE(boxes().take().value(0).text, QString("Opravdu chcete uhradit dluh 30 Kč?"));
             QCOMPARE(debtOf(lib.svobodova), 30);
             QCOMPARE(w->qrZakaznici.recordCount(), 1);
 
-            boxes.answer(true);
+            boxes().answer(true);
             pay->click();
-            QCOMPARE(boxes.take().size(), 1);
+            QCOMPARE(boxes().take().size(), 1);
             QCOMPARE(debtOf(lib.svobodova), 0);
             QCOMPARE(
                 LibraryFixture::scalar("SELECT Dluhy_zapl FROM zakaznici WHERE ID_Osoby = ?", {lib.svobodova}).toInt(),
@@ -358,12 +351,11 @@ class TestHistoryWindow : public GuiTest {
             QCOMPARE(titles(w).size(), 8);
             QVERIFY(pay->isEnabled());
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void noCustomersAtAll()
     {
-        MessageBoxes boxes;
         LibraryFixture f;
         f.writeSettings(usualSettings());
         f.writeLastRun(QDate(2026, 12, 16));
@@ -375,12 +367,11 @@ class TestHistoryWindow : public GuiTest {
             QCOMPARE(control<QLabel>(w, "Label9")->text(), QString());
             QVERIFY(!control<QWidget>(w, "Button2")->isEnabled());
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void escapeCloses()
     {
-        MessageBoxes boxes;
         Library lib;
         TFHlavni desk;
         startDesk(desk);

@@ -40,7 +40,6 @@ class TestPayments : public GuiTest {
         QFETCH(bool, confirmed);
         QFETCH(int, debtLeft);
         QFETCH(int, recorded);
-        MessageBoxes boxes;
         LibraryFixture f(QDate(2026, 12, 16));
         f.writeSettings(usualSettings());
         f.writeLastRun(QDate(2026, 12, 16));
@@ -48,9 +47,9 @@ class TestPayments : public GuiTest {
         TFHlavni desk;
         startDesk(desk);
         QVERIFY(desk.Query1.locate("ID_Osoby", dvorak));
-        boxes.answer(confirmed);
+        boxes().answer(confirmed);
         control<QPushButton>(&desk, "Button7")->click();
-        QCOMPARE(boxes.take().size(), 1);
+        QCOMPARE(boxes().take().size(), 1);
         QCOMPARE(LibraryFixture::scalar("SELECT Dluhy FROM zakaznici WHERE ID_Osoby = ?", {dvorak}).toInt(), debtLeft);
         const QList<QVariantList> expected = {{dvorak, QString("2026-12-16"), 25}};
         QCOMPARE(payments(), expected.mid(0, recorded));

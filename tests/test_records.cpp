@@ -101,7 +101,6 @@ class TestRecords : public GuiTest {
     {
         QFETCH(QString, text);
         LibraryFixture f;
-        MessageBoxes answers;
         f.addCustomer("1.A", "Adamová", "Eva");
         f.addMedium("Ahoj");
         Desk desk(f);
@@ -112,7 +111,7 @@ class TestRecords : public GuiTest {
             type(&r, "edBydliste", text + "B");
             type(&r, "edEmail", text + "E");
             type(&r, "edDatumNarozeni", "01.09.2015");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button7");
             type(&r, "edNazev", text);
             type(&r, "edAutor", text + "A");
@@ -120,7 +119,7 @@ class TestRecords : public GuiTest {
             type(&r, "edZanr", text + "Z");
             type(&r, "edVydal", text + "V");
             type(&r, "edCena", "99");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button8");
             // The new records are the last ones: the field labels, the edits and the grids show them as
             // typed.
@@ -136,7 +135,7 @@ class TestRecords : public GuiTest {
             QCOMPARE(edit(&r, "edZanr")->text(), text + "Z");
         });
         QVERIFY(opened);
-        QCOMPARE(boxLines(answers.take()),
+        QCOMPARE(boxLines(boxes().take()),
                  boxLine(Kind::Confirmation, "Opravdu chcete vložit tohoto zákazníka do databáze?") + "\n" +
                      boxLine(Kind::Confirmation, "Opravdu chcete vložit médium \"" + text + "\" do databáze?"));
         QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM zakaznici WHERE Prijmeni = ? AND Jmeno = ? AND Trida = ?"
@@ -163,7 +162,6 @@ class TestRecords : public GuiTest {
     void addedCustomer()
     {
         LibraryFixture f;
-        MessageBoxes answers;
         const int first = f.addCustomer("2.B", "Beneš", "Jan");
         f.addMedium("Ahoj");
         Desk desk(f);
@@ -178,7 +176,7 @@ class TestRecords : public GuiTest {
             type(&r, "edDatumNarozeni", "29.02.2016");
             type(&r, "edEmail", "olga@skola.cz");
             type(&r, "Edit1", "smtp.nikam.cz");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button7");
             // All customers listed, the first one current, the search text kept.
             QCOMPARE(gridRows(&r, "DBGrid1"), 2);
@@ -187,7 +185,7 @@ class TestRecords : public GuiTest {
             QCOMPARE(edit(&r, "Edit7")->text(), QString("Ben"));
         });
         QVERIFY(opened);
-        QCOMPARE(boxLines(answers.take()),
+        QCOMPARE(boxLines(boxes().take()),
                  boxLine(Kind::Confirmation, "Opravdu chcete vložit tohoto zákazníka do databáze?"));
         QSqlQuery q("SELECT Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, SMTP, Dluhy, Dluhy_zapl"
                     " FROM zakaznici WHERE Prijmeni = 'Nová'");
@@ -205,7 +203,6 @@ class TestRecords : public GuiTest {
     void editedCustomer()
     {
         LibraryFixture f;
-        MessageBoxes answers;
         f.addCustomer("2.B", "Beneš", "Jan");
         const int id = f.addCustomer("3.A", "Černá", "Alena", 0, QVariant(), "alena@skola.cz");
         LibraryFixture::exec("UPDATE zakaznici SET SMTP = 'puvodni', Dluhy = -3 WHERE ID_Osoby = ?", {id});
@@ -225,7 +222,7 @@ class TestRecords : public GuiTest {
             type(&r, "edDatumNarozeni", "03.04.2013");
             type(&r, "edEmail", "");
             type(&r, "Edit1", "nove-smtp");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button1");
             QCOMPARE(gridRows(&r, "DBGrid1"), 2);
             QCOMPARE(edit(&r, "Edit7")->text(), QString("Čer"));
@@ -233,7 +230,7 @@ class TestRecords : public GuiTest {
         });
         QVERIFY(opened);
         // The question names the customer as stored, not as edited.
-        QCOMPARE(boxLines(answers.take()),
+        QCOMPARE(boxLines(boxes().take()),
                  boxLine(Kind::Confirmation, "Opravdu chcete provedené změny u zákazníka \"Černá Alena\" uložit?"));
         QCOMPARE(column("zakaznici", "Prijmeni", "ID_Osoby", id).toString(), QString("Černá-Nová"));
         QCOMPARE(column("zakaznici", "Jmeno", "ID_Osoby", id).toString(), QString("Alenka"));
@@ -260,7 +257,6 @@ class TestRecords : public GuiTest {
         QFETCH(QString, button);
         QFETCH(QString, typed);
         LibraryFixture f;
-        MessageBoxes answers;
         f.addCustomer("2.B", "Beneš", "Jan");
         f.addCustomer("3.A", "Černá", "Alena");
         f.addMedium("Ahoj");
@@ -278,7 +274,7 @@ class TestRecords : public GuiTest {
             QCOMPARE(edit(&r, "edDatumNarozeni")->text(), typed);
         });
         QVERIFY(opened);
-        QCOMPARE(boxLines(answers.take()), boxLine(Kind::Error, "Formát data je chybný!"));
+        QCOMPARE(boxLines(boxes().take()), boxLine(Kind::Error, "Formát data je chybný!"));
         QCOMPARE(allRows(), before);
     }
 
@@ -299,18 +295,17 @@ class TestRecords : public GuiTest {
     {
         QFETCH(QString, typed);
         LibraryFixture f;
-        MessageBoxes answers;
         f.addCustomer("2.B", "Beneš", "Jan");
         f.addMedium("Ahoj");
         Desk desk(f);
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             type(&r, "edPrijmeni", "Nová");
             type(&r, "edDatumNarozeni", typed);
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button7");
         });
         QVERIFY(opened);
-        QCOMPARE(boxLines(answers.take()),
+        QCOMPARE(boxLines(boxes().take()),
                  boxLine(Kind::Confirmation, "Opravdu chcete vložit tohoto zákazníka do databáze?"));
         QCOMPARE(LibraryFixture::scalar("SELECT Datum_Naroz FROM zakaznici WHERE Prijmeni = 'Nová'").toString(),
                  QString("2014-09-01"));
@@ -319,7 +314,6 @@ class TestRecords : public GuiTest {
     void cancelledQuestionsWriteNothing()
     {
         LibraryFixture f;
-        MessageBoxes answers;
         f.addCustomer("2.B", "Beneš", "Jan");
         f.addCustomer("3.A", "Černá", "Alena");
         f.addMedium("Ahoj");
@@ -330,23 +324,23 @@ class TestRecords : public GuiTest {
             type(&r, "Edit7", "Čer");
             type(&r, "edPrijmeni", "Jiná");
             for (const char* button : {"Button1", "Button7"}) {
-                answers.answer(false);
+                boxes().answer(false);
                 press(&r, button);
             }
             type(&r, "Edit7", "");
             type(&r, "edPrijmeni", "Jiná");
-            answers.answer(false);
+            boxes().answer(false);
             press(&r, "Button2");
             QCOMPARE(edit(&r, "edPrijmeni")->text(), QString("Jiná")); // the list was not reloaded
             type(&r, "edNazev", "Jiný");
             for (const char* button : {"Button5", "Button8", "Button6"}) {
-                answers.answer(false);
+                boxes().answer(false);
                 press(&r, button);
             }
         });
         QVERIFY(opened);
-        QCOMPARE(answers.take().size(), 6);
-        QVERIFY(!answers.unexpected());
+        QCOMPARE(boxes().take().size(), 6);
+        QVERIFY(!boxes().unexpected());
         QCOMPARE(allRows(), before);
     }
 
@@ -370,7 +364,6 @@ class TestRecords : public GuiTest {
         QFETCH(QString, loan);
         QFETCH(QString, refusal);
         LibraryFixture f;
-        MessageBoxes answers;
         f.addCustomer("1.A", "Adamová", "Eva");
         const int id = f.addCustomer("3.A", "Černá", "Alena");
         const int m = f.addMedium("Ahoj");
@@ -382,18 +375,18 @@ class TestRecords : public GuiTest {
             // The debt changed after the list was read: the removal looks at the stored row.
             LibraryFixture::exec("UPDATE zakaznici SET Dluhy = ? WHERE ID_Osoby = ?", {debt, id});
             before = allRows();
-            if (refusal.isEmpty()) answers.answer(true);
+            if (refusal.isEmpty()) boxes().answer(true);
             press(&r, "Button2");
             QCOMPARE(gridRows(&r, "DBGrid1"), refusal.isEmpty() ? 1 : 2);
         });
         QVERIFY(opened);
         if (refusal.isEmpty()) {
-            QCOMPARE(boxLines(answers.take()),
+            QCOMPARE(boxLines(boxes().take()),
                      boxLine(Kind::Confirmation, "Opravdu chcete vyřadit zákazníka \"Černá Alena\" z databáze?"));
             QVERIFY(!column("zakaznici", "ID_Osoby", "ID_Osoby", id).isValid());
             QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM historie WHERE ID_Osoby = ?", {id}).toInt(), 1);
         } else {
-            QCOMPARE(boxLines(answers.take()), boxLine(Kind::Error, refusal));
+            QCOMPARE(boxLines(boxes().take()), boxLine(Kind::Error, refusal));
             QCOMPARE(allRows(), before);
         }
     }
@@ -401,7 +394,6 @@ class TestRecords : public GuiTest {
     void lastListedRecordIsKept()
     {
         LibraryFixture f;
-        MessageBoxes answers;
         f.addCustomer("1.A", "Adamová", "Eva");
         f.addCustomer("3.A", "Černá", "Alena");
         f.addMedium("Ahoj");
@@ -419,7 +411,7 @@ class TestRecords : public GuiTest {
         });
         QVERIFY(opened);
         const QString refusal = boxLine(Kind::Error, "V tabulce musí zůstat alespoň jeden záznam");
-        QCOMPARE(boxLines(answers.take()), refusal + "\n" + refusal);
+        QCOMPARE(boxLines(boxes().take()), refusal + "\n" + refusal);
         QCOMPARE(allRows(), before);
     }
 
@@ -444,7 +436,6 @@ class TestRecords : public GuiTest {
         QFETCH(QString, typed);
         QFETCH(QStringList, found);
         LibraryFixture f;
-        MessageBoxes answers;
         f.addCustomer("1.B", "Adamová", "Šimona");
         const int c = f.addCustomer("3.A", "Černá", "Alena");
         const int d = f.addCustomer("2.C", "Dvořák", "Šimon");
@@ -470,13 +461,12 @@ class TestRecords : public GuiTest {
             if (any) QCOMPARE(edit(&r, "edPrijmeni")->text(), found.first());
         });
         QVERIFY(opened);
-        QVERIFY(answers.take().isEmpty());
+        QVERIFY(boxes().take().isEmpty());
     }
 
     void emptyTablesTakeTheirFirstRecord()
     {
         LibraryFixture f;
-        MessageBoxes answers;
         Desk desk(f);
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             for (const char* name :
@@ -487,7 +477,7 @@ class TestRecords : public GuiTest {
             QVERIFY(control<QWidget>(&r, "Label7")->isVisible());
             type(&r, "edPrijmeni", "První");
             type(&r, "edDatumNarozeni", "01.01.2015");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button7");
             QCOMPARE(gridRows(&r, "DBGrid1"), 1);
             QVERIFY(control<QWidget>(&r, "Button2")->isEnabled());
@@ -498,7 +488,7 @@ class TestRecords : public GuiTest {
             control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
             type(&r, "edNazev", "První kniha");
             type(&r, "edCena", "120");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button8");
             QCOMPARE(gridRows(&r, "DBGrid2"), 1);
             type(&r, "Edit8", "nic takového");
@@ -506,7 +496,7 @@ class TestRecords : public GuiTest {
             QVERIFY(!control<QWidget>(&r, "edNazev")->isEnabled());
         });
         QVERIFY(opened);
-        QCOMPARE(answers.take().size(), 2);
+        QCOMPARE(boxes().take().size(), 2);
         QCOMPARE(LibraryFixture::scalar("SELECT Prijmeni FROM zakaznici").toString(), QString("První"));
         QCOMPARE(LibraryFixture::scalar("SELECT Nazev FROM media").toString(), QString("První kniha"));
     }
@@ -514,7 +504,6 @@ class TestRecords : public GuiTest {
     void addedAndEditedMedium()
     {
         LibraryFixture f;
-        MessageBoxes answers;
         f.addCustomer("1.A", "Adamová", "Eva");
         const int first = f.addMedium("Ahoj", "Novák", "Kniha", 100);
         const int gone = f.addMedium("Rozbitá", "Svoboda", "CD", 250, "Zničeno");
@@ -527,7 +516,7 @@ class TestRecords : public GuiTest {
             type(&r, "edZanr", "pohádka");
             type(&r, "edVydal", "Albatros");
             type(&r, "edCena", "199,90");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button8");
             QCOMPARE(labelText(&r, "DBText16"), QString::number(first)); // the first medium, not the new one
             QCOMPARE(gridRows(&r, "DBGrid2"), 3);
@@ -538,12 +527,12 @@ class TestRecords : public GuiTest {
             type(&r, "edCena", "3 000"); // a thousands separator is refused
             press(&r, "Button5");
             type(&r, "edCena", "0,5");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button5");
         });
         QVERIFY(opened);
         QCOMPARE(
-            boxLines(answers.take()),
+            boxLines(boxes().take()),
             QStringList({boxLine(Kind::Confirmation, "Opravdu chcete vložit médium \"Malý princ\" do databáze?"),
                          boxLine(Kind::Error, "Cena: Formát čísla je chybný!"),
                          boxLine(Kind::Confirmation, "Opravdu chcete provedené změny v položce \"Rozbitá\" uložit?")})
@@ -567,10 +556,10 @@ class TestRecords : public GuiTest {
             QCOMPARE(labelText(&r, "dbtCena"), QString("199,9"));
             QCOMPARE(edit(&r, "edCena")->text(), QString("199,9"));
             type(&r, "edCena", "150");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button5");
         });
-        answers.take();
+        boxes().take();
         QCOMPARE(LibraryFixture::scalar("SELECT typeof(Cena) || ':' || Cena FROM media WHERE Nazev = 'Malý princ'")
                      .toString(),
                  QString("integer:150"));
@@ -598,7 +587,6 @@ class TestRecords : public GuiTest {
         QFETCH(QString, button);
         QFETCH(QString, typed);
         LibraryFixture f;
-        MessageBoxes answers;
         f.addCustomer("1.A", "Adamová", "Eva");
         f.addMedium("Ahoj");
         f.addMedium("Zdar");
@@ -615,7 +603,7 @@ class TestRecords : public GuiTest {
             QCOMPARE(edit(&r, "edNazev")->text(), QString("Jiný"));
         });
         QVERIFY(opened);
-        QTEST(answers.take().value(0).text, "error");
+        QTEST(boxes().take().value(0).text, "error");
         QCOMPARE(allRows(), before);
     }
 
@@ -637,7 +625,6 @@ class TestRecords : public GuiTest {
         QFETCH(QVariant, stored);
         QFETCH(QString, shown);
         LibraryFixture f;
-        MessageBoxes answers;
         f.addCustomer("1.A", "Adamová", "Eva");
         const int m = f.addMedium("Drahá", "Autor", "Kniha", stored);
         Desk desk(f);
@@ -647,10 +634,10 @@ class TestRecords : public GuiTest {
             QCOMPARE(::labelText(&r, "dbtCena"), shown);
             QCOMPARE(edit(&r, "edCena")->text(), shown);
             type(&r, "edNazev", "Dražší");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button5");
         }));
-        QCOMPARE(boxLines(answers.take()),
+        QCOMPARE(boxLines(boxes().take()),
                  boxLine(Kind::Confirmation, "Opravdu chcete provedené změny v položce \"Drahá\" uložit?"));
         QCOMPARE(column("media", "Nazev", "ID_Media", m).toString(), QString("Dražší"));
         QCOMPARE(column("media", "Cena", "ID_Media", m).toDouble(), stored.toDouble());
@@ -675,7 +662,6 @@ class TestRecords : public GuiTest {
         QFETCH(bool, answer);
         QFETCH(bool, removed);
         LibraryFixture f;
-        MessageBoxes answers;
         const int who = f.addCustomer("1.A", "Adamová", "Eva");
         f.addMedium("Ahoj");
         f.addMedium("Bobo");
@@ -690,7 +676,7 @@ class TestRecords : public GuiTest {
             // The status changed after the list was read: the removal looks at the stored row.
             LibraryFixture::exec("UPDATE media SET Stav = ? WHERE ID_Media = ?", {status, m});
             before = allRows();
-            if (status != "Vypůjčeno") answers.answer(answer);
+            if (status != "Vypůjčeno") boxes().answer(answer);
             press(&r, "Button6");
             // Refused, cancelled or done: the list is reloaded, the first medium current, the search kept.
             QCOMPARE(r.Query2.recNo(), 1);
@@ -700,7 +686,7 @@ class TestRecords : public GuiTest {
         QVERIFY(opened);
         const QString question =
             boxLine(Kind::Confirmation, "Opravdu chcete vyřadit položku \"Cesta \"domů\"\" z databáze medií?");
-        QCOMPARE(boxLines(answers.take()),
+        QCOMPARE(boxLines(boxes().take()),
                  status == "Vypůjčeno" ? boxLine(Kind::Error, "Medium je momentálně zapůjčeno") : question);
         if (removed) {
             QVERIFY(!column("media", "ID_Media", "ID_Media", m).isValid());
@@ -731,7 +717,6 @@ class TestRecords : public GuiTest {
         QFETCH(QString, typed);
         QFETCH(QStringList, found);
         LibraryFixture f;
-        MessageBoxes answers;
         f.addCustomer("1.A", "Adamová", "Eva");
         f.addMedium("Příběh", "Karel Čapek", "Kniha", 100);
         f.addMedium("Válka", "Čapek", "Kniha", 175);
@@ -758,7 +743,7 @@ class TestRecords : public GuiTest {
             QVERIFY(control<QWidget>(&r, "Edit8")->isEnabled());
         });
         QVERIFY(opened);
-        QVERIFY(answers.take().isEmpty());
+        QVERIFY(boxes().take().isEmpty());
     }
 
     // A price with decimals shows with the locale's decimal comma and no group separator; a search finds
@@ -783,7 +768,6 @@ class TestRecords : public GuiTest {
         QFETCH(QString, found);
         QFETCH(QString, price);
         LibraryFixture f;
-        MessageBoxes answers;
         f.addCustomer("1.A", "Adamová", "Eva");
         f.addMedium("Příběh", "Karel Čapek", "Kniha", 150);
         f.addMedium("Kalendář", "Josef Lada", "Kniha", 199.9);
@@ -799,13 +783,12 @@ class TestRecords : public GuiTest {
             QCOMPARE(edit(&r, "edCena")->text(), price);
         });
         QVERIFY(opened);
-        QVERIFY(answers.take().isEmpty());
+        QVERIFY(boxes().take().isEmpty());
     }
 
     void detailOpeningsLandOnTheirRecord()
     {
         LibraryFixture f;
-        MessageBoxes answers;
         f.addCustomer("1.A", "Adamová", "Eva");
         const int who = f.addCustomer("2.B", "Beneš", "Jan");
         f.addMedium("Ahoj");
@@ -856,13 +839,12 @@ class TestRecords : public GuiTest {
         w.RezimPodrobnosti = "Podrobnosti";
         QVERIFY(desk.open("Button2", look));
         QCOMPARE(landed, QString("TabSheet1 1 Adamová"));
-        QVERIFY(answers.take().isEmpty());
+        QVERIFY(boxes().take().isEmpty());
     }
 
     void escapeClosesFromTheCustomersTabOnly()
     {
         LibraryFixture f;
-        MessageBoxes answers;
         f.addCustomer("1.A", "Adamová", "Eva");
         const int m = f.addMedium("Ahoj");
         Desk desk(f);
@@ -893,7 +875,6 @@ class TestRecords : public GuiTest {
     void closingRefreshesTheDesksListsInPlace()
     {
         LibraryFixture f;
-        MessageBoxes answers;
         f.addCustomer("1.A", "Adámek", "Petr");
         const int novak = f.addCustomer("2.B", "Novák", "Jan");
         const int removed = f.addMedium("Malý princ");
@@ -909,15 +890,15 @@ class TestRecords : public GuiTest {
         QVERIFY(w.Query2.locate("ID_Media", chosen));
         QVERIFY(desk.open("Button13", [&](TFParametry& r) {
             QVERIFY(r.Query2.locate("ID_Media", removed));
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button6");
             control<QTabWidget>(&r, "Parametry")->setCurrentIndex(0);
             type(&r, "edPrijmeni", "Nováková");
             type(&r, "edDatumNarozeni", "05.05.2015");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button7");
         }));
-        QCOMPARE(answers.take().size(), 2);
+        QCOMPARE(boxes().take().size(), 2);
         QCOMPARE(edit(&w, "Edit1")->text(), QString("nov"));
         QCOMPARE(w.Query1.recordCount(), 2); // Novák and the new Nováková
         QCOMPARE(w.Query1.integer("ID_Osoby"), novak);
@@ -926,9 +907,9 @@ class TestRecords : public GuiTest {
         QCOMPARE(w.Query2.integer("ID_Media"), chosen);
         QCOMPARE(w.Query2.recNo(), 2);
 
-        answers.answer(true);
+        boxes().answer(true);
         press(&w, "Button8");
-        QCOMPARE(answers.take().size(), 1);
+        QCOMPARE(boxes().take().size(), 1);
         QCOMPARE(LibraryFixture::scalar("SELECT ID_Osoby || '/' || ID_Media FROM historie").toString(),
                  QString("%1/%2").arg(novak).arg(chosen));
     }
@@ -937,30 +918,29 @@ class TestRecords : public GuiTest {
     void whatTheRecordsAddCanBeLentAtOnce()
     {
         LibraryFixture f;
-        MessageBoxes answers;
         Desk desk(f);
         TFHlavni& w = *desk.window;
         QVERIFY(!control<QWidget>(&w, "Label14")->isHidden()); // "Záznam nenalezen": nobody yet
         QVERIFY(desk.open("Button2", [&](TFParametry& r) {
             type(&r, "edPrijmeni", "První");
             type(&r, "edDatumNarozeni", "01.09.2015");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button7");
             control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
             type(&r, "edNazev", "První kniha");
             type(&r, "edCena", "120");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button8");
         }));
-        QCOMPARE(answers.take().size(), 2);
+        QCOMPARE(boxes().take().size(), 2);
         QCOMPARE(w.Query1.text("Prijmeni"), QString("První"));
         QCOMPARE(w.Query2.text("Nazev"), QString("První kniha"));
         QVERIFY(control<QWidget>(&w, "Label11")->isHidden());
         QVERIFY(!control<QWidget>(&w, "DBGrid3")->isHidden());
         QVERIFY(control<QWidget>(&w, "Button8")->isEnabled());
-        answers.answer(true);
+        boxes().answer(true);
         press(&w, "Button8");
-        QCOMPARE(answers.take().size(), 1);
+        QCOMPARE(boxes().take().size(), 1);
         QCOMPARE(LibraryFixture::scalar("SELECT Stav FROM media").toString(), QString("Vypůjčeno"));
         QCOMPARE(w.Query3.recordCount(), 1);
     }

@@ -190,10 +190,9 @@ class TestReturn : public GuiTest {
         const int who = f.addCustomer("4.B", "Malá", "Eva");
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150, "Vypůjčeno");
         const int loan = f.addLoan(who, m, kToday.addDays(-10), kToday.addDays(4), "Vypůjčeno");
-        MessageBoxes boxes;
         TFHlavni w;
-        startDesk(w, boxes);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        startDesk(w, boxes());
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
 
         struct Seen {
             QString title;
@@ -232,7 +231,7 @@ class TestReturn : public GuiTest {
         QVERIFY(loanField(loan, "Datum_Vrac").isNull());
         QCOMPARE(mediumStatus(m), QString("Vypůjčeno"));
         QVERIFY(control<QPushButton>(w, "btnVrat")->isEnabled());
-        QVERIFY(boxes.shown().isEmpty());
+        QVERIFY(boxes().shown().isEmpty());
     }
 
     void returnsThroughTheDialog_data()
@@ -275,10 +274,9 @@ class TestReturn : public GuiTest {
         const int other = f.addMedium("Babička", "Autor", "Kniha", 90, "Nepůjčeno");
         const int loan = f.addLoan(who, m, kToday.addDays(-20), kToday.addDays(-daysLate), "Vypůjčeno");
         f.addLoan(first, other, kToday.addDays(-30), kToday.addDays(-20), "OK", kToday.addDays(-21), 0);
-        MessageBoxes boxes;
         TFHlavni w;
-        startDesk(w, boxes);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        startDesk(w, boxes());
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
         auto* customers = control<DBGrid>(w, "DBGrid1");
         customers->selectRow(1); // the customer is not the first in the list
         QCOMPARE(w.Query1.integer("ID_Osoby"), who);
@@ -303,7 +301,7 @@ class TestReturn : public GuiTest {
             QVERIFY(run.initialStateRight);
         }
         QVERIFY(run.opened);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
         QVERIFY(!run.openAfterOk);
 
         QTEST(loanField(loan, "Stav").toString(), "status");
@@ -372,18 +370,17 @@ class TestReturn : public GuiTest {
         if (breakage == "loan update fails")
             LibraryFixture::exec("CREATE TRIGGER lock_loan BEFORE UPDATE OF Pokuta ON historie BEGIN"
                                  " SELECT RAISE(ABORT, 'výpůjčku nelze změnit'); END");
-        MessageBoxes boxes;
         TFHlavni w;
-        startDesk(w, boxes);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        startDesk(w, boxes());
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
         w.settings.DenniPrirustekDluhu = increment; // as the settings window would set it
         const QString loanStatus = loanField(loan, "Stav").toString();
         QCOMPARE(loanStatus, QString("Nevráceno")); // due today or earlier: marked at the start
 
-        boxes.answer(true);
+        boxes().answer(true);
         const DialogRun run = returnLoan(w, condition, fine);
         QVERIFY(run.opened);
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, msg::Kind::Error);
         QTEST(shown[0].text, "error");
@@ -419,18 +416,17 @@ class TestReturn : public GuiTest {
         const int who = f.addCustomer("4.B", "Malá", "Eva", 7);
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150, "Vypůjčeno");
         f.addLoan(who, m, kToday.addDays(-10), kToday.addDays(4), "Vypůjčeno");
-        MessageBoxes boxes;
         TFHlavni w;
-        startDesk(w, boxes);
+        startDesk(w, boxes());
         QCOMPARE(w.Query3.recordCount(), 1);
         LibraryFixture::exec(change);
         const QVariant loansBefore =
             LibraryFixture::scalar("SELECT group_concat(Stav || '/' || Datum_Vrac || '/' || Pokuta) FROM historie");
 
-        boxes.answer(true);
+        boxes().answer(true);
         const DialogRun run = returnLoan(w, "Poškozeno", "50");
         QVERIFY(run.opened);
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, msg::Kind::Error);
         QTEST(shown[0].text, "error");
@@ -454,12 +450,11 @@ class TestReturn : public GuiTest {
         const int who = f.addCustomer("4.B", "Malá", "Eva");
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150, "Vypůjčeno");
         const int loan = f.addLoan(who, m, kToday.addDays(-10), kToday.addDays(4), "Vypůjčeno");
-        MessageBoxes boxes;
         TFHlavni w;
-        startDesk(w, boxes);
+        startDesk(w, boxes());
         auto* picker = control<QDateEdit>(w, "DTP2");
         picker->setDate(kToday.addDays(-1));
-        boxes.answer(true);
+        boxes().answer(true);
         bool opened = false;
         QTimer watch; // closes a dialog that must not open, so the test cannot hang on it
         watch.setInterval(10);
@@ -473,7 +468,7 @@ class TestReturn : public GuiTest {
         QTest::mouseClick(control<QPushButton>(w, "btnVrat"), Qt::LeftButton);
         watch.stop();
         QVERIFY(!opened);
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, msg::Kind::Error);
         QCOMPARE(shown[0].text, QString("Datum vrácení musí být dnešní datum 16.12.2026"));
@@ -490,13 +485,12 @@ class TestReturn : public GuiTest {
         const int who = f.addCustomer("4.B", "Malá", "Eva");
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150, "Vypůjčeno");
         f.addLoan(who, m, kToday.addDays(-10), kToday.addDays(4), "Vypůjčeno");
-        MessageBoxes boxes;
         TFHlavni w;
-        startDesk(w, boxes);
+        startDesk(w, boxes());
         QCOMPARE(w.Query2.recordCount(), 0);
         QVERIFY(!control<QLabel>(w, "Label11")->isHidden()); // "Záznam nenalezen"
         QVERIFY(returnLoan(w, "OK", "").opened);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
         QCOMPARE(w.Query2.recordCount(), 1);
         QCOMPARE(w.Query2.integer("ID_Media"), m);
         QVERIFY(control<QLabel>(w, "Label11")->isHidden());
@@ -514,16 +508,15 @@ class TestReturn : public GuiTest {
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150);
         LibraryFixture::exec(
             "CREATE TRIGGER lock_media BEFORE UPDATE ON media BEGIN SELECT RAISE(ABORT, 'zamčeno'); END");
-        MessageBoxes boxes;
         TFHlavni w;
-        startDesk(w, boxes);
+        startDesk(w, boxes());
         control<QTabWidget>(w, "PageControl1")->setCurrentIndex(0);
         auto* lend = control<QPushButton>(w, "Button8");
         QVERIFY(lend->isEnabled());
-        boxes.answer(true); // the question
-        boxes.answer(true); // the error
+        boxes().answer(true); // the question
+        boxes().answer(true); // the error
         QTest::mouseClick(lend, Qt::LeftButton);
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[1].text, QString("zamčeno"));
         QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM historie").toInt(), 0);
@@ -531,9 +524,9 @@ class TestReturn : public GuiTest {
         QCOMPARE(w.Query2.recordCount(), 1);
 
         LibraryFixture::exec("DROP TRIGGER lock_media");
-        boxes.answer(true);
+        boxes().answer(true);
         QTest::mouseClick(lend, Qt::LeftButton);
-        QCOMPARE(boxes.take().size(), 1);
+        QCOMPARE(boxes().take().size(), 1);
         QCOMPARE(LibraryFixture::scalar("SELECT ID_Media FROM historie WHERE ID_Osoby = ?", {who}).toInt(), m);
         QCOMPARE(mediumStatus(m), QString("Vypůjčeno"));
     }
@@ -550,10 +543,9 @@ class TestReturn : public GuiTest {
         const int m = f.addMedium("Ostrov pokladů", "Stevenson", "Kniha", 150);
         f.addMedium("Babička", "Němcová", "Kniha", 90);
         {
-            MessageBoxes boxes;
             TFHlavni w;
-            startDesk(w, boxes);
-            QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+            startDesk(w, boxes());
+            QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
             QCOMPARE(w.Query1.integer("ID_Osoby"), who);
             control<QTabWidget>(w, "PageControl1")->setCurrentIndex(0);
             auto* media = control<DBGrid>(w, "DBGrid3");
@@ -561,9 +553,9 @@ class TestReturn : public GuiTest {
                 if (media->cellText(row, "Nazev") == "Ostrov pokladů") media->selectRow(row);
             QCOMPARE(w.Query2.integer("ID_Media"), m);
             control<QDateEdit>(w, "DTP1")->setDate(kToday.addDays(2));
-            boxes.answer(true); // "Opravdu chcete medium půjčit?"
+            boxes().answer(true); // "Opravdu chcete medium půjčit?"
             QTest::mouseClick(control<QPushButton>(w, "Button8"), Qt::LeftButton);
-            QCOMPARE(boxes.take().size(), 1);
+            QCOMPARE(boxes().take().size(), 1);
             // At once on "Vrátit": "Vypůjčeno", due on the chosen day.
             auto* loans = control<DBGrid>(w, "DBGrid4");
             QCOMPARE(w.Query3.recordCount(), 1);
@@ -576,21 +568,20 @@ class TestReturn : public GuiTest {
         }
         // Three days after the due date: the start charges the three days (increment 1), the customer pays.
         setToday(kToday.addDays(5));
-        MessageBoxes boxes;
         TFHlavni w;
-        startDesk(w, boxes);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        startDesk(w, boxes());
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
         QCOMPARE(debtOf(who), 3);
         QCOMPARE(control<DBGrid>(w, "DBGrid4")->cellText(0, "Stav"), QString("Nevráceno"));
-        boxes.answer(true); // "Opravdu uhradil dluh 3 Kč?"
+        boxes().answer(true); // "Opravdu uhradil dluh 3 Kč?"
         QTest::mouseClick(control<QPushButton>(w, "Button7"), Qt::LeftButton);
-        QCOMPARE(boxes.take().size(), 1);
+        QCOMPARE(boxes().take().size(), 1);
         QCOMPARE(debtOf(who), 0);
         QVERIFY(control<QLabel>(w, "Label5")->isHidden());
 
         const DialogRun run = returnLoan(w, "Poškozeno", "50");
         QVERIFY(run.opened);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
         const int loan = LibraryFixture::scalar("SELECT ID_Vypujcky FROM historie WHERE ID_Media = ?", {m}).toInt();
         QCOMPARE(loanField(loan, "Stav").toString(), QString("Poškozeno&Opožděně"));
         QCOMPARE(loanField(loan, "Pokuta").toInt(), 53);

@@ -51,7 +51,6 @@ class TestSettingsWindow : public GuiTest {
   private slots:
     void filledFromTheDeskAndRemindersFollowTheirSwitch()
     {
-        MessageBoxes boxes;
         Library lib;
         TFHlavni desk;
         startDesk(desk);
@@ -86,12 +85,11 @@ class TestSettingsWindow : public GuiTest {
                      QStringList({"Button1", "Button2", "Button3", "Edit1", "Edit2", "CheckBox1", "Edit3", "ckbSMTP",
                                   "edSMTP", "edEmail", "edUzivatel", "edHeslo", "cbZabezpeceni", "btnVyzkouset"}));
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void saveWritesTheFileThenTheDesk()
     {
-        MessageBoxes boxes;
         Library lib({"14", "1", "F", "7", "knihovna@skola.example", "", "F", "navíc", "ještě"});
         TFHlavni desk;
         startDesk(desk);
@@ -135,12 +133,11 @@ class TestSettingsWindow : public GuiTest {
         }));
         QCOMPARE(bytesOf("nastaveni.cfg"),
                  QByteArray("21\r\n3\r\nT\r\n\r\np\xf9j\xe8ovna@\x9akola.cz\r\nsmtp.\x9akola.cz\r\nT\r\n"));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void newLoanPeriodResetsTheLendingDateAtOnce()
     {
-        MessageBoxes boxes;
         Library lib;
         lib.f.addCustomer("1.A", "Novák", "Jan");
         lib.f.addMedium("Ostrov");
@@ -153,16 +150,15 @@ class TestSettingsWindow : public GuiTest {
             control<QPushButton>(w, "Button2")->click();
         }));
         due->setDate(QDate(2026, 12, 15));
-        boxes.answer(true);
+        boxes().answer(true);
         control<QPushButton>(&desk, "Button8")->click();
-        QCOMPARE(boxes.take().value(0).kind, msg::Kind::Error);
+        QCOMPARE(boxes().take().value(0).kind, msg::Kind::Error);
         QCOMPARE(due->date(), QDate(2027, 1, 6));
         QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM historie").toInt(), 0);
     }
 
     void newDailyIncrementCountsInTheNextReturnAtOnce()
     {
-        MessageBoxes boxes;
         Library lib;
         const int pupil = lib.f.addCustomer("1.A", "Novák", "Jan");
         const int medium = lib.f.addMedium("Ostrov");
@@ -183,7 +179,7 @@ class TestSettingsWindow : public GuiTest {
         QVERIFY(returned);
         QCOMPARE(LibraryFixture::scalar("SELECT Stav FROM historie").toString(), QString("Opožděně"));
         QCOMPARE(LibraryFixture::scalar("SELECT Pokuta FROM historie").toInt(), 10);
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     // A daily increment below 0 or above 10000 Kč is refused on saving, naming the field; the file and the
@@ -207,7 +203,6 @@ class TestSettingsWindow : public GuiTest {
     {
         QFETCH(QString, typed);
         QFETCH(bool, refused);
-        MessageBoxes boxes;
         Library lib;
         const QByteArray before = bytesOf("nastaveni.cfg");
         TFHlavni desk;
@@ -217,14 +212,14 @@ class TestSettingsWindow : public GuiTest {
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
             control<QLineEdit>(w, "Edit1")->setText(typed);
             control<QLineEdit>(w, "Edit2")->setText("21");
-            if (refused) boxes.answer(true);
+            if (refused) boxes().answer(true);
             control<QPushButton>(w, "Button2")->click();
             stayed = w->isVisible();
             focus = w->focusWidget() ? w->focusWidget()->objectName() : QString();
         }));
         QCOMPARE(stayed, refused);
         if (refused) {
-            const auto shown = boxes.take();
+            const auto shown = boxes().take();
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown[0].kind, msg::Kind::Error);
             QCOMPARE(shown[0].text, QString("K dluhu denně přičítat: Částka musí být od 0 do 10000 Kč!"));
@@ -236,7 +231,7 @@ class TestSettingsWindow : public GuiTest {
             QCOMPARE(desk.settings.DenniPrirustekDluhu, typed);
             QCOMPARE(readSettingsFile(kSettingsFile).DenniPrirustekDluhu, typed);
         }
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void factorySettingsFillOnlyTheForm_data()
@@ -255,7 +250,6 @@ class TestSettingsWindow : public GuiTest {
         QFETCH(QStringList, current);
         QFETCH(QStringList, factory);
         QFETCH(bool, remindersOn);
-        MessageBoxes boxes;
         Library lib(current);
         writeLines(kFactorySettingsFile, factory);
         const QByteArray before = bytesOf("nastaveni.cfg");
@@ -279,20 +273,19 @@ class TestSettingsWindow : public GuiTest {
         QCOMPARE(desk.settings.DobaVypujcky, current.value(0));
         QCOMPARE(desk.settings.PosilatUpominky, current.value(2) == "T");
         QCOMPARE(desk.settings.SmtpServer, current.value(5));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void missingFactoryFileLeavesTheForm()
     {
-        MessageBoxes boxes;
         Library lib;
         TFHlavni desk;
         startDesk(desk);
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
             control<QLineEdit>(w, "Edit2")->setText("30");
-            boxes.answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "Button3")->click();
-            const auto shown = boxes.take();
+            const auto shown = boxes().take();
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown[0].kind, msg::Kind::Error);
             QVERIFY2(shown[0].text.contains("PuvodniNastaveni.cfg"), qPrintable(shown[0].text));
@@ -300,12 +293,11 @@ class TestSettingsWindow : public GuiTest {
             QCOMPARE(text(w, "edEmail"), QString("knihovna@skola.example"));
             QVERIFY(w->isVisible());
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void unwritableSettingsFileKeepsWindowAndDesk()
     {
-        MessageBoxes boxes;
         Library lib;
         TFHlavni desk;
         startDesk(desk);
@@ -316,9 +308,9 @@ class TestSettingsWindow : public GuiTest {
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
             control<QLineEdit>(w, "Edit2")->setText("30");
             control<QCheckBox>(w, "CheckBox1")->click();
-            boxes.answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "Button2")->click();
-            const auto shown = boxes.take();
+            const auto shown = boxes().take();
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown[0].kind, msg::Kind::Error);
             QVERIFY2(shown[0].text.contains("\"nastaveni.cfg\" nelze zapsat. Na místě souboru je složka."),
@@ -330,14 +322,13 @@ class TestSettingsWindow : public GuiTest {
         QCOMPARE(desk.settings.DobaVypujcky, QString("14"));
         QCOMPARE(desk.settings.PosilatUpominky, false);
         QVERIFY(QFileInfo("nastaveni.cfg").isDir());
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     // A value the file cannot hold (a character Windows-1250 lacks) is refused on "&Uložit", named, with the
     // focus in its box; nothing is written, the window stays open for a correction.
     void valueTheFileCannotHoldIsRefused()
     {
-        MessageBoxes boxes;
         Library lib;
         const QByteArray before = bytesOf("nastaveni.cfg");
         TFHlavni desk;
@@ -346,9 +337,9 @@ class TestSettingsWindow : public GuiTest {
             control<QCheckBox>(w, "CheckBox1")->click();
             control<QLineEdit>(w, "Edit2")->setText("21");
             control<QLineEdit>(w, "edSMTP")->setText("smtp.øresund.dk");
-            boxes.answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "Button2")->click();
-            const auto shown = boxes.take();
+            const auto shown = boxes().take();
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown[0].kind, msg::Kind::Error);
             QCOMPARE(shown[0].text, QString("Adresa obecného SMTP serveru: Znak „ø“ (U+00F8) nelze uložit: soubory "
@@ -359,12 +350,11 @@ class TestSettingsWindow : public GuiTest {
         QCOMPARE(bytesOf("nastaveni.cfg"), before);
         QCOMPARE(desk.settings.DobaVypujcky, QString("14"));
         QCOMPARE(desk.settings.SmtpServer, QString());
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void escapeClosesWithoutSaving()
     {
-        MessageBoxes boxes;
         Library lib;
         const QByteArray before = bytesOf("nastaveni.cfg");
         TFHlavni desk;
@@ -379,7 +369,7 @@ class TestSettingsWindow : public GuiTest {
         QVERIFY(closed);
         QCOMPARE(bytesOf("nastaveni.cfg"), before);
         QCOMPARE(desk.settings.DobaVypujcky, QString("14"));
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 };
 

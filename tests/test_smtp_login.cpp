@@ -72,7 +72,6 @@ class TestSmtpLogin : public GuiTest {
         QFETCH(bool, trusted);
         QFETCH(QString, report);
         QFETCH(int, logins);
-        MessageBoxes boxes;
         std::optional<MailServer> mail;
         QString address = QStringLiteral("127.0.0.1:%1").arg(MailServer::freePort());
         if (server) {
@@ -93,11 +92,11 @@ class TestSmtpLogin : public GuiTest {
             control<QComboBox>(w, "cbZabezpeceni")->setCurrentIndex(security);
             // Without security no login is sent, so none can be typed.
             QCOMPARE(control<QLineEdit>(w, "edHeslo")->isEnabled(), security != 2);
-            boxes.answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "btnVyzkouset")->click();
             QVERIFY(w->isVisible());
         }));
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, report == kSent ? msg::Kind::Information : msg::Kind::Error);
         QVERIFY2(shown[0].text.startsWith(QString(report).replace("%1", address)), qPrintable(shown[0].text));
@@ -122,7 +121,6 @@ class TestSmtpLogin : public GuiTest {
     // up, and nothing is reported.
     void vyzkousetLeavesTheWindowFree()
     {
-        MessageBoxes boxes;
         StallingSmtpServer server(StallingSmtpServer::Mode::Silent);
         Library lib(server.address());
         TFHlavni desk;
@@ -139,7 +137,7 @@ class TestSmtpLogin : public GuiTest {
             QVERIFY(!w->isVisible());
         }));
         QCOMPARE(during, QStringLiteral("0 Odesílám…"));
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     // The login file keeps each security and a user name in Czech; what it does not know reads as the default.
@@ -187,7 +185,6 @@ class TestSmtpLogin : public GuiTest {
     // A user name the file cannot hold is refused on "&Uložit", named, with the focus in its box; nothing is saved.
     void userNameTheFileCannotHoldIsRefused()
     {
-        MessageBoxes boxes;
         Library lib;
         TFHlavni desk;
         startDesk(desk);
@@ -195,9 +192,9 @@ class TestSmtpLogin : public GuiTest {
             control<QLineEdit>(w, "edUzivatel")->setText(QStringLiteral("knihovna@øresund.dk"));
             control<QLineEdit>(w, "edHeslo")->setText(kPassword);
             control<QLineEdit>(w, "Edit2")->setText(QStringLiteral("21"));
-            boxes.answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "Button2")->click();
-            const auto shown = boxes.take();
+            const auto shown = boxes().take();
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown[0].kind, msg::Kind::Error);
             QCOMPARE(shown[0].text, QStringLiteral("Uživatelské jméno: Znak „ø“ (U+00F8) nelze uložit: soubory "
@@ -213,7 +210,6 @@ class TestSmtpLogin : public GuiTest {
     // Without a user name there is no login: the kept password is forgotten.
     void clearedUserForgetsThePassword()
     {
-        MessageBoxes boxes;
         Library lib;
         writeSmtpLoginFile({kSender, QString(), SmtpSecurity::StartTls});
         QCOMPARE(saveSmtpPassword(kPassword), PasswordPlace::OwnerOnlyFile);
@@ -228,12 +224,15 @@ class TestSmtpLogin : public GuiTest {
         QVERIFY(!QFile::exists(kSmtpPasswordFile));
         QCOMPARE(readSmtpPassword().password, QString());
         QCOMPARE(readSmtpLoginFile().user, QString());
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     // No secret store runs here: the settings window says so, and the password is kept in the library's owner-only
     // file and nowhere else.
-    void savedLoginWithoutASecretStore() { checkSavedLoginAndWhereThePasswordIs(PasswordPlace::OwnerOnlyFile); }
+    void savedLoginWithoutASecretStore()
+    {
+        checkSavedLoginAndWhereThePasswordIs(boxes(), PasswordPlace::OwnerOnlyFile);
+    }
 };
 
 QTEST_MAIN(TestSmtpLogin)

@@ -41,10 +41,9 @@ QStringList filesHoldingThePassword(const QStringList& folders)
 
 } // namespace
 
-void checkSavedLoginAndWhereThePasswordIs(PasswordPlace place, const QStringList& otherFolders,
+void checkSavedLoginAndWhereThePasswordIs(MessageBoxes& boxes, PasswordPlace place, const QStringList& otherFolders,
                                           const std::function<void(const QString& password)>& saved)
 {
-    MessageBoxes boxes;
     MailServer general(MailServer::Login::StartTls, kUser, kPassword);
     MailServer own(MailServer::Login::Plain, kUser, kPassword);
     QVERIFY2(general.running(), qPrintable(general.error()));
