@@ -116,8 +116,6 @@ class TestAccelerators : public GuiTest {
     int novak = 0, dvorak = 0;
     void fillLibrary(LibraryFixture& lib)
     {
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 16));
         writeLines(kFactorySettingsFile, {"21", "2", "F", "7", "knihovna@skola.example", "", "F"});
         novak = lib.addCustomer("1.A", "Novák", "Jan");
         dvorak = lib.addCustomer("2.B", "Dvořák", "Ota", 25, 100);
@@ -237,7 +235,7 @@ class TestAccelerators : public GuiTest {
         QFETCH(QChar, letter);
         QFETCH(QString, button);
         QFETCH(QString, reaction);
-        LibraryFixture lib;
+        ReadyLibrary lib;
         fillLibrary(lib);
         help.opened.clear();
         TFHlavni desk;

@@ -122,9 +122,7 @@ class TestAccrual : public GuiTest {
         QFETCH(QDate, lastRun);
         QFETCH(QDate, recorded);
         QFETCH(QString, increment);
-        LibraryFixture f(today);
-        f.writeSettings(usualSettings(increment));
-        f.writeLastRun(lastRun);
+        ReadyLibrary f({.today = today, .lastRun = lastRun, .settings = usualSettings(increment)});
         if (recorded.isValid()) LibraryFixture::exec("INSERT INTO uctovani (Uctovano_Do) VALUES (?)", {recorded});
         const int who = f.addCustomer("2.A", "Malá", "Eva", 10);
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 100, "Vypůjčeno");
@@ -140,9 +138,7 @@ class TestAccrual : public GuiTest {
 
     void customerWithTwoOverdueLoansGetsBoth()
     {
-        LibraryFixture f(day(12));
-        f.writeSettings(usualSettings("2"));
-        f.writeLastRun(day(10));
+        ReadyLibrary f({.today = day(12), .lastRun = day(10), .settings = usualSettings("2")});
         const int who = f.addCustomer("2.A", "Malá", "Eva", 1);
         const int other = f.addCustomer("2.A", "Novák", "Jan", 0);
         const int a = f.addLoan(who, f.addMedium("A"), day(1), day(5), "Vypůjčeno");    // 2 days
@@ -162,9 +158,7 @@ class TestAccrual : public GuiTest {
     // same day raises nothing, whether the first desk was closed or ended without its close (killed).
     void startingAgainChargesNothingMore()
     {
-        LibraryFixture f(day(12));
-        f.writeSettings(usualSettings("2"));
-        f.writeLastRun(day(10));
+        ReadyLibrary f({.today = day(12), .lastRun = day(10), .settings = usualSettings("2")});
         const int who = f.addCustomer("2.A", "Malá", "Eva", 0);
         const int loan = f.addLoan(who, f.addMedium("Ostrov"), day(1), day(5), "Vypůjčeno");
         {
@@ -269,9 +263,7 @@ class TestAccrual : public GuiTest {
     {
         QFETCH(QString, failure);
         QFETCH(QString, error);
-        LibraryFixture f(QDate(2027, 3, 9));
-        f.writeSettings(usualSettings("2"));
-        f.writeLastRun(QDate(2027, 3, 6));
+        ReadyLibrary f({.today = QDate(2027, 3, 9), .lastRun = QDate(2027, 3, 6), .settings = usualSettings("2")});
         const int who = f.addCustomer("2.A", "Malá", "Eva", 0);
         f.addLoan(who, f.addMedium("Ostrov"), QDate(2027, 2, 20), QDate(2027, 3, 7), "Vypůjčeno");
         const auto runDesk = [&] {
@@ -321,9 +313,7 @@ class TestAccrual : public GuiTest {
     // 12th wrote the 12th as the last run.
     void deskOpenPastMidnight()
     {
-        LibraryFixture f(day(11));
-        f.writeSettings(usualSettings("2"));
-        f.writeLastRun(day(10));
+        ReadyLibrary f({.today = day(11), .lastRun = day(10), .settings = usualSettings("2")});
         const int returning = f.addCustomer("2.A", "Adámek", "Petr", 0); // the customer shown at start
         const int keeping = f.addCustomer("2.A", "Novák", "Jan", 0);
         const int loan = f.addLoan(returning, f.addMedium("Ostrov", "Autor", "Kniha", 100, "Vypůjčeno"), day(1), day(9),
@@ -365,9 +355,7 @@ class TestAccrual : public GuiTest {
         const QString binary = qEnvironmentVariable("LENDORA_BINARY_DIR") + QStringLiteral("/lendora");
         if (!QFileInfo::exists(binary)) QSKIP("the lendora program is not built");
         const QDate now = QDate::currentDate(); // the program asks the clock
-        LibraryFixture f(now);
-        f.writeSettings(usualSettings("2"));
-        f.writeLastRun(now.addDays(-2));
+        ReadyLibrary f({.today = now, .lastRun = now.addDays(-2), .settings = usualSettings("2")});
         const int who = f.addCustomer("2.A", "Malá", "Eva", 0);
         const int loan = f.addLoan(who, f.addMedium("Ostrov"), now.addDays(-10), now.addDays(-7), "Vypůjčeno");
 

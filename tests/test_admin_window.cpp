@@ -27,15 +27,6 @@ QStringList rowOf(QTableWidget* table, int row)
     return cells;
 }
 
-struct Library {
-    LibraryFixture f;
-    Library()
-    {
-        f.writeSettings(usualSettings());
-        f.writeLastRun(QDate(2026, 12, 16));
-    }
-};
-
 } // namespace
 
 class TestAdminWindow : public GuiTest {
@@ -43,9 +34,7 @@ class TestAdminWindow : public GuiTest {
   private slots:
     void buttonBeforeHelpAndAltSOpensTheWindow()
     {
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<>>();
         QVERIFY(QTest::qWaitForWindowActive(&desk));
         auto* button = control<QPushButton>(&desk, "btnSprava");
         QCOMPARE(button->text(), QString("&Správa"));
@@ -80,8 +69,8 @@ class TestAdminWindow : public GuiTest {
 
     void backupNowThenRestoreReopensTheDesk()
     {
-        Library lib;
-        lib.f.addCustomer("1.A", "Novák", "Jan");
+        ReadyLibrary lib;
+        lib.addCustomer("1.A", "Novák", "Jan");
         TFHlavni desk;
         startDesk(desk);
         auto* button = control<QPushButton>(&desk, "btnSprava");
@@ -128,12 +117,11 @@ class TestAdminWindow : public GuiTest {
 
     void newSchoolYearWithItsPreview()
     {
-        Library lib;
-        lib.f.addCustomer("8.A", "Adámek", "Petr");
-        lib.f.addCustomer("9.A", "Cibulka", "Jan");
-        const int borrower = lib.f.addCustomer("9.A", "Dušek", "Karel");
-        lib.f.addLoan(borrower, lib.f.addMedium("Ostrov pokladů"), QDate(2026, 12, 1), QDate(2026, 12, 20),
-                      "Vypůjčeno");
+        ReadyLibrary lib;
+        lib.addCustomer("8.A", "Adámek", "Petr");
+        lib.addCustomer("9.A", "Cibulka", "Jan");
+        const int borrower = lib.addCustomer("9.A", "Dušek", "Karel");
+        lib.addLoan(borrower, lib.addMedium("Ostrov pokladů"), QDate(2026, 12, 1), QDate(2026, 12, 20), "Vypůjčeno");
         TFHlavni desk;
         startDesk(desk);
         QVERIFY(inWindow<TFSprava>(control<QPushButton>(&desk, "btnSprava"), [&](TFSprava* w) {
@@ -177,8 +165,8 @@ class TestAdminWindow : public GuiTest {
 
     void importFromAClassList()
     {
-        Library lib;
-        lib.f.addCustomer("1.A", "Novák", "Jan");
+        ReadyLibrary lib;
+        lib.addCustomer("1.A", "Novák", "Jan");
         const QString good = QDir::current().filePath("1A.csv");
         writeBytes(good, toWindows1250("Příjmení;Jméno;Třída;Datum narození\r\n"
                                        "Novák;Jan;2.A;2.3.2014\r\n"
@@ -231,7 +219,7 @@ class TestAdminWindow : public GuiTest {
 
     void backupFolderChosenAndReset()
     {
-        Library lib;
+        ReadyLibrary lib;
         const QString stick = QDir::current().filePath("usb");
         QVERIFY(QDir().mkpath(stick));
         TFHlavni desk;

@@ -258,9 +258,7 @@ class TestBackups : public GuiTest {
 
     void deskBacksUpAtCloseAfterTheLastRunDate()
     {
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 1));
+        ReadyLibrary lib({.lastRun = QDate(2026, 12, 1)});
         lib.addCustomer("1.A", "Novák", "Jan");
         TFHlavni desk;
         startDesk(desk);
@@ -283,9 +281,7 @@ class TestBackups : public GuiTest {
 
     void failedBackupAtCloseIsShownOnceAndTheDeskCloses()
     {
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 1));
+        ReadyLibrary lib({.lastRun = QDate(2026, 12, 1)});
         touch("zalohy"); // a file where the backup folder should be
         TFHlavni desk;
         startDesk(desk);

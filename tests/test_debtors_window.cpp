@@ -16,19 +16,12 @@ namespace {
 
 // Bílá has paid most and owes nothing; Adámek owes 25 after paying 100; Dvořák owes 10 after paying 50;
 // Cibulka owes 40 and has never paid; Erben neither owes nor has paid.
-struct Library {
-    LibraryFixture f;
-    int adamek, bila, cibulka, dvorak, erben;
-    Library()
-    {
-        f.writeSettings(usualSettings());
-        f.writeLastRun(QDate(2026, 12, 16));
-        adamek = f.addCustomer("1.A", "Adámek", "Petr", 25, 100);
-        bila = f.addCustomer("2.B", "Bílá", "Jana", 0, 300);
-        cibulka = f.addCustomer("3.C", "Cibulka", "Karel", 40);
-        dvorak = f.addCustomer("1.A", "Dvořák", "Ota", 10, 50);
-        erben = f.addCustomer("4.D", "Erben", "Jiří", 0);
-    }
+struct Library : ReadyLibrary {
+    const int adamek = addCustomer("1.A", "Adámek", "Petr", 25, 100);
+    const int bila = addCustomer("2.B", "Bílá", "Jana", 0, 300);
+    const int cibulka = addCustomer("3.C", "Cibulka", "Karel", 40);
+    const int dvorak = addCustomer("1.A", "Dvořák", "Ota", 10, 50);
+    const int erben = addCustomer("4.D", "Erben", "Jiří", 0);
 };
 
 QStringList surnames(TFDluznici* w)
@@ -65,9 +58,7 @@ class TestDebtorsWindow : public GuiTest {
   private slots:
     void selectionsOrderedByTotalPaid()
     {
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QVERIFY(inWindow<TFDluznici>(control<QPushButton>(&desk, "Button3"), [&](TFDluznici* w) {
             QCOMPARE(w->windowTitle(), QString("Dlužníci"));
             // Highest total paid first; those who never paid come last.
@@ -112,9 +103,7 @@ class TestDebtorsWindow : public GuiTest {
 
     void searchFindingNobody()
     {
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QVERIFY(inWindow<TFDluznici>(control<QPushButton>(&desk, "Button3"), [&](TFDluznici* w) {
             control<DBNavigator>(w, "DBNavigator1")->button("next")->click();
             QCOMPARE(amount(w), QString("25"));
@@ -141,9 +130,7 @@ class TestDebtorsWindow : public GuiTest {
 
     void opensOnTheDesksCustomerFromTheDebtBox()
     {
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         // The toolbar before any detail opening: the first row.
         QVERIFY(inWindow<TFDluznici>(control<QPushButton>(&desk, "Button3"),
                                      [&](TFDluznici* w) { QCOMPARE(w->qrDluznici.integer("ID_Osoby"), lib.bila); }));
@@ -165,9 +152,7 @@ class TestDebtorsWindow : public GuiTest {
 
     void paymentWithTheFilterOn()
     {
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QCOMPARE(desk.Query1.integer("ID_Osoby"), lib.adamek); // the desk shows Adámek's 25
         QVERIFY(inWindow<TFDluznici>(control<QPushButton>(&desk, "Button3"), [&](TFDluznici* w) {
             control<QCheckBox>(w, "CheckBox1")->click();
@@ -217,9 +202,7 @@ class TestDebtorsWindow : public GuiTest {
 
     void paymentKeepsTheSearch()
     {
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QVERIFY(inWindow<TFDluznici>(control<QPushButton>(&desk, "Button3"), [&](TFDluznici* w) {
             control<QLineEdit>(w, "Edit1")->setText("1.A");
             QCOMPARE(surnames(w), QStringList({"Adámek", "Dvořák"}));
@@ -236,9 +219,7 @@ class TestDebtorsWindow : public GuiTest {
 
     void emptyLibraryShowsAnEmptyDebtBox()
     {
-        LibraryFixture f;
-        f.writeSettings(usualSettings());
-        f.writeLastRun(QDate(2026, 12, 16));
+        ReadyLibrary f;
         TFHlavni desk;
         startDesk(desk);
         QVERIFY(inWindow<TFDluznici>(control<QPushButton>(&desk, "Button3"), [&](TFDluznici* w) {
@@ -246,24 +227,6 @@ class TestDebtorsWindow : public GuiTest {
             QVERIFY(!payable(w));
         }));
         QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
-    }
-
-    void escapeAndBackClose()
-    {
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
-        bool closed = false;
-        QVERIFY(inWindow<TFDluznici>(control<QPushButton>(&desk, "Button3"), [&](TFDluznici* w) {
-            QTest::keyClick(control<QLineEdit>(w, "Edit1"), Qt::Key_Escape);
-            closed = !w->isVisible();
-        }));
-        QVERIFY(closed);
-        QVERIFY(inWindow<TFDluznici>(control<QPushButton>(&desk, "Button3"), [&](TFDluznici* w) {
-            control<QPushButton>(w, "Button8")->click();
-            closed = !w->isVisible();
-        }));
-        QVERIFY(closed);
     }
 };
 

@@ -124,9 +124,7 @@ class TestDesktop : public GuiTest {
     void helpOpensTheLibrarysHelpFileOrTheManual()
     {
         QFETCH(bool, helpFile);
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 16));
+        ReadyLibrary lib;
         if (helpFile) QVERIFY(QFile(lib.path() + "/lendora.chm").open(QIODevice::WriteOnly));
         UrlCatcher browser;
         QDesktopServices::setUrlHandler("file", &browser, "open");

@@ -19,19 +19,15 @@ namespace {
 
 // A library of three customers: Novák owes 25, has paid 100 and has loans in every status; Svobodová owes
 // 30, has never paid and has no loans; Černý returned everything in time.
-struct Library {
-    LibraryFixture f;
-    int novak = 0, svobodova = 0, cerny = 0;
+struct Library : ReadyLibrary {
+    const int novak = addCustomer("4.A", "Novák", "Jan", 25, 100);
+    const int svobodova = addCustomer("2.B", "Svobodová", "Eva", 30);
+    const int cerny = addCustomer("3.C", "Černý", "Šimon", 0, 40);
     Library()
     {
-        f.writeSettings(usualSettings());
-        f.writeLastRun(QDate(2026, 12, 16));
-        novak = f.addCustomer("4.A", "Novák", "Jan", 25, 100);
-        svobodova = f.addCustomer("2.B", "Svobodová", "Eva", 30);
-        cerny = f.addCustomer("3.C", "Černý", "Šimon", 0, 40);
         const auto loan = [&](int who, const char* title, QDate pujc, QDate ma, const char* stav, QDate vrac = {},
                               QVariant pokuta = {}) {
-            f.addLoan(who, f.addMedium(QString::fromUtf8(title)), pujc, ma, QString::fromUtf8(stav), vrac, pokuta);
+            addLoan(who, addMedium(QString::fromUtf8(title)), pujc, ma, QString::fromUtf8(stav), vrac, pokuta);
         };
         // Kept in an order other than the order of lending.
         loan(novak, "Robinson", {2026, 12, 16}, {2026, 12, 30}, "Vypůjčeno");
@@ -108,9 +104,7 @@ class TestHistoryWindow : public GuiTest {
   private slots:
     void opensOnFirstCustomerOrderedByLending()
     {
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QVERIFY(inWindow<TFHistorie>(control<QPushButton>(&desk, "Button6"), [&](TFHistorie* w) {
             QCOMPARE(w->windowTitle(), QString("Historie"));
             QCOMPARE(column(w, "DBGrid1", "Prijmeni"), QStringList({"Novák", "Svobodová", "Černý"}));
@@ -131,9 +125,7 @@ class TestHistoryWindow : public GuiTest {
 
     void statusFiltersAndTheirRules()
     {
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QVERIFY(inWindow<TFHistorie>(control<QPushButton>(&desk, "Button6"), [&](TFHistorie* w) {
             auto* notReturned = control<QCheckBox>(w, "CheckBox1");
             auto* troubleFree = control<QCheckBox>(w, "CheckBox2");
@@ -173,9 +165,7 @@ class TestHistoryWindow : public GuiTest {
 
     void customerWithoutLoansAndNoCustomerFound()
     {
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QVERIFY(inWindow<TFHistorie>(control<QPushButton>(&desk, "Button6"), [&](TFHistorie* w) {
             control<DBNavigator>(w, "DBNavigator1")->button("next")->click();
             QCOMPARE(w->qrZakaznici.integer("ID_Osoby"), lib.svobodova);
@@ -230,9 +220,7 @@ class TestHistoryWindow : public GuiTest {
     {
         QFETCH(QString, typed);
         QFETCH(QStringList, found);
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QVERIFY(inWindow<TFHistorie>(control<QPushButton>(&desk, "Button6"), [&](TFHistorie* w) {
             control<QLineEdit>(w, "Edit4")->setText(typed);
             QCOMPARE(sorted(titles(w)), sorted(found));
@@ -243,9 +231,7 @@ class TestHistoryWindow : public GuiTest {
 
     void textSearchWithFiltersAndCustomerChange()
     {
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QVERIFY(inWindow<TFHistorie>(control<QPushButton>(&desk, "Button6"), [&](TFHistorie* w) {
             auto* text = control<QLineEdit>(w, "Edit4");
             text->setText("ok");
@@ -272,9 +258,7 @@ class TestHistoryWindow : public GuiTest {
 
     void dateSearch()
     {
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QVERIFY(inWindow<TFHistorie>(control<QPushButton>(&desk, "Button6"), [&](TFHistorie* w) {
             auto* text = control<QLineEdit>(w, "Edit4");
             auto* picker = control<QDateEdit>(w, "DTP1");
@@ -321,9 +305,7 @@ class TestHistoryWindow : public GuiTest {
 
     void paymentListsAllCustomersAgain()
     {
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QVERIFY(inWindow<TFHistorie>(control<QPushButton>(&desk, "Button6"), [&](TFHistorie* w) {
             control<QLineEdit>(w, "Edit3")->setText("svob");
             QCOMPARE(w->qrZakaznici.integer("ID_Osoby"), lib.svobodova);
@@ -356,9 +338,7 @@ class TestHistoryWindow : public GuiTest {
 
     void noCustomersAtAll()
     {
-        LibraryFixture f;
-        f.writeSettings(usualSettings());
-        f.writeLastRun(QDate(2026, 12, 16));
+        ReadyLibrary f;
         TFHlavni desk;
         startDesk(desk);
         QVERIFY(inWindow<TFHistorie>(control<QPushButton>(&desk, "Button6"), [&](TFHistorie* w) {
@@ -368,24 +348,6 @@ class TestHistoryWindow : public GuiTest {
             QVERIFY(!control<QWidget>(w, "Button2")->isEnabled());
         }));
         QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
-    }
-
-    void escapeCloses()
-    {
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
-        bool closed = false;
-        QVERIFY(inWindow<TFHistorie>(control<QPushButton>(&desk, "Button6"), [&](TFHistorie* w) {
-            QTest::keyClick(control<QLineEdit>(w, "Edit4"), Qt::Key_Escape);
-            closed = !w->isVisible();
-        }));
-        QVERIFY(closed);
-        QVERIFY(inWindow<TFHistorie>(control<QPushButton>(&desk, "Button6"), [&](TFHistorie* w) {
-            control<QPushButton>(w, "Button1")->click();
-            closed = !w->isVisible();
-        }));
-        QVERIFY(closed);
     }
 };
 

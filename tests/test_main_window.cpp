@@ -27,9 +27,7 @@ class TestMainWindow : public GuiTest {
   private slots:
     void activationPreparesTheDesk()
     {
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 15));
+        ReadyLibrary lib({.lastRun = QDate(2026, 12, 15)});
         const int novak = lib.addCustomer("1.A", "Novák", "Jan", 15);
         lib.addCustomer("2.B", "Svobodová", "Eliška");
         const int m = lib.addMedium("Ostrov pokladů");
@@ -96,9 +94,7 @@ class TestMainWindow : public GuiTest {
 
     void closeWritesTodayAsTheLastRun()
     {
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 1));
+        ReadyLibrary lib({.lastRun = QDate(2026, 12, 1)});
         TFHlavni w;
         startDesk(w);
         control<QPushButton>(&w, "Button1")->click(); // "&Konec", reminders off
@@ -110,9 +106,7 @@ class TestMainWindow : public GuiTest {
 
     void closeThatCannotWriteKeepsTheDeskOpen()
     {
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 1));
+        ReadyLibrary lib({.lastRun = QDate(2026, 12, 1)});
         TFHlavni w;
         startDesk(w);
         QVERIFY(QFile::remove(kLastRunFile));
@@ -128,9 +122,7 @@ class TestMainWindow : public GuiTest {
 
     void searchNarrowsTheListAndNobodyFoundDisablesTheDesk()
     {
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 15));
+        ReadyLibrary lib({.lastRun = QDate(2026, 12, 15)});
         lib.addCustomer("3.C", "Černý", "Šimon", 15);
         lib.addCustomer("2.B", "Nováková", "Anna");
         lib.addCustomer("1.A", "Novák", "Jan");
@@ -182,9 +174,7 @@ class TestMainWindow : public GuiTest {
 
     void searchTextIsNeverSql()
     {
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 15));
+        ReadyLibrary lib({.lastRun = QDate(2026, 12, 15)});
         lib.addCustomer("1.A", "O'Neil", "Jan");
         TFHlavni w;
         startDesk(w);
@@ -199,9 +189,7 @@ class TestMainWindow : public GuiTest {
 
     void movingToAnotherCustomerRefreshesDebtAndClearsTabSearches()
     {
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 15));
+        ReadyLibrary lib({.lastRun = QDate(2026, 12, 15)});
         lib.addCustomer("1.A", "Bez dluhu", "Jan", 0);
         lib.addCustomer("1.A", "Dlužník", "Petr", 15);
         lib.addMedium("Ostrov");
@@ -226,9 +214,7 @@ class TestMainWindow : public GuiTest {
 
     void payingTheDebtFromTheDebtBox()
     {
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 15));
+        ReadyLibrary lib({.lastRun = QDate(2026, 12, 15)});
         lib.addCustomer("1.A", "Alfa", "Jan", 0);
         const int payer = lib.addCustomer("1.A", "Beta", "Petr", 25, 100);
         TFHlavni w;
@@ -252,9 +238,7 @@ class TestMainWindow : public GuiTest {
 
     void emptyLibraryShowsNoCustomer()
     {
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 15));
+        ReadyLibrary lib({.lastRun = QDate(2026, 12, 15)});
         TFHlavni w;
         startDesk(w);
         QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));

@@ -40,9 +40,7 @@ class TestPayments : public GuiTest {
         QFETCH(bool, confirmed);
         QFETCH(int, debtLeft);
         QFETCH(int, recorded);
-        LibraryFixture f(QDate(2026, 12, 16));
-        f.writeSettings(usualSettings());
-        f.writeLastRun(QDate(2026, 12, 16));
+        ReadyLibrary f;
         const int dvorak = f.addCustomer("2.B", "Dvořák", "Ota", 25, 100);
         TFHlavni desk;
         startDesk(desk);

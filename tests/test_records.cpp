@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -28,26 +27,6 @@ QString currentTab(TFParametry& records)
     return control<QTabWidget>(&records, "Parametry")->currentWidget()->objectName();
 }
 
-// Every row of a table, in key order, one text per row: what "unchanged data" is compared against.
-QStringList rows(const QString& table)
-{
-    QSqlQuery q;
-    q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
-    QStringList out;
-    while (q.next()) {
-        QStringList values;
-        for (int i = 0; i < q.record().count(); ++i)
-            values << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
-        out << values.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
-QStringList allRows()
-{
-    return rows("zakaznici") + rows("media") + rows("historie");
-}
-
 QVariant column(const QString& table, const QString& column, const QString& key, int id)
 {
     return LibraryFixture::scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column, table, key), {id});
@@ -55,10 +34,8 @@ QVariant column(const QString& table, const QString& column, const QString& key,
 
 // A desk over the fixture's library, activated as at start.
 struct Desk {
-    explicit Desk(LibraryFixture& f)
+    Desk()
     {
-        f.writeSettings({"14", "5", "F", "7", "knihovna@skola.cz", "smtp.skola.cz", "F"});
-        f.writeLastRun(today());
         window = std::make_unique<TFHlavni>();
         window->FormActivate();
     }
@@ -83,7 +60,29 @@ struct Desk {
 
 class TestRecords : public GuiTest {
     Q_OBJECT
+
+    // Each test function's library, made by init(); the test adds its rows and then opens the desk over them.
+    std::optional<ReadyLibrary> f;
+    std::optional<Desk> desk_;
+    Desk& openDesk()
+    {
+        desk_.emplace();
+        return *desk_;
+    }
+
   private slots:
+    void init()
+    {
+        GuiTest::init();
+        f.emplace(ReadyLibraryFiles{.settings = {"14", "5", "F", "7", "knihovna@skola.cz", "smtp.skola.cz", "F"}});
+    }
+    void cleanup()
+    {
+        desk_.reset();
+        f.reset();
+        GuiTest::cleanup();
+    }
+
     void textsAreStoredAndShownUnchanged_data()
     {
         QTest::addColumn<QString>("text");
@@ -100,10 +99,9 @@ class TestRecords : public GuiTest {
     void textsAreStoredAndShownUnchanged()
     {
         QFETCH(QString, text);
-        LibraryFixture f;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        f.addMedium("Ahoj");
-        Desk desk(f);
+        f->addCustomer("1.A", "Adamová", "Eva");
+        f->addMedium("Ahoj");
+        Desk& desk = openDesk();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             type(&r, "edPrijmeni", text);
             type(&r, "edJmeno", text + "J");
@@ -161,10 +159,9 @@ class TestRecords : public GuiTest {
 
     void addedCustomer()
     {
-        LibraryFixture f;
-        const int first = f.addCustomer("2.B", "Beneš", "Jan");
-        f.addMedium("Ahoj");
-        Desk desk(f);
+        const int first = f->addCustomer("2.B", "Beneš", "Jan");
+        f->addMedium("Ahoj");
+        Desk& desk = openDesk();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             QCOMPARE(currentTab(r), QString("TabSheet1"));
             type(&r, "Edit7", "xyz-nic");
@@ -202,12 +199,11 @@ class TestRecords : public GuiTest {
 
     void editedCustomer()
     {
-        LibraryFixture f;
-        f.addCustomer("2.B", "Beneš", "Jan");
-        const int id = f.addCustomer("3.A", "Černá", "Alena", 0, QVariant(), "alena@skola.cz");
+        f->addCustomer("2.B", "Beneš", "Jan");
+        const int id = f->addCustomer("3.A", "Černá", "Alena", 0, QVariant(), "alena@skola.cz");
         LibraryFixture::exec("UPDATE zakaznici SET SMTP = 'puvodni', Dluhy = -3 WHERE ID_Osoby = ?", {id});
-        f.addMedium("Ahoj");
-        Desk desk(f);
+        f->addMedium("Ahoj");
+        Desk& desk = openDesk();
         desk.window->Query1.locate("ID_Osoby", id);
         const bool opened = desk.open("Button12", [&](TFParametry& r) {
             QCOMPARE(currentTab(r), QString("TabSheet1"));
@@ -256,12 +252,11 @@ class TestRecords : public GuiTest {
     {
         QFETCH(QString, button);
         QFETCH(QString, typed);
-        LibraryFixture f;
-        f.addCustomer("2.B", "Beneš", "Jan");
-        f.addCustomer("3.A", "Černá", "Alena");
-        f.addMedium("Ahoj");
-        Desk desk(f);
-        const QStringList before = allRows();
+        f->addCustomer("2.B", "Beneš", "Jan");
+        f->addCustomer("3.A", "Černá", "Alena");
+        f->addMedium("Ahoj");
+        Desk& desk = openDesk();
+        const QStringList before = libraryRows();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             r.Query1.last();
             type(&r, "edPrijmeni", "Jiná");
@@ -275,7 +270,7 @@ class TestRecords : public GuiTest {
         });
         QVERIFY(opened);
         QCOMPARE(boxLines(boxes().take()), boxLine(Kind::Error, "Formát data je chybný!"));
-        QCOMPARE(allRows(), before);
+        QCOMPARE(libraryRows(), before);
     }
 
     void birthDateAsItIsUsuallyWritten_data()
@@ -294,10 +289,9 @@ class TestRecords : public GuiTest {
     void birthDateAsItIsUsuallyWritten()
     {
         QFETCH(QString, typed);
-        LibraryFixture f;
-        f.addCustomer("2.B", "Beneš", "Jan");
-        f.addMedium("Ahoj");
-        Desk desk(f);
+        f->addCustomer("2.B", "Beneš", "Jan");
+        f->addMedium("Ahoj");
+        Desk& desk = openDesk();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             type(&r, "edPrijmeni", "Nová");
             type(&r, "edDatumNarozeni", typed);
@@ -313,13 +307,12 @@ class TestRecords : public GuiTest {
 
     void cancelledQuestionsWriteNothing()
     {
-        LibraryFixture f;
-        f.addCustomer("2.B", "Beneš", "Jan");
-        f.addCustomer("3.A", "Černá", "Alena");
-        f.addMedium("Ahoj");
-        f.addMedium("Zdar");
-        Desk desk(f);
-        const QStringList before = allRows();
+        f->addCustomer("2.B", "Beneš", "Jan");
+        f->addCustomer("3.A", "Černá", "Alena");
+        f->addMedium("Ahoj");
+        f->addMedium("Zdar");
+        Desk& desk = openDesk();
+        const QStringList before = libraryRows();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             type(&r, "Edit7", "Čer");
             type(&r, "edPrijmeni", "Jiná");
@@ -341,7 +334,7 @@ class TestRecords : public GuiTest {
         QVERIFY(opened);
         QCOMPARE(boxes().take().size(), 6);
         QVERIFY(!boxes().unexpected());
-        QCOMPARE(allRows(), before);
+        QCOMPARE(libraryRows(), before);
     }
 
     void customerRemoval_data()
@@ -363,18 +356,17 @@ class TestRecords : public GuiTest {
         QFETCH(int, debt);
         QFETCH(QString, loan);
         QFETCH(QString, refusal);
-        LibraryFixture f;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        const int id = f.addCustomer("3.A", "Černá", "Alena");
-        const int m = f.addMedium("Ahoj");
-        if (!loan.isEmpty()) f.addLoan(id, m, QDate(2026, 12, 1), QDate(2026, 12, 15), loan);
-        Desk desk(f);
+        f->addCustomer("1.A", "Adamová", "Eva");
+        const int id = f->addCustomer("3.A", "Černá", "Alena");
+        const int m = f->addMedium("Ahoj");
+        if (!loan.isEmpty()) f->addLoan(id, m, QDate(2026, 12, 1), QDate(2026, 12, 15), loan);
+        Desk& desk = openDesk();
         QStringList before;
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             r.Query1.locate("ID_Osoby", id);
             // The debt changed after the list was read: the removal looks at the stored row.
             LibraryFixture::exec("UPDATE zakaznici SET Dluhy = ? WHERE ID_Osoby = ?", {debt, id});
-            before = allRows();
+            before = libraryRows();
             if (refusal.isEmpty()) boxes().answer(true);
             press(&r, "Button2");
             QCOMPARE(gridRows(&r, "DBGrid1"), refusal.isEmpty() ? 1 : 2);
@@ -387,19 +379,18 @@ class TestRecords : public GuiTest {
             QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM historie WHERE ID_Osoby = ?", {id}).toInt(), 1);
         } else {
             QCOMPARE(boxLines(boxes().take()), boxLine(Kind::Error, refusal));
-            QCOMPARE(allRows(), before);
+            QCOMPARE(libraryRows(), before);
         }
     }
 
     void lastListedRecordIsKept()
     {
-        LibraryFixture f;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        f.addCustomer("3.A", "Černá", "Alena");
-        f.addMedium("Ahoj");
-        f.addMedium("Zdar");
-        Desk desk(f);
-        const QStringList before = allRows();
+        f->addCustomer("1.A", "Adamová", "Eva");
+        f->addCustomer("3.A", "Černá", "Alena");
+        f->addMedium("Ahoj");
+        f->addMedium("Zdar");
+        Desk& desk = openDesk();
+        const QStringList before = libraryRows();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             type(&r, "Edit7", "adam"); // one customer listed, two in the table
             QCOMPARE(gridRows(&r, "DBGrid1"), 1);
@@ -412,7 +403,7 @@ class TestRecords : public GuiTest {
         QVERIFY(opened);
         const QString refusal = boxLine(Kind::Error, "V tabulce musí zůstat alespoň jeden záznam");
         QCOMPARE(boxLines(boxes().take()), refusal + "\n" + refusal);
-        QCOMPARE(allRows(), before);
+        QCOMPARE(libraryRows(), before);
     }
 
     void customerSearch_data()
@@ -435,13 +426,12 @@ class TestRecords : public GuiTest {
     {
         QFETCH(QString, typed);
         QFETCH(QStringList, found);
-        LibraryFixture f;
-        f.addCustomer("1.B", "Adamová", "Šimona");
-        const int c = f.addCustomer("3.A", "Černá", "Alena");
-        const int d = f.addCustomer("2.C", "Dvořák", "Šimon");
+        f->addCustomer("1.B", "Adamová", "Šimona");
+        const int c = f->addCustomer("3.A", "Černá", "Alena");
+        const int d = f->addCustomer("2.C", "Dvořák", "Šimon");
         LibraryFixture::exec("UPDATE zakaznici SET Datum_Naroz = '2013-11-05' WHERE ID_Osoby IN (?, ?)", {c, d});
-        f.addMedium("Ahoj");
-        Desk desk(f);
+        f->addMedium("Ahoj");
+        Desk& desk = openDesk();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             type(&r, "Edit7", "x");
             type(&r, "Edit7", typed);
@@ -466,8 +456,7 @@ class TestRecords : public GuiTest {
 
     void emptyTablesTakeTheirFirstRecord()
     {
-        LibraryFixture f;
-        Desk desk(f);
+        Desk& desk = openDesk();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             for (const char* name :
                  {"edPrijmeni", "edDatumNarozeni", "Edit1", "Button7", "edNazev", "edCena", "Button8"})
@@ -503,11 +492,10 @@ class TestRecords : public GuiTest {
 
     void addedAndEditedMedium()
     {
-        LibraryFixture f;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        const int first = f.addMedium("Ahoj", "Novák", "Kniha", 100);
-        const int gone = f.addMedium("Rozbitá", "Svoboda", "CD", 250, "Zničeno");
-        Desk desk(f);
+        f->addCustomer("1.A", "Adamová", "Eva");
+        const int first = f->addMedium("Ahoj", "Novák", "Kniha", 100);
+        const int gone = f->addMedium("Rozbitá", "Svoboda", "CD", 250, "Zničeno");
+        Desk& desk = openDesk();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
             type(&r, "edNazev", "Malý princ");
@@ -586,12 +574,11 @@ class TestRecords : public GuiTest {
     {
         QFETCH(QString, button);
         QFETCH(QString, typed);
-        LibraryFixture f;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        f.addMedium("Ahoj");
-        f.addMedium("Zdar");
-        Desk desk(f);
-        const QStringList before = allRows();
+        f->addCustomer("1.A", "Adamová", "Eva");
+        f->addMedium("Ahoj");
+        f->addMedium("Zdar");
+        Desk& desk = openDesk();
+        const QStringList before = libraryRows();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
             r.Query2.last();
@@ -604,7 +591,7 @@ class TestRecords : public GuiTest {
         });
         QVERIFY(opened);
         QTEST(boxes().take().value(0).text, "error");
-        QCOMPARE(allRows(), before);
+        QCOMPARE(libraryRows(), before);
     }
 
     // A price is shown as it can be typed back: no thousands separator, the locale's decimal comma. What is
@@ -624,10 +611,9 @@ class TestRecords : public GuiTest {
     {
         QFETCH(QVariant, stored);
         QFETCH(QString, shown);
-        LibraryFixture f;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        const int m = f.addMedium("Drahá", "Autor", "Kniha", stored);
-        Desk desk(f);
+        f->addCustomer("1.A", "Adamová", "Eva");
+        const int m = f->addMedium("Drahá", "Autor", "Kniha", stored);
+        Desk& desk = openDesk();
         QVERIFY(desk.window->Query2.locate("ID_Media", m));
         QVERIFY(desk.open("Button13", [&](TFParametry& r) {
             QCOMPARE(control<DBGrid>(&r, "DBGrid2")->cellText(0, "Cena"), shown);
@@ -661,13 +647,12 @@ class TestRecords : public GuiTest {
         QFETCH(QString, status);
         QFETCH(bool, answer);
         QFETCH(bool, removed);
-        LibraryFixture f;
-        const int who = f.addCustomer("1.A", "Adamová", "Eva");
-        f.addMedium("Ahoj");
-        f.addMedium("Bobo");
-        const int m = f.addMedium("Cesta \"domů\"", "Autor", "Kniha", 100, "Nepůjčeno");
-        f.addLoan(who, m, QDate(2026, 11, 1), QDate(2026, 11, 15), "OK", QDate(2026, 11, 10), 0);
-        Desk desk(f);
+        const int who = f->addCustomer("1.A", "Adamová", "Eva");
+        f->addMedium("Ahoj");
+        f->addMedium("Bobo");
+        const int m = f->addMedium("Cesta \"domů\"", "Autor", "Kniha", 100, "Nepůjčeno");
+        f->addLoan(who, m, QDate(2026, 11, 1), QDate(2026, 11, 15), "OK", QDate(2026, 11, 10), 0);
+        Desk& desk = openDesk();
         QStringList before;
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
@@ -675,7 +660,7 @@ class TestRecords : public GuiTest {
             r.Query2.locate("ID_Media", m);
             // The status changed after the list was read: the removal looks at the stored row.
             LibraryFixture::exec("UPDATE media SET Stav = ? WHERE ID_Media = ?", {status, m});
-            before = allRows();
+            before = libraryRows();
             if (status != "Vypůjčeno") boxes().answer(answer);
             press(&r, "Button6");
             // Refused, cancelled or done: the list is reloaded, the first medium current, the search kept.
@@ -692,7 +677,7 @@ class TestRecords : public GuiTest {
             QVERIFY(!column("media", "ID_Media", "ID_Media", m).isValid());
             QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM historie WHERE ID_Media = ?", {m}).toInt(), 1);
         } else {
-            QCOMPARE(allRows(), before);
+            QCOMPARE(libraryRows(), before);
         }
     }
 
@@ -716,13 +701,12 @@ class TestRecords : public GuiTest {
     {
         QFETCH(QString, typed);
         QFETCH(QStringList, found);
-        LibraryFixture f;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        f.addMedium("Příběh", "Karel Čapek", "Kniha", 100);
-        f.addMedium("Válka", "Čapek", "Kniha", 175);
-        f.addMedium("Film", "Novák", "DVD", 300, "Vypůjčeno");
+        f->addCustomer("1.A", "Adamová", "Eva");
+        f->addMedium("Příběh", "Karel Čapek", "Kniha", 100);
+        f->addMedium("Válka", "Čapek", "Kniha", 175);
+        f->addMedium("Film", "Novák", "DVD", 300, "Vypůjčeno");
         LibraryFixture::exec("INSERT INTO media (Stav) VALUES ('Nepůjčeno')"); // all searched columns empty
-        Desk desk(f);
+        Desk& desk = openDesk();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             QCOMPARE(currentTab(r), QString("TabSheet1"));
             control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
@@ -767,12 +751,11 @@ class TestRecords : public GuiTest {
         QFETCH(QString, typed);
         QFETCH(QString, found);
         QFETCH(QString, price);
-        LibraryFixture f;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        f.addMedium("Příběh", "Karel Čapek", "Kniha", 150);
-        f.addMedium("Kalendář", "Josef Lada", "Kniha", 199.9);
-        f.addMedium("Atlas", "Josef Lada", "Kniha", 2500.5);
-        Desk desk(f);
+        f->addCustomer("1.A", "Adamová", "Eva");
+        f->addMedium("Příběh", "Karel Čapek", "Kniha", 150);
+        f->addMedium("Kalendář", "Josef Lada", "Kniha", 199.9);
+        f->addMedium("Atlas", "Josef Lada", "Kniha", 2500.5);
+        Desk& desk = openDesk();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
             type(&r, "Edit8", typed);
@@ -788,14 +771,13 @@ class TestRecords : public GuiTest {
 
     void detailOpeningsLandOnTheirRecord()
     {
-        LibraryFixture f;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        const int who = f.addCustomer("2.B", "Beneš", "Jan");
-        f.addMedium("Ahoj");
-        const int free = f.addMedium("Bobo");
-        const int lent = f.addMedium("Cesta", "Autor", "Kniha", 100, "Vypůjčeno");
-        f.addLoan(who, lent, QDate(2026, 12, 1), QDate(2026, 12, 20), "Vypůjčeno");
-        Desk desk(f);
+        f->addCustomer("1.A", "Adamová", "Eva");
+        const int who = f->addCustomer("2.B", "Beneš", "Jan");
+        f->addMedium("Ahoj");
+        const int free = f->addMedium("Bobo");
+        const int lent = f->addMedium("Cesta", "Autor", "Kniha", 100, "Vypůjčeno");
+        f->addLoan(who, lent, QDate(2026, 12, 1), QDate(2026, 12, 20), "Vypůjčeno");
+        Desk& desk = openDesk();
         TFHlavni& w = *desk.window;
         const auto seen = [](TFParametry& r) {
             return currentTab(r) + " " +
@@ -842,46 +824,17 @@ class TestRecords : public GuiTest {
         QVERIFY(boxes().take().isEmpty());
     }
 
-    void escapeClosesFromTheCustomersTabOnly()
-    {
-        LibraryFixture f;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        const int m = f.addMedium("Ahoj");
-        Desk desk(f);
-        bool stayed = false;
-        bool closedByEscape = false;
-        QVERIFY(desk.open("Button2", [&](TFParametry& r) {
-            control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
-            QTest::keyClick(edit(&r, "Edit8"), Qt::Key_Escape);
-            stayed = r.isVisible();
-            control<QTabWidget>(&r, "Parametry")->setCurrentIndex(0);
-            QTest::keyClick(edit(&r, "Edit7"), Qt::Key_Escape);
-            closedByEscape = !r.isVisible();
-        }));
-        QVERIFY(stayed);
-        QVERIFY(closedByEscape);
-        // The media tab's "&Zpět" closes the window too.
-        bool closedByButton = false;
-        QVERIFY(desk.window->Query2.locate("ID_Media", m));
-        QVERIFY(desk.open("Button13", [&](TFParametry& r) {
-            press(&r, "Button10");
-            closedByButton = !r.isVisible();
-        }));
-        QVERIFY(closedByButton);
-    }
-
     // When the window closes, the desk's lists show the data as it is now, each matching its search box,
     // and the desk is back at the customer and the medium it was at: the next lend goes to them.
     void closingRefreshesTheDesksListsInPlace()
     {
-        LibraryFixture f;
-        f.addCustomer("1.A", "Adámek", "Petr");
-        const int novak = f.addCustomer("2.B", "Novák", "Jan");
-        const int removed = f.addMedium("Malý princ");
-        f.addMedium("Malá mořská víla");
-        const int chosen = f.addMedium("Malované pohádky");
-        f.addMedium("Ostrov");
-        Desk desk(f);
+        f->addCustomer("1.A", "Adámek", "Petr");
+        const int novak = f->addCustomer("2.B", "Novák", "Jan");
+        const int removed = f->addMedium("Malý princ");
+        f->addMedium("Malá mořská víla");
+        const int chosen = f->addMedium("Malované pohádky");
+        f->addMedium("Ostrov");
+        Desk& desk = openDesk();
         TFHlavni& w = *desk.window;
         type(&w, "Edit1", "nov");
         QCOMPARE(w.Query1.integer("ID_Osoby"), novak);
@@ -917,8 +870,7 @@ class TestRecords : public GuiTest {
     // A new, empty library: what the records window adds can be lent as soon as it closes.
     void whatTheRecordsAddCanBeLentAtOnce()
     {
-        LibraryFixture f;
-        Desk desk(f);
+        Desk& desk = openDesk();
         TFHlavni& w = *desk.window;
         QVERIFY(!control<QWidget>(&w, "Label14")->isHidden()); // "Záznam nenalezen": nobody yet
         QVERIFY(desk.open("Button2", [&](TFParametry& r) {

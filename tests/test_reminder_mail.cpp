@@ -273,9 +273,7 @@ class TestReminderMail : public GuiTest {
     {
         MailServer server;
         REQUIRE_SERVER(server);
-        LibraryFixture f(kToday);
-        f.writeSettings(settings(true, server.address()));
-        f.writeLastRun(kToday.addDays(-1));
+        ReadyLibrary f({.today = kToday, .lastRun = kToday.addDays(-1), .settings = settings(true, server.address())});
         const QString injected = QStringLiteral("jan@skola.cz\r\nBcc: tajny@skola.cz");
         const QString malformed = QStringLiteral("eva>x@skola.cz");
         overdueLoan(f, QStringLiteral("Novák"), injected, QStringLiteral("Kniha A"), QDate(2026, 12, 2), kToday);
@@ -408,9 +406,7 @@ class TestReminderMail : public GuiTest {
     {
         QFETCH(StallingSmtpServer::Mode, mode);
         StallingSmtpServer server(mode);
-        LibraryFixture f(kToday);
-        f.writeSettings(settings(true, server.address()));
-        f.writeLastRun(kToday.addDays(-1));
+        ReadyLibrary f({.today = kToday, .lastRun = kToday.addDays(-1), .settings = settings(true, server.address())});
         twoDueToday(f);
 
         TFHlavni w;
@@ -445,9 +441,7 @@ class TestReminderMail : public GuiTest {
     {
         QFETCH(bool, escape);
         StallingSmtpServer server(StallingSmtpServer::Mode::Slow);
-        LibraryFixture f(kToday);
-        f.writeSettings(settings(true, server.address()));
-        f.writeLastRun(kToday.addDays(-1));
+        ReadyLibrary f({.today = kToday, .lastRun = kToday.addDays(-1), .settings = settings(true, server.address())});
         for (const QString& title : {QStringLiteral("Kniha A"), QStringLiteral("Kniha B"), QStringLiteral("Kniha C")})
             overdueLoan(f, title, title.right(1).toLower() + QStringLiteral("@skola.cz"), title, QDate(2026, 12, 2),
                         kToday);
@@ -488,9 +482,7 @@ class TestReminderMail : public GuiTest {
     {
         MailServer server;
         REQUIRE_SERVER(server);
-        LibraryFixture f(kToday);
-        f.writeSettings(settings(true, server.address()));
-        f.writeLastRun(kToday.addDays(-1));
+        ReadyLibrary f({.today = kToday, .lastRun = kToday.addDays(-1), .settings = settings(true, server.address())});
         twoDueToday(f);
 
         TFHlavni w;

@@ -184,9 +184,7 @@ class TestReturn : public GuiTest {
     // The dialog's controls: its caption, its three fixed items, and the fine box only for "Poškozeno".
     void dialogControls()
     {
-        LibraryFixture f(kToday);
-        f.writeSettings(usualSettings("1"));
-        f.writeLastRun(kToday);
+        ReadyLibrary f({.today = kToday});
         const int who = f.addCustomer("4.B", "Malá", "Eva");
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150, "Vypůjčeno");
         const int loan = f.addLoan(who, m, kToday.addDays(-10), kToday.addDays(4), "Vypůjčeno");
@@ -265,9 +263,7 @@ class TestReturn : public GuiTest {
         QFETCH(QString, increment);
         QFETCH(QString, fine);
         QFETCH(QVariant, price);
-        LibraryFixture f(kToday);
-        f.writeSettings(usualSettings(increment));
-        f.writeLastRun(kToday); // every overdue day is charged already
+        ReadyLibrary f({.today = kToday, .settings = usualSettings(increment)}); // every overdue day is charged already
         const int first = f.addCustomer("1.A", "Adámek", "Petr");
         const int who = f.addCustomer("4.B", "Malá", "Eva", 7);
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", price, "Vypůjčeno");
@@ -357,9 +353,7 @@ class TestReturn : public GuiTest {
         QFETCH(QVariant, price);
         QFETCH(int, debt);
         QFETCH(QString, breakage);
-        LibraryFixture f(kToday);
-        f.writeSettings(usualSettings("1"));
-        f.writeLastRun(kToday);
+        ReadyLibrary f({.today = kToday});
         const int who = f.addCustomer("4.B", "Malá", "Eva", debt);
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", price, "Vypůjčeno");
         const int loan = f.addLoan(who, m, kToday.addDays(-20), kToday.addDays(-daysLate), "Vypůjčeno");
@@ -410,9 +404,7 @@ class TestReturn : public GuiTest {
     void returnOfALoanNoLongerOpen()
     {
         QFETCH(QString, change);
-        LibraryFixture f(kToday);
-        f.writeSettings(usualSettings("1"));
-        f.writeLastRun(kToday);
+        ReadyLibrary f({.today = kToday});
         const int who = f.addCustomer("4.B", "Malá", "Eva", 7);
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150, "Vypůjčeno");
         f.addLoan(who, m, kToday.addDays(-10), kToday.addDays(4), "Vypůjčeno");
@@ -444,9 +436,7 @@ class TestReturn : public GuiTest {
 
     void returnDateMustBeToday()
     {
-        LibraryFixture f(kToday);
-        f.writeSettings(usualSettings("1"));
-        f.writeLastRun(kToday);
+        ReadyLibrary f({.today = kToday});
         const int who = f.addCustomer("4.B", "Malá", "Eva");
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150, "Vypůjčeno");
         const int loan = f.addLoan(who, m, kToday.addDays(-10), kToday.addDays(4), "Vypůjčeno");
@@ -479,9 +469,7 @@ class TestReturn : public GuiTest {
     // The only medium in the library comes back: the lending list, empty before, lists it for lending.
     void returnedMediumShowsOnAnEmptyLendingList()
     {
-        LibraryFixture f(kToday);
-        f.writeSettings(usualSettings("1"));
-        f.writeLastRun(kToday);
+        ReadyLibrary f({.today = kToday});
         const int who = f.addCustomer("4.B", "Malá", "Eva");
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150, "Vypůjčeno");
         f.addLoan(who, m, kToday.addDays(-10), kToday.addDays(4), "Vypůjčeno");
@@ -501,9 +489,7 @@ class TestReturn : public GuiTest {
     // so pressing "&Půjčit" again lends that medium, not a row of a closed list.
     void failedLendKeepsTheList()
     {
-        LibraryFixture f(kToday);
-        f.writeSettings(usualSettings("1"));
-        f.writeLastRun(kToday);
+        ReadyLibrary f({.today = kToday});
         const int who = f.addCustomer("4.B", "Malá", "Eva");
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150);
         LibraryFixture::exec(
@@ -535,9 +521,7 @@ class TestReturn : public GuiTest {
     // loan records 53, the debt grows by 50, the medium can be lent again, and its borrower cannot lend.
     void lendThenReturnDamagedLate()
     {
-        LibraryFixture f(kToday);
-        f.writeSettings(usualSettings("1"));
-        f.writeLastRun(kToday.addDays(-1));
+        ReadyLibrary f({.today = kToday, .lastRun = kToday.addDays(-1)});
         const int who = f.addCustomer("4.B", "Malá", "Eva");
         const int friendId = f.addCustomer("4.B", "Novák", "Jan");
         const int m = f.addMedium("Ostrov pokladů", "Stevenson", "Kniha", 150);

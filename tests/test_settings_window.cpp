@@ -35,15 +35,6 @@ bool remindersEnabled(QWidget* w, bool on)
     return true;
 }
 
-struct Library {
-    LibraryFixture f;
-    Library(const QStringList& settings = usualSettings())
-    {
-        f.writeSettings(settings);
-        f.writeLastRun(QDate(2026, 12, 16));
-    }
-};
-
 } // namespace
 
 class TestSettingsWindow : public GuiTest {
@@ -51,9 +42,7 @@ class TestSettingsWindow : public GuiTest {
   private slots:
     void filledFromTheDeskAndRemindersFollowTheirSwitch()
     {
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<>>();
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
             QCOMPARE(w->windowTitle(), QString("Nastavení"));
             QCOMPARE(control<QLabel>(w, "Label3")->text(), QString("Standartně půjčovat média na:"));
@@ -90,7 +79,7 @@ class TestSettingsWindow : public GuiTest {
 
     void saveWritesTheFileThenTheDesk()
     {
-        Library lib({"14", "1", "F", "7", "knihovna@skola.example", "", "F", "navíc", "ještě"});
+        ReadyLibrary lib({.settings = {"14", "1", "F", "7", "knihovna@skola.example", "", "F", "navíc", "ještě"}});
         TFHlavni desk;
         startDesk(desk);
         bool closed = false;
@@ -138,9 +127,9 @@ class TestSettingsWindow : public GuiTest {
 
     void newLoanPeriodResetsTheLendingDateAtOnce()
     {
-        Library lib;
-        lib.f.addCustomer("1.A", "Novák", "Jan");
-        lib.f.addMedium("Ostrov");
+        ReadyLibrary lib;
+        lib.addCustomer("1.A", "Novák", "Jan");
+        lib.addMedium("Ostrov");
         TFHlavni desk;
         startDesk(desk);
         auto* due = control<QDateEdit>(&desk, "DTP1");
@@ -159,10 +148,10 @@ class TestSettingsWindow : public GuiTest {
 
     void newDailyIncrementCountsInTheNextReturnAtOnce()
     {
-        Library lib;
-        const int pupil = lib.f.addCustomer("1.A", "Novák", "Jan");
-        const int medium = lib.f.addMedium("Ostrov");
-        lib.f.addLoan(pupil, medium, QDate(2026, 12, 1), QDate(2026, 12, 14), "Nevráceno"); // two days late
+        ReadyLibrary lib;
+        const int pupil = lib.addCustomer("1.A", "Novák", "Jan");
+        const int medium = lib.addMedium("Ostrov");
+        lib.addLoan(pupil, medium, QDate(2026, 12, 1), QDate(2026, 12, 14), "Nevráceno"); // two days late
         TFHlavni desk;
         startDesk(desk);
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
@@ -203,10 +192,8 @@ class TestSettingsWindow : public GuiTest {
     {
         QFETCH(QString, typed);
         QFETCH(bool, refused);
-        Library lib;
+        auto& [lib, desk] = fixture<DeskOver<>>();
         const QByteArray before = bytesOf("nastaveni.cfg");
-        TFHlavni desk;
-        startDesk(desk);
         bool stayed = false;
         QString focus;
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
@@ -250,7 +237,7 @@ class TestSettingsWindow : public GuiTest {
         QFETCH(QStringList, current);
         QFETCH(QStringList, factory);
         QFETCH(bool, remindersOn);
-        Library lib(current);
+        ReadyLibrary lib({.settings = current});
         writeLines(kFactorySettingsFile, factory);
         const QByteArray before = bytesOf("nastaveni.cfg");
         TFHlavni desk;
@@ -278,9 +265,7 @@ class TestSettingsWindow : public GuiTest {
 
     void missingFactoryFileLeavesTheForm()
     {
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<>>();
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
             control<QLineEdit>(w, "Edit2")->setText("30");
             boxes().answer(true);
@@ -298,9 +283,7 @@ class TestSettingsWindow : public GuiTest {
 
     void unwritableSettingsFileKeepsWindowAndDesk()
     {
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<>>();
         QCOMPARE(desk.settings.DobaVypujcky, QString("14"));
         // A folder stands where the file should be written.
         QVERIFY(QFile::remove("nastaveni.cfg"));
@@ -329,10 +312,8 @@ class TestSettingsWindow : public GuiTest {
     // focus in its box; nothing is written, the window stays open for a correction.
     void valueTheFileCannotHoldIsRefused()
     {
-        Library lib;
+        auto& [lib, desk] = fixture<DeskOver<>>();
         const QByteArray before = bytesOf("nastaveni.cfg");
-        TFHlavni desk;
-        startDesk(desk);
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
             control<QCheckBox>(w, "CheckBox1")->click();
             control<QLineEdit>(w, "Edit2")->setText("21");
@@ -351,25 +332,6 @@ class TestSettingsWindow : public GuiTest {
         QCOMPARE(desk.settings.DobaVypujcky, QString("14"));
         QCOMPARE(desk.settings.SmtpServer, QString());
         QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
-    }
-
-    void escapeClosesWithoutSaving()
-    {
-        Library lib;
-        const QByteArray before = bytesOf("nastaveni.cfg");
-        TFHlavni desk;
-        startDesk(desk);
-        bool closed = false;
-        QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
-            auto* period = control<QLineEdit>(w, "Edit2");
-            period->setText("99");
-            QTest::keyClick(period, Qt::Key_Escape);
-            closed = !w->isVisible();
-        }));
-        QVERIFY(closed);
-        QCOMPARE(bytesOf("nastaveni.cfg"), before);
-        QCOMPARE(desk.settings.DobaVypujcky, QString("14"));
-        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 };
 

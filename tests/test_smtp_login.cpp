@@ -23,15 +23,11 @@ const QString kPassword = QStringLiteral("Tajne-Heslo-4821");
 const QString kSent = QStringLiteral("Zkušební zpráva byla odeslána na adresu knihovna@skola.cz.");
 const QString kFailed = QStringLiteral("Zkušební zprávu se nepodařilo odeslat: ");
 
-// A library whose reminders go out from kSender through the server.
-struct Library {
-    LibraryFixture f;
-    explicit Library(const QString& server = {})
-    {
-        f.writeSettings({"14", "1", "T", "7", kSender, server, "F"});
-        f.writeLastRun(QDate(2026, 12, 16));
-    }
-};
+// The settings of a library whose reminders go out from kSender through the server.
+QStringList sendingThrough(const QString& server = {})
+{
+    return {"14", "1", "T", "7", kSender, server, "F"};
+}
 
 } // namespace
 
@@ -81,7 +77,7 @@ class TestSmtpLogin : public GuiTest {
             if (trusted) MailSender::setCaFile(mail->caFile());
         }
         const auto trustNoMore = qScopeGuard([] { MailSender::setCaFile({}); });
-        Library lib;
+        ReadyLibrary lib({.settings = sendingThrough()});
         TFHlavni desk;
         startDesk(desk);
 
@@ -122,7 +118,7 @@ class TestSmtpLogin : public GuiTest {
     void vyzkousetLeavesTheWindowFree()
     {
         StallingSmtpServer server(StallingSmtpServer::Mode::Silent);
-        Library lib(server.address());
+        ReadyLibrary lib({.settings = sendingThrough(server.address())});
         TFHlavni desk;
         startDesk(desk);
         QString during;
@@ -185,7 +181,7 @@ class TestSmtpLogin : public GuiTest {
     // A user name the file cannot hold is refused on "&Uložit", named, with the focus in its box; nothing is saved.
     void userNameTheFileCannotHoldIsRefused()
     {
-        Library lib;
+        ReadyLibrary lib({.settings = sendingThrough()});
         TFHlavni desk;
         startDesk(desk);
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
@@ -210,7 +206,7 @@ class TestSmtpLogin : public GuiTest {
     // Without a user name there is no login: the kept password is forgotten.
     void clearedUserForgetsThePassword()
     {
-        Library lib;
+        ReadyLibrary lib({.settings = sendingThrough()});
         writeSmtpLoginFile({kSender, QString(), SmtpSecurity::StartTls});
         QCOMPARE(saveSmtpPassword(kPassword), PasswordPlace::OwnerOnlyFile);
         TFHlavni desk;

@@ -51,9 +51,9 @@ void checkSavedLoginAndWhereThePasswordIs(MessageBoxes& boxes, PasswordPlace pla
     MailSender::setCaFile(general.caFile());
     const auto trustNoMore = qScopeGuard([] { MailSender::setCaFile({}); });
 
-    LibraryFixture f(kToday);
-    f.writeSettings({"14", "1", "T", "7", kUser, general.address(), "T"});
-    f.writeLastRun(kToday.addDays(-1));
+    ReadyLibrary f({.today = kToday,
+                    .lastRun = kToday.addDays(-1),
+                    .settings = {"14", "1", "T", "7", kUser, general.address(), "T"}});
     const int jan = f.addCustomer("5.A", "Novák", "Jan", 0, 0, "jan@skola.cz");
     f.addLoan(jan, f.addMedium("Kniha A"), QDate(2026, 12, 2), kToday, "Nevráceno");
     const int petr = f.addCustomer("5.A", "Černý", "Petr", 0, 0, "petr@skola.cz");
