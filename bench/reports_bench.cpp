@@ -9,11 +9,13 @@
 #include "data/school/statistics.h"
 #include "reviews/notices_window.h"
 #include "reviews/statistics_window.h"
+#include "ui/file_dialog.h"
 #include "ui/message_boxes.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -90,7 +92,8 @@ int main(int argc, char* argv[])
             {QStringLiteral("notices of the overdue loans to PDF"), 2000,
              [&] {
                  TFUpominky window(day, nullptr); // one slip for each overdue loan
-                 window.UlozitPdf(pdfs.filePath(QStringLiteral("upominky.pdf")));
+                 fileDialog::setNextFileName(pdfs.filePath(QStringLiteral("upominky.pdf")));
+                 window.findChild<QPushButton*>(QStringLiteral("btnPdf"))->click();
                  overdue = static_cast<int>(window.slips().size());
              }},
         };

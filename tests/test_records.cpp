@@ -37,7 +37,7 @@ struct Desk {
     Desk()
     {
         window = std::make_unique<TFHlavni>();
-        window->FormActivate();
+        startDesk(*window);
     }
     // Opens the records window with one of the desk's buttons, runs the steps in it and closes it.
     // Returns false when no records window opened.

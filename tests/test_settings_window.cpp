@@ -109,9 +109,9 @@ class TestSettingsWindow : public GuiTest {
         QCOMPARE(desk.settings.PouzivatSpecifickySmtp, true);
 
         // Read back as at the next start, and shown by the next opening.
-        desk.NactiNastaveni();
-        QCOMPARE(desk.settings.EmailOdesilatele, QString("půjčovna@škola.cz"));
-        QCOMPARE(desk.settings.PouzivatSpecifickySmtp, true);
+        const Settings next = readSettingsFile(kSettingsFile);
+        QCOMPARE(next.EmailOdesilatele, QString("půjčovna@škola.cz"));
+        QCOMPARE(next.PouzivatSpecifickySmtp, true);
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
             QCOMPARE(text(w, "Edit2"), QString("21"));
             QCOMPARE(text(w, "edSMTP"), QString("smtp.škola.cz"));
