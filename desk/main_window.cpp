@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QUrl>
+#include <utility>
 
 QString positionText(const Query& list)
 {
@@ -89,9 +90,13 @@ void TFHlavni::openInitialLists()
 
 void TFHlavni::FormActivate()
 {
-    adoptLastRunAsChargedThrough(qrUpravy);
+    activationDone_ = true;
+    if (!checkPending_) adoptLastRunAsChargedThrough(qrUpravy);
     NactiNastaveni();
-    AktualizujDluhy();
+    if (checkPending_)
+        accrualDue_ = true;
+    else
+        AktualizujDluhy();
     ui->Edit1->setFocus();
     ui->PageControl1->setCurrentWidget(ui->TabSheet2);
     ui->DTP1->setDate(today().addDays(toInt(settings.DobaVypujcky)));
@@ -112,6 +117,34 @@ void TFHlavni::FormActivate()
     NesplacenyDluhy();
 }
 
+void TFHlavni::awaitDatabaseCheck()
+{
+    checkPending_ = true;
+}
+
+void TFHlavni::databaseChecked()
+{
+    checkPending_ = false;
+    unsetCursor();
+    if (std::exchange(accrualDue_, false)) {
+        // The lists shown meanwhile show the charged debts and the loans marked overdue.
+        guarded([this] {
+            adoptLastRunAsChargedThrough(qrUpravy);
+            AktualizujDluhy();
+            refreshLists();
+        });
+    }
+    if (afterCheck_) std::exchange(afterCheck_, nullptr)();
+}
+
+bool TFHlavni::deferredUntilChecked(std::function<void()> action)
+{
+    if (!checkPending_) return false;
+    afterCheck_ = std::move(action);
+    setCursor(Qt::BusyCursor);
+    return true;
+}
+
 void TFHlavni::NactiNastaveni()
 {
     settings = readSettingsFile(kSettingsFile);
@@ -128,6 +161,11 @@ void TFHlavni::FormClose()
 
 void TFHlavni::closeEvent(QCloseEvent* event)
 {
+    // The close writes the last run and backs the library up: it comes once the library is known intact.
+    if (deferredUntilChecked([this] { close(); })) {
+        event->ignore();
+        return;
+    }
     bool closed = false;
     guarded([&] {
         FormClose();
@@ -199,6 +237,7 @@ void TFHlavni::refreshLists()
 
 void TFHlavni::Button1Click()
 {
+    if (deferredUntilChecked([this] { Button1Click(); })) return;
     if (settings.PosilatUpominky) ZpracujUpominky();
     close();
 }
