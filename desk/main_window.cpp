@@ -82,7 +82,13 @@ void TFHlavni::openInitialLists()
                                   " historie.ID_Media, historie.Pokuta"),
                    QStringLiteral("FROM historie")});
     Query3.setCountSql({QStringLiteral("SELECT count(*) FROM historie")});
-    Query3.open();
+    // The list of every loan stays only in a library without customers: with one, the customer list's opening
+    // replaces it at once by that customer's loans, and whatever its opening showed. So it is counted (a million
+    // loans on a large library, the most of the desk's start) only where it stays.
+    bool customers = false;
+    eachRow(QStringLiteral("SELECT EXISTS (SELECT 1 FROM zakaznici)"), {},
+            [&](const QVariantList& row) { customers = row[0].toBool(); });
+    if (!customers) Query3.open();
     Query1.setSql({QStringLiteral("SELECT * FROM zakaznici ORDER BY Prijmeni")});
     Query1.setCountSql({QStringLiteral("SELECT count(*) FROM zakaznici")});
     Query1.open();

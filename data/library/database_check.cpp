@@ -1,6 +1,8 @@
 #include "data/library/database_check.h"
 
 #include <QMetaObject>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +45,8 @@ void BackgroundCheck::run(const QString& path)
         holdChanged.wait(lock, [this] { return !checksHeld || abandoned_ || awaited_; });
         if (abandoned_) return;
     }
+    // The desk's own start comes first where the processor is shared: the check reads the whole file.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     const DatabaseCheck check = checkDatabaseFile(path);
     // Handed over before the verdict is told to those who wait: once wait() returns, the receiver's event loop
     // has it.
