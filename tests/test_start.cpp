@@ -2,7 +2,6 @@
 // before the verdict (the accrual, a lend, the close wait for it or say why), the days are charged once, and a
 // damaged library is left as it was with the offer of its backup.
 #include "data/db/database.h"
-#include "data/db/schema.h"
 #include "data/db/search_index.h"
 #include "data/library/backups.h"
 #include "data/library/settings_files.h"
@@ -29,10 +28,18 @@ int loans()
     return LibraryFixture::scalar("SELECT count(*) FROM historie").toInt();
 }
 
-// Overwrites a page of the record of payments, which nothing of the start reads, so that the desk shows on
-// the damaged library as it would on one damaged where the start does not look; only the check finds it.
-void damageAPaymentsPage()
+// Payments recorded after everything else, and one of their pages overwritten: nothing of the start reads the
+// record of payments, so the desk shows on the damaged library as on one damaged where the start does not
+// look; only the check finds it. The library is closed, as the program finds it.
+void damageAPaymentsPage(int pupil)
 {
+    {
+        Transaction transaction;
+        for (int i = 0; i < 600; ++i)
+            LibraryFixture::exec("INSERT INTO platby (ID_Osoby, Datum, Castka) VALUES (?, ?, ?)",
+                                 {pupil, QDate(2026, 12, 1), 10 + i});
+        transaction.commit();
+    }
     const int page = LibraryFixture::scalar("SELECT max(pageno) FROM dbstat WHERE name = 'platby' AND "
                                             "pagetype = 'leaf'")
                          .toInt();
@@ -171,14 +178,7 @@ class TestStart : public GuiTest {
     {
         QFETCH(bool, restore);
         const BackupFile backup = makeBackup(BackupKind::Close);
-        {
-            Transaction transaction;
-            for (int i = 0; i < 600; ++i)
-                LibraryFixture::exec("INSERT INTO platby (ID_Osoby, Datum, Castka) VALUES (?, ?, ?)",
-                                     {pupil, QDate(2026, 12, 1), 10 + i});
-            transaction.commit();
-        }
-        damageAPaymentsPage();
+        damageAPaymentsPage(pupil);
         const QByteArray damaged = bytesOf(kDatabaseFile);
         const QStringList filesBefore = fileNames(".");
 
@@ -218,28 +218,13 @@ class TestStart : public GuiTest {
         QCOMPARE(debtOf(pupil), 4);
     }
 
-    // Bringing a library of an earlier version up to date writes to it (a backup first): on a damaged one
-    // the opening waits for the verdict and writes nothing.
+    // Bringing a library made before versions were recorded up to date writes to it (a backup first): on a
+    // damaged one the opening waits for the verdict and writes nothing.
     void damagedLibraryOfAnEarlierVersionIsNotBroughtUpToDate()
     {
         const BackupFile backup = makeBackup(BackupKind::Close);
-        makeLibraryOfVersion(currentSchemaVersion() - 1);
-        {
-            Transaction transaction;
-            for (int i = 0; i < 600; ++i)
-                LibraryFixture::exec("INSERT INTO zakaznici (Trida, Prijmeni, Jmeno) VALUES ('1.A', ?, 'Jan')",
-                                     {QStringLiteral("Žák %1").arg(i)});
-            transaction.commit();
-        }
-        const int page = LibraryFixture::scalar("SELECT max(pageno) FROM dbstat WHERE name = 'zakaznici'").toInt();
-        const int pageSize = LibraryFixture::scalar("PRAGMA page_size").toInt();
-        closeDatabase();
-        {
-            QFile file(kDatabaseFile);
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.seek(qint64(page - 1) * pageSize));
-            QCOMPARE(file.write(QByteArray(pageSize, '\xA5')), qint64(pageSize));
-        }
+        LibraryFixture::exec("PRAGMA user_version = 0");
+        damageAPaymentsPage(pupil);
         const QByteArray damaged = bytesOf(kDatabaseFile);
 
         boxes().answer(false);
