@@ -32,10 +32,10 @@ DatabaseCheck checkWithNote(const QString& databasePath)
 
 } // namespace
 
-bool checkDatabaseAtStart(const QString& databasePath)
+bool checkDatabaseAtStart(const QString& databasePath, const std::optional<DatabaseCheck>& verdict)
 {
     const bool missing = !QFileInfo::exists(databasePath);
-    const DatabaseCheck check = missing ? DatabaseCheck{} : checkWithNote(databasePath);
+    const DatabaseCheck check = missing ? DatabaseCheck{} : verdict ? *verdict : checkWithNote(databasePath);
     if (check.intact && !missing) return true;
     const QString folder = backupFolder();
     const std::optional<BackupFile> backup = newestIntactBackup(folder);

@@ -1,23 +1,18 @@
 // The desk works on the library in its working directory: the database and the settings files there.
 // Its only options move it into a library folder before anything else (the desktop's menu uses one).
-#include "admin/startup_check.h"
 #include "data/base/dates.h"
 #include "data/db/database.h"
-#include "data/db/search_index.h"
-#include "data/library/backups.h"
 #include "data/library/library_folder.h"
 #include "data/library/library_lock.h"
-#include "desk/main_window.h"
+#include "desk/desk_start.h"
 #include "ui/message_boxes.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
 #include <QLibraryInfo>
-#include <QProgressDialog>
 #include <QTranslator>
 #include <cstdio>
-#include <memory>
 
 static const char* const kUsage =
     "Použití: lendora [--user-library | --library SLOŽKA]\n"
@@ -71,31 +66,10 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    try {
-        if (!checkDatabaseAtStart()) return 1;
-        // Building the search indexes of a library that has none takes seconds on a large one: it is shown.
-        std::unique_ptr<QProgressDialog> building;
-        setSearchIndexProgress([&building](qint64 done, qint64 total) {
-            if (!building) {
-                building = std::make_unique<QProgressDialog>(QStringLiteral("Připravuje se rejstřík pro vyhledávání…"),
-                                                             QString(), 0, 100);
-                building->setWindowTitle(QStringLiteral("Lendora"));
-                building->setCancelButton(nullptr);
-                building->setMinimumDuration(0);
-                building->setWindowModality(Qt::ApplicationModal);
-            }
-            building->setValue(static_cast<int>(done * 100 / total));
-        });
-        openLibrary();
-        setSearchIndexProgress(nullptr);
-    } catch (const std::exception& e) {
-        setSearchIndexProgress(nullptr);
-        msg::showException(e);
-        return 1;
-    }
-
-    TFHlavni window;
-    window.show();
+    // The database is checked while the desk already shows (desk/desk_start.h).
+    DeskStart start;
+    QObject::connect(&start, &DeskStart::ended, &app, &QCoreApplication::exit, Qt::QueuedConnection);
+    if (!start.start()) return 1;
     const int result = QApplication::exec();
     closeDatabase();
     return result;

@@ -8,11 +8,15 @@
 // grid, a window opened), and waits until the window has handled it and painted (the "median"); "handler"
 // is the part until the handlers returned. Its floor runs the very statements that ran, with the same
 // values, straight through the engine on the same connection, stepping through every row. The start runs
-// from creating the main window to the end of its activation, its first paint included.
+// from creating the main window to the end of its activation, its first paint included. The start as the
+// user waits for it runs the program itself (build/lendora, beside this one) on a copy of the library, from
+// its exec to the desk's first frame and to the check's verdict on the desk; its floor is the same start on
+// an empty library.
 #include "bench/timing.h"
 #include "data/base/dates.h"
 #include "data/db/database.h"
 #include "data/db/query.h"
+#include "data/library/library_folder.h"
 #include "data/library/settings_files.h"
 #include "desk/main_window.h"
 #include "records/records_window.h"
@@ -29,11 +33,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <algorithm>
@@ -175,6 +181,81 @@ struct Bench {
         results.push_back(r);
     }
 
+    // The program run as a process on `folder` until it ends by itself after the check's verdict
+    // (LENDORA_MEASURE_START): the times from its exec to its marks, and the CPU time of all its threads.
+    struct ProcessStart {
+        double firstFrameMs = 0, checkedMs = 0, cpuMs = 0;
+    };
+    static ProcessStart runProgram(const QString& folder)
+    {
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/lendora");
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments({QStringLiteral("--library"), folder});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LENDORA_MEASURE_START"), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        rusage before{}, after{};
+        getrusage(RUSAGE_CHILDREN, &before);
+        ProcessStart r;
+        const auto t0 = Clock::now();
+        process.start();
+        while (r.checkedMs == 0 && process.waitForReadyRead(120000)) {
+            while (process.canReadLine()) {
+                const QByteArray line = process.readLine();
+                if (line.startsWith("first frame")) r.firstFrameMs = msSince(t0);
+                if (line.startsWith("checked")) r.checkedMs = msSince(t0);
+            }
+        }
+        process.waitForFinished(120000);
+        getrusage(RUSAGE_CHILDREN, &after);
+        const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+        r.cpuMs = ms(after.ru_utime) - ms(before.ru_utime) + ms(after.ru_stime) - ms(before.ru_stime);
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || r.firstFrameMs == 0 ||
+            r.checkedMs == 0)
+            throw std::runtime_error(qPrintable(QStringLiteral("%1 on %2 did not start as measured (exit code %3)")
+                                                    .arg(program, folder)
+                                                    .arg(process.exitCode())));
+        return r;
+    }
+
+    // The start as the user waits for it, on copies (the program charges the days up to the real today) of the
+    // library and of an empty one, run in turns so that both see the machine alike.
+    void processStartCase(const QString& library)
+    {
+        if (!wanted(QStringLiteral("start: exec"))) return;
+        QTemporaryDir scratch;
+        const QString copy = scratch.filePath(QStringLiteral("library")),
+                      empty = scratch.filePath(QStringLiteral("empty"));
+        QDir().mkpath(copy);
+        for (const QFileInfo& file : QDir(library).entryInfoList(QDir::Files))
+            if (!QFile::copy(file.filePath(), QDir(copy).filePath(file.fileName())))
+                throw std::runtime_error("cannot copy " + file.filePath().toStdString());
+        prepareLibraryFolder(empty); // its database is made by the first run
+        Result frame{QStringLiteral("process"), QStringLiteral("start: exec .. first frame")};
+        Result checked{QStringLiteral("process"), QStringLiteral("start: exec .. check's verdict on the desk")};
+        frame.goalMs = 300; // above the empty library's start
+        runProgram(empty);
+        runProgram(copy);
+        const int n = fixedIterations > 0 ? fixedIterations : 9;
+        for (int i = 0; i < n; ++i) {
+            const ProcessStart floor = runProgram(empty);
+            const ProcessStart r = runProgram(copy);
+            frame.ms.push_back(r.firstFrameMs);
+            frame.floorMs.push_back(floor.firstFrameMs);
+            checked.ms.push_back(r.checkedMs);
+            checked.floorMs.push_back(floor.checkedMs);
+            checked.cpu.push_back(r.cpuMs);
+            checked.floorCpu.push_back(floor.cpuMs);
+            std::fprintf(stderr,
+                         "%s/start: exec .. first frame %.0f ms (empty %.0f ms), .. verdict %.0f ms (empty %.0f ms)\n",
+                         qPrintable(size), r.firstFrameMs, floor.firstFrameMs, r.checkedMs, floor.checkedMs);
+        }
+        results.push_back(frame);
+        results.push_back(checked);
+    }
+
     // One case: `prepare` brings the windows to the state before the action (not timed), `act` does it:
     // types a key or opens a window.
     void measure(const QString& kind, const QString& name, double goalMs, const std::function<void()>& prepare,
@@ -293,9 +374,10 @@ struct Bench {
             throw std::runtime_error("no such customer");
     }
 
-    void run()
+    void run(const QString& library)
     {
         startCase();
+        processStartCase(library);
 
         window = new TFHlavni;
         window->show();
@@ -464,6 +546,11 @@ int report(const QStringList& files)
                       : !timeOk && !ratioOk ? QStringLiteral("NO (time, ratio)")
                       : !timeOk             ? QStringLiteral("NO (time)")
                                             : QStringLiteral("NO (ratio)");
+            } else if (kind == QLatin1String("process")) {
+                // The whole program's start, judged against the same start on an empty library.
+                goalText = goal > 0 ? QStringLiteral("<= empty + %1 ms").arg(goal) : QStringLiteral("-");
+                ok = goal <= 0 || med <= floor + goal;
+                met = goal > 0 ? (ok ? QStringLiteral("yes") : QStringLiteral("NO")) : QStringLiteral("-");
             } else if (kind == QLatin1String("memory")) {
                 goalText = goal > 0 ? QStringLiteral("<= %1 MB").arg(goal) : QStringLiteral("-");
                 ok = goal <= 0 || med <= goal;
@@ -475,10 +562,11 @@ int report(const QStringList& files)
             }
             allMet = allMet && ok;
             const QString none = QStringLiteral("-");
+            const bool process = kind == QLatin1String("process");
             row({name, size, kind == QLatin1String("memory") ? fmt(med) + QStringLiteral(" MB") : fmt(med),
-                 keystroke ? fmt(handler) : none, keystroke ? fmt(floor) : none,
+                 keystroke ? fmt(handler) : none, keystroke || process ? fmt(floor) : none,
                  keystroke && floor > 1 ? QString::number(med / floor, 'f', 1) : none, cpu > 0 ? fmt(cpu) : none,
-                 keystroke ? fmt(floorCpu) : none,
+                 keystroke || (process && floorCpu > 0) ? fmt(floorCpu) : none,
                  keystroke && floor > 1 && floorCpu > 0 ? QString::number(cpu / floorCpu, 'f', 1) : none, goalText,
                  met});
         }
@@ -557,7 +645,7 @@ int main(int argc, char* argv[])
         // The library's day is the day it was made: its loans are open and overdue as generated.
         setToday(parseDate(readLines(kLastRunFile, 1).value(0)));
         openDatabase();
-        bench.run();
+        bench.run(folder);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

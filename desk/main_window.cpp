@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QUrl>
+#include <utility>
 
 QString positionText(const Query& list)
 {
@@ -81,7 +82,13 @@ void TFHlavni::openInitialLists()
                                   " historie.ID_Media, historie.Pokuta"),
                    QStringLiteral("FROM historie")});
     Query3.setCountSql({QStringLiteral("SELECT count(*) FROM historie")});
-    Query3.open();
+    // The list of every loan stays only in a library without customers: with one, the customer list's opening
+    // replaces it at once by that customer's loans, and whatever its opening showed. So it is counted (a million
+    // loans on a large library, the most of the desk's start) only where it stays.
+    bool customers = false;
+    eachRow(QStringLiteral("SELECT EXISTS (SELECT 1 FROM zakaznici)"), {},
+            [&](const QVariantList& row) { customers = row[0].toBool(); });
+    if (!customers) Query3.open();
     Query1.setSql({QStringLiteral("SELECT * FROM zakaznici ORDER BY Prijmeni")});
     Query1.setCountSql({QStringLiteral("SELECT count(*) FROM zakaznici")});
     Query1.open();
@@ -89,9 +96,13 @@ void TFHlavni::openInitialLists()
 
 void TFHlavni::FormActivate()
 {
-    adoptLastRunAsChargedThrough(qrUpravy);
+    activationDone_ = true;
+    if (!checkPending_) adoptLastRunAsChargedThrough(qrUpravy);
     NactiNastaveni();
-    AktualizujDluhy();
+    if (checkPending_)
+        accrualDue_ = true;
+    else
+        AktualizujDluhy();
     ui->Edit1->setFocus();
     ui->PageControl1->setCurrentWidget(ui->TabSheet2);
     ui->DTP1->setDate(today().addDays(toInt(settings.DobaVypujcky)));
@@ -112,6 +123,34 @@ void TFHlavni::FormActivate()
     NesplacenyDluhy();
 }
 
+void TFHlavni::awaitDatabaseCheck()
+{
+    checkPending_ = true;
+}
+
+void TFHlavni::databaseChecked()
+{
+    checkPending_ = false;
+    unsetCursor();
+    if (std::exchange(accrualDue_, false)) {
+        // The lists shown meanwhile show the charged debts and the loans marked overdue.
+        guarded([this] {
+            adoptLastRunAsChargedThrough(qrUpravy);
+            AktualizujDluhy();
+            refreshLists();
+        });
+    }
+    if (afterCheck_) std::exchange(afterCheck_, nullptr)();
+}
+
+bool TFHlavni::deferredUntilChecked(std::function<void()> action)
+{
+    if (!checkPending_) return false;
+    afterCheck_ = std::move(action);
+    setCursor(Qt::BusyCursor);
+    return true;
+}
+
 void TFHlavni::NactiNastaveni()
 {
     settings = readSettingsFile(kSettingsFile);
@@ -128,6 +167,11 @@ void TFHlavni::FormClose()
 
 void TFHlavni::closeEvent(QCloseEvent* event)
 {
+    // The close writes the last run and backs the library up: it comes once the library is known intact.
+    if (deferredUntilChecked([this] { close(); })) {
+        event->ignore();
+        return;
+    }
     bool closed = false;
     guarded([&] {
         FormClose();
@@ -199,6 +243,7 @@ void TFHlavni::refreshLists()
 
 void TFHlavni::Button1Click()
 {
+    if (deferredUntilChecked([this] { Button1Click(); })) return;
     if (settings.PosilatUpominky) reminderPass();
     close();
 }

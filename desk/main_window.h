@@ -9,6 +9,7 @@
 #include "ui/handlers.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -57,6 +58,13 @@ class TFHlavni : public QWidget {
     // Start and close.
     void FormActivate();
     void FormClose();
+    // While the library's check at start runs (desk/desk_start.h), the desk shows and searches, but its accrual
+    // and its close wait until it is told that the library is intact; told before its activation, the
+    // activation charges the days as usual. awaitDatabaseCheck() is called before the desk is shown.
+    void awaitDatabaseCheck();
+    void databaseChecked();
+    // The activation has run (or stopped with an error box).
+    bool activationDone() const { return activationDone_; }
     void NactiNastaveni();
     // Marks the overdue loans and charges the days not yet charged; run once, at the first activation.
     void AktualizujDluhy();
@@ -131,6 +139,13 @@ class TFHlavni : public QWidget {
     // The backup made at every close; a failure is shown and never stops the close.
     void backupAtClose();
 
+    // Defers what writes until the check's verdict: true when the desk waits for it, `action` then runs after it.
+    bool deferredUntilChecked(std::function<void()> action);
+
+    bool checkPending_ = false;
+    bool accrualDue_ = false; // the activation left the days to charge to databaseChecked()
+    bool activationDone_ = false;
+    std::function<void()> afterCheck_;
     std::unique_ptr<Ui::TFHlavni> ui;
     Activation activation_{this, [this] { FormActivate(); }, Activation::When::OnScreen};
 };

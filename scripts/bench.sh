@@ -16,7 +16,7 @@ done
 [ ${#sizes[@]} -gt 0 ] || sizes=(school large)
 "$root/scripts/install_packages.sh" run bench
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLENDORA_BENCH=ON >/dev/null
-cmake --build "$root/build" --target lendora_generate lendora_bench lendora_reports_bench
+cmake --build "$root/build" --target lendora lendora_generate lendora_bench lendora_reports_bench
 mkdir -p "$root/build/bench-results"
 results=()
 for size in "${sizes[@]}"; do

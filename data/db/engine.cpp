@@ -26,6 +26,24 @@ QString EngineFile::error() const
                : QStringLiteral("nedostatek paměti");
 }
 
+namespace {
+
+std::function<void()> writeGate;
+
+void passWriteGate()
+{
+    if (!writeGate) return;
+    const std::function<void()> gate = writeGate; // the gate may set another one
+    gate();
+}
+
+} // namespace
+
+void setLibraryWriteGate(std::function<void()> gate)
+{
+    writeGate = std::move(gate);
+}
+
 sqlite3* libraryConnection()
 {
     const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
@@ -38,6 +56,14 @@ sqlite3* libraryConnection()
 Statement::Statement(const QByteArray& sql, const QVariantList& values) : db_(libraryConnection())
 {
     prepare(sql, values);
+    if (stmt_ && writeGate && !sqlite3_stmt_readonly(stmt_)) {
+        try {
+            passWriteGate();
+        } catch (...) {
+            sqlite3_finalize(stmt_); // the destructor of a statement not made does not run
+            throw;
+        }
+    }
 }
 
 Statement::Statement(const EngineFile& file, const QByteArray& sql, const QVariantList& values) : db_(file.db_)
@@ -150,6 +176,7 @@ void Statement::fail() const
 
 void copyDatabase(const EngineFile* source, const QString& target)
 {
+    if (!source) passWriteGate(); // no backup of a library that may be damaged
     sqlite3* from = source ? source->db_ : libraryConnection();
     if (source && !source->opened()) throw DbError(source->error(), source->result());
     QFile::remove(target);
@@ -178,6 +205,7 @@ void copyDatabase(const EngineFile* source, const QString& target)
 void restoreDatabase(const EngineFile& source)
 {
     if (!source.opened()) throw DbError(source.error(), source.result());
+    passWriteGate();
     sqlite3* live = libraryConnection();
     sqlite3_backup* backup = sqlite3_backup_init(live, "main", source.db_, "main");
     if (backup) sqlite3_backup_step(backup, -1);

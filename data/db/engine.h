@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 struct sqlite3;
@@ -71,6 +72,12 @@ class Statement {
 
 // The library's connection as the engine holds it; raises DbError when no library is open. Only data/db/ uses it.
 sqlite3* libraryConnection();
+
+// What every write to the library passes while its check at start runs (data/library/database_check.h): a
+// statement on the library's connection that would change the file, a copy of the library (a backup) and a
+// restore into it call the gate first; it returns when the write may go ahead and raises AppError when it may
+// not, before anything is written. With no gate set (the default) writes go ahead.
+void setLibraryWriteGate(std::function<void()> gate);
 
 // Copies a whole database (the library's when no file is given) into a new file through the engine's online
 // backup: one consistent state of the source. A copy that fails leaves no file behind; raises DbError.
