@@ -8,9 +8,11 @@
 #include "data/library/library_folder.h"
 #include "data/library/library_lock.h"
 #include "desk/main_window.h"
+#include "ui/desktop_opener.h"
 #include "ui/message_boxes.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -20,10 +22,11 @@
 #include <memory>
 
 static const char* const kUsage =
-    "Použití: lendora [--user-library | --library SLOŽKA]\n"
+    "Použití: lendora [--user-library | --library SLOŽKA | --version]\n"
     "Lendora pracuje s knihovnou (lendora.sqlite a soubory nastavení) ve složce, ve které byla spuštěna.\n"
     "  --user-library     knihovna uživatele: složka Lendora v Dokumentech\n"
     "  --library SLOŽKA   knihovna v zadané složce\n"
+    "  --version          vypíše verzi programu\n"
     "Složka bez databáze se při prvním spuštění založí jako prázdná knihovna s původním nastavením.\n";
 
 int main(int argc, char* argv[])
@@ -37,6 +40,10 @@ int main(int argc, char* argv[])
     }();
     const bool userLibrary = args == QStringList{QStringLiteral("--user-library")};
     QString folder = args.size() == 2 && args[0] == QLatin1String("--library") ? args[1] : QString();
+    if (args == QStringList{QStringLiteral("--version")}) {
+        std::fputs(QStringLiteral("Lendora %1\n").arg(programVersion()).toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     if (!args.isEmpty() && !userLibrary && folder.isEmpty()) {
         const bool help = args == QStringList{QStringLiteral("--help")};
         std::fputs(kUsage, help ? stdout : stderr);
@@ -94,9 +101,13 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // The help's files are opened by the desktop's xdg-open, whose failure is told.
+    DesktopOpener opener;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
     TFHlavni window;
     window.show();
     const int result = QApplication::exec();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     closeDatabase();
     return result;
 }

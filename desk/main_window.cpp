@@ -7,6 +7,7 @@
 #include "data/library/library_folder.h"
 #include "data/library/settings_files.h"
 #include "ui/accelerators.h"
+#include "ui/desktop_opener.h"
 #include "ui/guard.h"
 #include "ui/window_size.h"
 #include "ui_main_window.h"
@@ -60,6 +61,7 @@ TFHlavni::TFHlavni(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     guarded([this] { openInitialLists(); });
 
     clickOnSharedAccelerator(this);
+    setWindowTitle(QStringLiteral("Lendora ") + programVersion());
     fixWindowSize(this, 771, 398);
     // Which library the desk works on: the folder, shortened in its middle when it is long.
     const QString folder = QStringLiteral("Knihovna: ") + QDir::toNativeSeparators(QDir::currentPath());
@@ -206,7 +208,8 @@ void TFHlavni::Button1Click()
 void TFHlavni::Button4Click()
 {
     // The library's own help file when it has one, otherwise the manual that comes with the program. The
-    // desktop opens it; its answer is ignored.
+    // desktop opens it; where nothing can, a box says where it is.
     const QString chm = QDir::current().absoluteFilePath(QStringLiteral("lendora.chm"));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::exists(chm) ? chm : manualFile()));
+    const QString help = QFile::exists(chm) ? chm : manualFile();
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help))) tellHowToOpen(help);
 }

@@ -1,5 +1,6 @@
 // The main window: activation, close, and the customer pane with its search and debt box.
 #include "data/base/dates.h"
+#include "data/library/library_folder.h"
 #include "data/library/settings_files.h"
 #include "support/desk.h"
 #include "support/gui_test.h"
@@ -38,7 +39,7 @@ class TestMainWindow : public GuiTest {
         TFHlavni w;
         startDesk(w);
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
-        QCOMPARE(w.windowTitle(), QString("Lendora 1.0 Alfa"));
+        QCOMPARE(w.windowTitle(), "Lendora " + programVersion());
         QCOMPARE(w.settings.DobaVypujcky, QString("14"));
         QCOMPARE(w.DatumPoslednihoSpusteni, QString("15.12.2026"));
         QCOMPARE(control<QDateEdit>(&w, "DTP1")->date(), QDate(2026, 12, 30));
