@@ -53,6 +53,9 @@ TFSprava::TFSprava(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     ui->spRocnik->setRange(kLowestLastGrade, kHighestLastGrade);
     ui->btnObnovit->setEnabled(false);
     ui->btnImportovat->setEnabled(false);
+    ui->lblFormat->setText(QStringLiteral("Soubor CSV ze školního systému (UTF-8 nebo Windows-1250, oddělovač středník "
+                                          "nebo čárka). ") +
+                           classListColumnsText());
     fixWindowSize(this, 720, 470);
 }
 
@@ -252,12 +255,16 @@ void TFSprava::showClassList()
     }
     fillTable(ui->tblImport, rows, {0}, skipped);
     const ImportResult counts = importCounts(classList_);
-    ui->lblSouhrn->setText(classList_.separator.isNull()
-                               ? QString()
-                               : QStringLiteral("Noví žáci: %1, aktualizace: %2, přeskočeno: %3")
-                                     .arg(counts.added)
-                                     .arg(counts.updated)
-                                     .arg(counts.skipped));
+    QString summary;
+    if (!classList_.separator.isNull())
+        summary = QStringLiteral("Noví žáci: %1, aktualizace: %2, přeskočeno: %3")
+                      .arg(counts.added)
+                      .arg(counts.updated)
+                      .arg(counts.skipped);
+    if (!classList_.separator.isNull() && !classList_.hasBirthDates)
+        summary += QStringLiteral(". Seznam nemá sloupec Datum narození: žáci se poznají podle příjmení, jména a "
+                                  "třídy.");
+    ui->lblSouhrn->setText(summary);
     ui->btnImportovat->setEnabled(counts.added + counts.updated > 0);
 }
 
