@@ -34,7 +34,7 @@ TFSprava::TFSprava(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
     onEvent(ui->btnSlozka, &QPushButton::clicked, this, &TFSprava::btnSlozkaClick);
     onEvent(ui->btnVychoziSlozka, &QPushButton::clicked, this, &TFSprava::btnVychoziSlozkaClick);
@@ -56,7 +56,9 @@ TFSprava::TFSprava(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     ui->lblFormat->setText(QStringLiteral("Soubor CSV ze školního systému (UTF-8 nebo Windows-1250, oddělovač středník "
                                           "nebo čárka). ") +
                            classListColumnsText());
-    fixWindowSize(this, 720, 470);
+    // Larger than the least it may have, so that the tables show more of their texts.
+    sizeResizableWindow(this, 720, 470);
+    resize(std::max(width(), 900), std::max(height(), 560));
 }
 
 TFSprava::~TFSprava() = default;

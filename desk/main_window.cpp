@@ -28,7 +28,7 @@ TFHlavni::TFHlavni(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
     ui->DBGrid1->setQuery(&Query1);
     ui->DBNavigator1->setQuery(&Query1);
@@ -62,7 +62,8 @@ TFHlavni::TFHlavni(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
 
     clickOnSharedAccelerator(this);
     setWindowTitle(QStringLiteral("Lendora ") + programVersion());
-    fixWindowSize(this, 771, 398);
+    // Large enough for every column of the lists; larger at the user's will, the lists growing.
+    sizeResizableWindow(this, 771, 398);
     // Which library the desk works on: the folder, shortened in its middle when it is long.
     const QString folder = QStringLiteral("Knihovna: ") + QDir::toNativeSeparators(QDir::currentPath());
     ui->lblKnihovna->setText(ui->lblKnihovna->fontMetrics().elidedText(folder, Qt::ElideMiddle, 520));

@@ -8,6 +8,7 @@
 #include "ui/file_dialog.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -280,6 +281,44 @@ class TestAdminWindow : public GuiTest {
         }));
         QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM zakaznici WHERE Trida = '5. A'").toInt(), 1);
         QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM zakaznici").toInt(), 2);
+    }
+
+    // Every table shows its texts whole: its last column takes the room that is left, or, where its texts need
+    // more, as much as they need with a scroll bar; the window can be made larger.
+    void tablesShowTheirTextsWhole()
+    {
+        Library lib;
+        for (int i = 0; i < 3; ++i)
+            lib.f.addCustomer(QString("%1.A").arg(9 - i), "Novák", QString("Jan %1").arg(i));
+        const QString list = QDir::current().filePath("seznam.csv");
+        writeBytes(list, "Příjmení;Jméno;Třída;Datum narození;Bydliště\n"
+                         "Novák;Jan 0;9.A;;Velké Meziříčí, Náměstí Svobody 1234/56\n"
+                         "Nová;Eva;5.A;30.4.19;\n");
+        TFHlavni desk;
+        startDesk(desk);
+        QVERIFY(inWindow<TFSprava>(control<QPushButton>(&desk, "btnSprava"), [&](TFSprava* w) {
+            QVERIFY(w->minimumSize() != w->maximumSize());
+            auto* pages = control<QTabWidget>(w, "Stranky");
+            pages->setCurrentWidget(control<QWidget>(w, "tabImport"));
+            fileDialog::setNextFileName(list);
+            control<QPushButton>(w, "btnSoubor")->click();
+            for (const char* name : {"tblImport", "tblTridy", "tblOdchazejici"}) {
+                auto* table = control<QTableWidget>(w, name);
+                for (int page = 0; page < pages->count(); ++page)
+                    if (pages->widget(page)->isAncestorOf(table)) pages->setCurrentIndex(page);
+                QCoreApplication::processEvents();
+                for (int c = 0; c < table->columnCount(); ++c) {
+                    const QAbstractItemView* view = table;
+                    const int needed =
+                        std::max(view->sizeHintForColumn(c), table->horizontalHeader()->sectionSizeHint(c));
+                    QVERIFY2(table->columnWidth(c) >= needed, qPrintable(QString("%1, column %2: %3 of %4")
+                                                                             .arg(name)
+                                                                             .arg(c)
+                                                                             .arg(table->columnWidth(c))
+                                                                             .arg(needed)));
+                }
+            }
+        }));
     }
 
     void backupFolderChosenAndReset()

@@ -211,6 +211,16 @@ class TestDesktop : public GuiTest {
             qPrintable(shown[0].text));
     }
 
+    // The menu entry is valid and names one main category, so that no menu lists the desk twice.
+    void desktopEntryIsValidWithOneMainCategory()
+    {
+        QProcess validate;
+        validate.start("desktop-file-validate", {source("resources/lendora.desktop")});
+        QVERIFY2(validate.waitForFinished(20000), qPrintable(validate.errorString()));
+        QCOMPARE(validate.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(validate.readAllStandardOutput() + validate.readAllStandardError()), QString());
+    }
+
     // One version, the build's: the window's title, "lendora --version" and the package.
     void oneVersionFromTheBuild()
     {

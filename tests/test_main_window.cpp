@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -257,6 +258,40 @@ class TestMainWindow : public GuiTest {
         QCOMPARE(control<QLabel>(&w, "Label17")->text(), QString("0"));
         QVERIFY(!control<QPushButton>(&w, "Button7")->isEnabled());
         QCOMPARE(control<QLineEdit>(&w, "Edit1")->text(), QString("a"));
+    }
+
+    // The lists of media and loans show every column, the titles taking the room the others leave; the desk can be
+    // made larger, and the titles then grow.
+    void listsShowEveryColumn()
+    {
+        LibraryFixture lib;
+        lib.writeSettings(usualSettings());
+        lib.writeLastRun(QDate(2026, 12, 16));
+        const int novak = lib.addCustomer("1.A", "Novák", "Jan");
+        lib.addLoan(novak, lib.addMedium("Dobrodružství kapitána Hatterase na cestě k severní točně"),
+                    QDate(2026, 12, 1), QDate(2026, 12, 20), "Vypůjčeno");
+        lib.addMedium("Ostrov pokladů a jiné příběhy z moří");
+        TFHlavni w;
+        startDesk(w);
+        QVERIFY(w.minimumSize() != w.maximumSize());
+        auto* tabs = control<QTabWidget>(&w, "PageControl1");
+        for (const char* name : {"DBGrid3", "DBGrid4"}) {
+            auto* grid = control<QTableView>(&w, name);
+            tabs->setCurrentWidget(grid->parentWidget());
+            QCoreApplication::processEvents();
+            QVERIFY2(grid->isVisible(), name);
+            QVERIFY2(grid->horizontalHeader()->length() <= grid->viewport()->width(),
+                     qPrintable(QString("%1: columns %2, room %3")
+                                    .arg(name)
+                                    .arg(grid->horizontalHeader()->length())
+                                    .arg(grid->viewport()->width())));
+            const int title = grid->columnWidth(0);
+            w.resize(w.width() + 200, w.height());
+            QCoreApplication::processEvents();
+            QCOMPARE(grid->columnWidth(0), title + 200);
+            w.resize(w.minimumSize());
+            QCoreApplication::processEvents();
+        }
     }
 
     void emptyLibraryShowsNoCustomer()

@@ -1,8 +1,12 @@
 // "Statistiky": the numbers of a period against counts made by SQL on a generated library, the window's
 // tables, the note on payments recorded, copying, and the CSV bytes a spreadsheet reads.
 #include "data/db/database.h"
+#include "data/db/schema.h"
+#include "data/lending/circulation.h"
 #include "data/lending/payments.h"
+#include "data/library/backups.h"
 #include "data/school/csv_export.h"
+#include "data/school/school_year.h"
 #include "data/school/statistics.h"
 #include "reviews/statistics_window.h"
 #include "support/desk.h"
@@ -388,6 +392,50 @@ class TestStatistics : public GuiTest {
                  "\xEF\xBB\xBF" + QString("Pořadí;Název;Autor;Výpůjček\r\n"
                                           "1;\"'=HYPERLINK(\"\"http://x.example/?\"\"&A1;\"\"Klikni\"\")\";'=1+1;1\r\n")
                                       .toUtf8());
+    }
+
+    // A loan counts under the class its pupil was in when he borrowed, also after the new school year moved
+    // him up; a loan recorded without its class under the pupil's class now.
+    void classesCountedByTheClassOfTheLend()
+    {
+        LibraryFixture f(QDate(2026, 12, 16));
+        const int fifth = f.addCustomer("5.A", "Novák", "Jan");
+        const int seventh = f.addCustomer("7.B", "Černá", "Eva");
+        Query q;
+        QCOMPARE(lendMedium(q, {fifth, "Novák Jan", f.addMedium("Ostrov"), "Ostrov", QDate(2027, 1, 5)}), QString());
+        f.addLoan(seventh, f.addMedium("Hrad"), QDate(2026, 12, 1), QDate(2026, 12, 15), "Nevráceno");
+        QCOMPARE(LibraryFixture::scalar("SELECT Trida_Pujc FROM historie WHERE ID_Osoby = ?", {fifth}).toString(),
+                 QString("5.A"));
+        applySchoolYear(9, true);
+        QCOMPARE(LibraryFixture::scalar("SELECT Trida FROM zakaznici WHERE ID_Osoby = ?", {fifth}).toString(),
+                 QString("6.A"));
+
+        TFStatistiky w(QDate(2026, 12, 16), nullptr);
+        auto* classes = control<QTableWidget>(&w, "tblTridy");
+        QCOMPARE(classes->rowCount(), 2);
+        QCOMPARE(rowOf(classes, 0), QStringList({"5.A", "1", "0"}));
+        QCOMPARE(rowOf(classes, 1), QStringList({"8.B", "1", "1"}));
+    }
+
+    // A library of the version before the class of a loan was recorded: its loans take the pupil's class as it is
+    // when the library is opened; those of pupils no longer there stay without one.
+    void loansRecordedBeforeTheirClassWas()
+    {
+        LibraryFixture f(QDate(2026, 12, 16));
+        makeLibraryOfVersion(currentSchemaVersion() - 1);
+        const int novak = f.addCustomer("5.A", "Novák", "Jan");
+        f.addLoan(novak, f.addMedium("Ostrov"), QDate(2026, 10, 1), QDate(2026, 10, 15), "OK", QDate(2026, 10, 9), 0);
+        f.addLoan(99, f.addMedium("Hrad"), QDate(2026, 10, 2), QDate(2026, 10, 16), "OK", QDate(2026, 10, 9), 0);
+        closeDatabase();
+        openLibrary();
+        QCOMPARE(LibraryFixture::scalar("SELECT group_concat(ifnull(Trida_Pujc, '-'), '|') FROM"
+                                        " (SELECT Trida_Pujc FROM historie ORDER BY ID_Vypujcky)")
+                     .toString(),
+                 QString("5.A|-"));
+        const LibraryStatistics s = libraryStatistics(schoolYearOf(QDate(2026, 12, 16)), QDate(2026, 12, 16));
+        QCOMPARE(s.classes.size(), size_t(2));
+        QCOMPARE(s.classes[0].trida, QString("5.A"));
+        QVERIFY(s.classes[1].removed);
     }
 
     // Each page shows the chart of the numbers on screen, also a page first opened after the period changed.
