@@ -34,7 +34,7 @@ TFSprava::TFSprava(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
     onEvent(ui->btnSlozka, &QPushButton::clicked, this, &TFSprava::btnSlozkaClick);
     onEvent(ui->btnVychoziSlozka, &QPushButton::clicked, this, &TFSprava::btnVychoziSlozkaClick);
@@ -53,7 +53,12 @@ TFSprava::TFSprava(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     ui->spRocnik->setRange(kLowestLastGrade, kHighestLastGrade);
     ui->btnObnovit->setEnabled(false);
     ui->btnImportovat->setEnabled(false);
-    fixWindowSize(this, 720, 470);
+    ui->lblFormat->setText(QStringLiteral("Soubor CSV ze školního systému (UTF-8 nebo Windows-1250, oddělovač středník "
+                                          "nebo čárka). ") +
+                           classListColumnsText());
+    // Larger than the least it may have, so that the tables show more of their texts.
+    sizeResizableWindow(this, 720, 470);
+    resize(std::max(width(), 900), std::max(height(), 560));
 }
 
 TFSprava::~TFSprava() = default;
@@ -252,12 +257,16 @@ void TFSprava::showClassList()
     }
     fillTable(ui->tblImport, rows, {0}, skipped);
     const ImportResult counts = importCounts(classList_);
-    ui->lblSouhrn->setText(classList_.separator.isNull()
-                               ? QString()
-                               : QStringLiteral("Noví žáci: %1, aktualizace: %2, přeskočeno: %3")
-                                     .arg(counts.added)
-                                     .arg(counts.updated)
-                                     .arg(counts.skipped));
+    QString summary;
+    if (!classList_.separator.isNull())
+        summary = QStringLiteral("Noví žáci: %1, aktualizace: %2, přeskočeno: %3")
+                      .arg(counts.added)
+                      .arg(counts.updated)
+                      .arg(counts.skipped);
+    if (!classList_.separator.isNull() && !classList_.hasBirthDates)
+        summary += QStringLiteral(". Seznam nemá sloupec Datum narození: žáci se poznají podle příjmení, jména a "
+                                  "třídy.");
+    ui->lblSouhrn->setText(summary);
     ui->btnImportovat->setEnabled(counts.added + counts.updated > 0);
 }
 

@@ -5,9 +5,11 @@
 #include "data/library/library_folder.h"
 #include "data/library/library_lock.h"
 #include "desk/desk_start.h"
+#include "ui/desktop_opener.h"
 #include "ui/message_boxes.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -15,10 +17,11 @@
 #include <cstdio>
 
 static const char* const kUsage =
-    "Použití: lendora [--user-library | --library SLOŽKA]\n"
+    "Použití: lendora [--user-library | --library SLOŽKA | --version]\n"
     "Lendora pracuje s knihovnou (lendora.sqlite a soubory nastavení) ve složce, ve které byla spuštěna.\n"
     "  --user-library     knihovna uživatele: složka Lendora v Dokumentech\n"
     "  --library SLOŽKA   knihovna v zadané složce\n"
+    "  --version          vypíše verzi programu\n"
     "Složka bez databáze se při prvním spuštění založí jako prázdná knihovna s původním nastavením.\n";
 
 int main(int argc, char* argv[])
@@ -32,6 +35,10 @@ int main(int argc, char* argv[])
     }();
     const bool userLibrary = args == QStringList{QStringLiteral("--user-library")};
     QString folder = args.size() == 2 && args[0] == QLatin1String("--library") ? args[1] : QString();
+    if (args == QStringList{QStringLiteral("--version")}) {
+        std::fputs(QStringLiteral("Lendora %1\n").arg(programVersion()).toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     if (!args.isEmpty() && !userLibrary && folder.isEmpty()) {
         const bool help = args == QStringList{QStringLiteral("--help")};
         std::fputs(kUsage, help ? stdout : stderr);
@@ -66,11 +73,16 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // The help's files are opened by the desktop's xdg-open, whose failure is told.
+    DesktopOpener opener;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
+
     // The database is checked while the desk already shows (desk/desk_start.h).
     DeskStart start;
     QObject::connect(&start, &DeskStart::ended, &app, &QCoreApplication::exit, Qt::QueuedConnection);
     if (!start.start()) return 1;
     const int result = QApplication::exec();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     closeDatabase();
     return result;
 }

@@ -200,6 +200,9 @@ void generateLibrary(const LibrarySize& size, uint32_t seed, const QDate& today)
             loan.null(5).text(6, overdue ? "Nevráceno" : "Vypůjčeno").null(7).run();
             lend.integer(1, mediumId).run();
         }
+        // Each loan in the class its pupil is in, as the desk records it at the lend.
+        exec(db, "UPDATE historie SET Trida_Pujc ="
+                 " (SELECT Trida FROM zakaznici z WHERE z.ID_Osoby = historie.ID_Osoby)");
         exec(db, "UPDATE media SET Stav = 'Zničeno' WHERE Stav = 'Nepůjčeno' AND ID_Media IN"
                  " (SELECT ID_Media FROM historie WHERE Stav LIKE 'Zni%')");
         // The debtors hold the overdue loans and owe for them; some have paid before.

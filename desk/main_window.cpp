@@ -7,6 +7,7 @@
 #include "data/library/library_folder.h"
 #include "data/library/settings_files.h"
 #include "ui/accelerators.h"
+#include "ui/desktop_opener.h"
 #include "ui/guard.h"
 #include "ui/window_size.h"
 #include "ui_main_window.h"
@@ -28,7 +29,7 @@ TFHlavni::TFHlavni(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
     ui->DBGrid1->setQuery(&Query1);
     ui->DBNavigator1->setQuery(&Query1);
@@ -61,7 +62,9 @@ TFHlavni::TFHlavni(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     guarded([this] { openInitialLists(); });
 
     clickOnSharedAccelerator(this);
-    fixWindowSize(this, 771, 398);
+    setWindowTitle(QStringLiteral("Lendora ") + programVersion());
+    // Large enough for every column of the lists; larger at the user's will, the lists growing.
+    sizeResizableWindow(this, 771, 398);
     // Which library the desk works on: the folder, shortened in its middle when it is long.
     const QString folder = QStringLiteral("Knihovna: ") + QDir::toNativeSeparators(QDir::currentPath());
     ui->lblKnihovna->setText(ui->lblKnihovna->fontMetrics().elidedText(folder, Qt::ElideMiddle, 520));
@@ -251,7 +254,8 @@ void TFHlavni::Button1Click()
 void TFHlavni::Button4Click()
 {
     // The library's own help file when it has one, otherwise the manual that comes with the program. The
-    // desktop opens it; its answer is ignored.
+    // desktop opens it; where nothing can, a box says where it is.
     const QString chm = QDir::current().absoluteFilePath(QStringLiteral("lendora.chm"));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::exists(chm) ? chm : manualFile()));
+    const QString help = QFile::exists(chm) ? chm : manualFile();
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help))) tellHowToOpen(help);
 }

@@ -1,7 +1,6 @@
 #include "reviews/notices_window.h"
 
 #include "data/base/dates.h"
-#include "data/lending/reminders.h"
 #include "ui/busy_cursor.h"
 #include "ui/file_dialog.h"
 #include "ui/guard.h"
@@ -27,14 +26,31 @@ QString classText(const QString& trida)
     return trida.isEmpty() ? QStringLiteral("bez třídy") : QStringLiteral("třída ") + trida;
 }
 
-// One slip: who it is for, each loan in the reminder's wording with its days overdue, and the pupil's debt.
+// One slip, a letter to the pupil: who it is for, the greeting, each overdue loan as a line of a table (title,
+// lent, due, days overdue), the pupil's debt and the signature.
 Slip slipOf(const OverdueNotice& notice, const QDate& day)
 {
-    Slip slip = {{QStringLiteral("Upomínka – %1, %2").arg(pupilName(notice), classText(notice.trida)), true}};
+    using Style = SlipParagraph::Style;
+    const bool one = notice.loans.size() == 1;
+    Slip slip;
+    slip.group = notice.trida.isEmpty() ? QStringLiteral("Bez třídy") : QStringLiteral("Třída ") + notice.trida;
+    auto& p = slip.paragraphs;
+    p.push_back({QStringLiteral("Upomínka – %1, %2").arg(pupilName(notice), classText(notice.trida)), Style::Heading});
+    p.push_back({QStringLiteral("Dobrý den,")});
+    p.push_back({one ? QStringLiteral("výpůjční lhůta tohoto média už uplynula:")
+                     : QStringLiteral("výpůjční lhůta těchto médií už uplynula:")});
+    p.push_back({QStringLiteral("Název\tPůjčeno\tVrátit do\tDní po termínu"), Style::RowTitles});
     for (const OverdueLoan& loan : notice.loans)
-        slip.push_back({reminderBody(ReminderKind::FollowUp, loan.maVratit, loan.nazev, loan.datumPujc) +
-                        QStringLiteral(" Dní po termínu: %1.").arg(loan.daysOverdue)});
-    slip.push_back({QStringLiteral("Dluh celkem: %1 Kč (ke dni %2)").arg(notice.dluhy).arg(formatDate(day))});
+        p.push_back({QStringList{loan.nazev, formatDate(loan.datumPujc), formatDate(loan.maVratit),
+                                 QString::number(loan.daysOverdue)}
+                         .join(QLatin1Char('\t')),
+                     Style::Row});
+    p.push_back(
+        {(one ? QStringLiteral("Prosíme, vraťte ho co nejdříve") : QStringLiteral("Prosíme, vraťte je co nejdříve")) +
+         QStringLiteral(": za každý den po termínu vám roste dluh.")});
+    p.push_back({QStringLiteral("Dluh celkem: %1 Kč (ke dni %2)").arg(notice.dluhy).arg(formatDate(day))});
+    p.push_back({QStringLiteral("S pozdravem")});
+    p.push_back({QStringLiteral("Knihovna Lendora")});
     return slip;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // TFUpominky, "Tisk upomínek": the loans overdue today as paper slips for the class teachers, one slip per
-// loan or one per pupil with all his overdue loans, grouped by class and sorted by surname, several to an A4
-// page with cut lines between them; shown in a print preview, printed or saved as PDF.
+// loan or one per pupil with all his overdue loans, each a short letter (greeting, a row for each loan, debt,
+// signature), grouped by class under the class's heading and sorted by surname, several to an A4 page with cut
+// lines between them; shown in a print preview, printed or saved as PDF. The e-mails keep their own text.
 #include "data/lending/overdue_notices.h"
 #include "ui/printing.h"
 

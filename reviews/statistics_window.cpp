@@ -61,15 +61,6 @@ std::vector<QStringList> rowsOf(const QTableWidget* table, bool selectedOnly)
     return rows;
 }
 
-// Text that a spreadsheet pastes as cells: tabs between them, a line for each row.
-QString pastable(const std::vector<QStringList>& rows)
-{
-    QString text;
-    for (const QStringList& row : rows)
-        text += row.join(QLatin1Char('\t')) + QLatin1Char('\n');
-    return text;
-}
-
 void clearPlace(QLayout* place)
 {
     while (QLayoutItem* item = place->takeAt(0)) {
@@ -149,7 +140,7 @@ TFStatistiky::TFStatistiky(const QDate& day, QWidget* parent)
         copy->setShortcutContext(Qt::WidgetShortcut);
         table->addAction(copy);
         connect(copy, &QAction::triggered, table,
-                [table] { QGuiApplication::clipboard()->setText(pastable(rowsOf(table, true))); });
+                [table] { QGuiApplication::clipboard()->setText(pastableTable(rowsOf(table, true))); });
     }
     onEvent(ui->deOd, &QDateEdit::dateChanged, this, &TFStatistiky::loadStatistics);
     onEvent(ui->deDo, &QDateEdit::dateChanged, this, &TFStatistiky::loadStatistics);
@@ -311,7 +302,7 @@ void TFStatistiky::btnKopirovatClick()
     const QTableWidget* table = currentTable();
     std::vector<QStringList> rows = rowsOf(table, false);
     rows.insert(rows.begin(), headerOf(table));
-    QGuiApplication::clipboard()->setText(pastable(rows));
+    QGuiApplication::clipboard()->setText(pastableTable(rows));
 }
 
 void TFStatistiky::btnCsvClick()

@@ -11,10 +11,10 @@ run=(cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev
   libsqlite3-dev libcurl4-openssl-dev qtkeychain-qt6-dev libsecret-1-0)
 # The tests: a virtual display and screenshots, fonts, an SMTP server on loopback with a certificate
-# made by openssl, a secret store on a bus of its own, PDF text read back; the formatter the code is checked
-# against (Debian 12's clang-format 14, called by its versioned name).
+# made by openssl, a secret store on a bus of its own, PDF text read back, the desktop entry's validator; the
+# formatter the code is checked against (Debian 12's clang-format 14, called by its versioned name).
 test=(xvfb xauth imagemagick fonts-dejavu-core python3-aiosmtpd openssl dbus-daemon gnome-keyring
-  libsecret-tools poppler-utils clang-format-14)
+  libsecret-tools poppler-utils desktop-file-utils clang-format-14)
 # The benchmarks.
 bench=(libbenchmark-dev)
 # The Debian package: dpkg-shlibdeps finds what the program links.

@@ -1,7 +1,6 @@
 #include "settings/settings_window.h"
 
 #include "data/base/money.h"
-#include "data/mail/smtp_login.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
 #include "ui/window_size.h"
@@ -99,12 +98,7 @@ void TFNastaveni::Button2Click()
         msg::error(outOfRange(kDenniPrirustek));
         return;
     }
-    if (!saveSmtpLogin()) return;
-    const Settings typed = typedSettings();
-    writeSettingsFile(kSettingsFile, typed);
-    // Handed back only once they are in the file.
-    settings_ = typed;
-    accept();
+    saveSmtpLoginAndSettings(typedSettings());
 }
 
 void TFNastaveni::Button3Click()
@@ -116,13 +110,57 @@ void TFNastaveni::Button3Click()
 void TFNastaveni::fillSmtpLogin()
 {
     const SmtpLogin login = readSmtpLoginFile();
-    const StoredPassword stored = readSmtpPassword();
-    savedPassword_ = stored.password;
     ui->edUzivatel->setText(login.user);
-    ui->edHeslo->setText(stored.password);
     ui->cbZabezpeceni->setCurrentIndex(static_cast<int>(login.security));
-    ui->lblHeslo->setVisible(stored.place == PasswordPlace::OwnerOnlyFile);
     cbZabezpeceniChange();
+    askSecretStoreAbout(SecretStoreQuestion::Read, {}, [this](const SecretStoreAnswer& read) { showPassword(read); });
+}
+
+void TFNastaveni::showPassword(const SecretStoreAnswer& read)
+{
+    const StoredPassword stored = passwordAfter(read);
+    savedPassword_ = stored.password;
+    ui->edHeslo->setText(stored.password);
+    showPasswordPlace(stored.place, read.answered);
+}
+
+void TFNastaveni::askSecretStoreAbout(SecretStoreQuestion question, const QString& password,
+                                      std::function<void(const SecretStoreAnswer&)> answered)
+{
+    if (unreachedStore_) {
+        answered(*unreachedStore_);
+        return;
+    }
+    // The password and the buttons that save or replace it wait; the rest of the window goes on.
+    asking_ = true;
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->edHeslo, ui->Button2, ui->Button3})
+        w->setEnabled(false);
+    ui->lblHeslo->setText(question == SecretStoreQuestion::Read
+                              ? QStringLiteral("Zjišťuji heslo v úložišti hesel systému…")
+                              : QStringLiteral("Ukládám heslo do úložiště hesel systému…"));
+    askSecretStore(question, password, this, [this, question, answered](const SecretStoreAnswer& answer) {
+        asking_ = false;
+        if (!answer.reached) unreachedStore_ = answer;
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->Button2, ui->Button3})
+            w->setEnabled(true);
+        cbZabezpeceniChange();
+        // Closed while the store was asked to keep the password: nothing more is saved.
+        if (question == SecretStoreQuestion::Read || isVisible()) guarded([&] { answered(answer); });
+        emit secretStoreAnswered();
+    });
+}
+
+void TFNastaveni::showPasswordPlace(PasswordPlace place, bool storeAnswered)
+{
+    QString line;
+    if (place == PasswordPlace::SecretStore)
+        line = QStringLiteral("Heslo se ukládá do úložiště hesel systému.");
+    else
+        line = (storeAnswered ? QStringLiteral("Úložiště hesel systému neběží")
+                              : QStringLiteral("Úložiště hesel systému neodpovědělo")) +
+               QStringLiteral(": heslo se ukládá do souboru HesloSmtp.cfg v adresáři knihovny, který smí číst jen jeho "
+                              "vlastník.");
+    ui->lblHeslo->setText(line);
 }
 
 SmtpLogin TFNastaveni::typedSmtpLogin() const
@@ -139,23 +177,43 @@ void TFNastaveni::cbZabezpeceniChange()
         w->setEnabled(login);
 }
 
-bool TFNastaveni::saveSmtpLogin()
+void TFNastaveni::saveSmtpLoginAndSettings(const Settings& typed)
 {
     const SmtpLogin login = typedSmtpLogin();
     if (const QString problem = settingsValueProblem(login.user); !problem.isEmpty()) {
         ui->edUzivatel->setFocus();
         msg::error(ui->Label9->text() + QLatin1Char(' ') + problem);
-        return false;
+        return;
     }
     // Without a user name there is no login, and no password is kept.
     const QString password = login.user.isEmpty() ? QString() : login.password;
-    if (password != savedPassword_) {
-        const PasswordPlace place = saveSmtpPassword(password);
-        savedPassword_ = password;
-        ui->lblHeslo->setVisible(place == PasswordPlace::OwnerOnlyFile);
+    if (password == savedPassword_) {
+        saveLoginAndSettings(typed);
+        return;
     }
-    writeSmtpLoginFile(login);
-    return true;
+    const bool storeExpected = !unreachedStore_;
+    askSecretStoreAbout(SecretStoreQuestion::Keep, password,
+                        [this, password, typed, storeExpected](const SecretStoreAnswer& kept) {
+                            const PasswordPlace place = keepPasswordAfter(kept, password);
+                            savedPassword_ = password;
+                            showPasswordPlace(place, kept.answered);
+                            // The line said the store would keep it, and it did not answer: told before the window
+                            // closes.
+                            if (storeExpected && !kept.answered && !password.isEmpty())
+                                msg::information(QStringLiteral(
+                                    "Úložiště hesel systému neodpovědělo, heslo k SMTP serveru je proto uloženo v "
+                                    "souboru HesloSmtp.cfg v adresáři knihovny, který smí číst jen jeho vlastník."));
+                            saveLoginAndSettings(typed);
+                        });
+}
+
+void TFNastaveni::saveLoginAndSettings(const Settings& typed)
+{
+    writeSmtpLoginFile(typedSmtpLogin());
+    writeSettingsFile(kSettingsFile, typed);
+    // Handed back only once they are in the file.
+    settings_ = typed;
+    accept();
 }
 
 void TFNastaveni::btnVyzkousetClick()

@@ -3,10 +3,13 @@
 // or fills the form with the factory settings of PuvodniNastaveni.cfg; beside them the login to the SMTP server.
 #include "data/library/settings_files.h"
 #include "data/mail/mail.h"
+#include "data/mail/smtp_login.h"
 #include "ui/handlers.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TFNastaveni;
@@ -20,6 +23,14 @@ class TFNastaveni : public QDialog {
 
     // The settings as "Uložit" saved them; until then, the ones the window was given.
     const Settings& settings() const { return settings_; }
+
+    // The secret store is being asked (the password read at the opening, or kept at "&Uložit"): the line under
+    // the login says so, and the window goes on meanwhile.
+    bool askingSecretStore() const { return asking_; }
+
+  signals:
+    // The secret store has answered, or the wait for it has ended; the line says where the password is kept.
+    void secretStoreAnswered();
 
   private:
     void FormActivate();
@@ -37,12 +48,23 @@ class TFNastaveni : public QDialog {
     Settings typedSettings() const;
     // The login's controls: filled from its file and the password's store, checked and saved with the settings.
     void fillSmtpLogin();
-    bool saveSmtpLogin();
+    void showPassword(const SecretStoreAnswer& read);
+    // Saves the login and then the settings, once the password is kept.
+    void saveSmtpLoginAndSettings(const Settings& typed);
+    void saveLoginAndSettings(const Settings& typed);
     SmtpLogin typedSmtpLogin() const;
     void cbZabezpeceniChange();
+    // The line under the login: where the password is kept, or that the store is being asked.
+    void showPasswordPlace(PasswordPlace place, bool storeAnswered);
+    void askSecretStoreAbout(SecretStoreQuestion question, const QString& password,
+                             std::function<void(const SecretStoreAnswer&)> answered);
 
     std::unique_ptr<Ui::TFNastaveni> ui;
     Settings settings_;
     Activation activation_{this, [this] { FormActivate(); }};
     QString savedPassword_;
+    bool asking_ = false;
+    // A store that was not reached once (it does not run, or did not answer) is not asked again while the window
+    // is open: its answer stands, and the password goes to the owner-only file.
+    std::optional<SecretStoreAnswer> unreachedStore_;
 };

@@ -8,6 +8,7 @@
 #include "ui/file_dialog.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -209,12 +210,99 @@ class TestAdminWindow : public GuiTest {
             const auto refused = boxes().take();
             QCOMPARE(refused.size(), 1);
             QCOMPARE(refused[0].kind, msg::Kind::Error);
-            QVERIFY(refused[0].text.startsWith("Ve třídním seznamu chybí sloupce: Příjmení, Datum narození."));
+            QVERIFY(refused[0].text.startsWith("Ve třídním seznamu chybí sloupce: Příjmení."));
             QCOMPARE(table->rowCount(), 0);
             QVERIFY(!importButton->isEnabled());
         }));
         QCOMPARE(desk.Query1.recordCount(), 3);
         QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
+    }
+
+    // Class lists as schools write them: without birth dates (the pupils known by name and class, as the preview
+    // says), and a spreadsheet's own file picked by mistake; the window says which columns are needed.
+    void importOfClassListsAsSchoolsWriteThem()
+    {
+        Library lib;
+        lib.f.addCustomer("5.A", "Novák", "Jan");
+        const QString list = QDir::current().filePath("5A.csv");
+        writeBytes(list, "Příjmení;Jméno;Třída\nNovák;Jan;5. A\nNová;Eva;5. A\n");
+        const QString workbook = QDir::current().filePath("5A.xlsx");
+        writeBytes(workbook, QByteArray("PK\x03\x04\x14\x00\x06\x00", 8) + QByteArray(200, 'x'));
+        TFHlavni desk;
+        startDesk(desk);
+        QVERIFY(inWindow<TFSprava>(control<QPushButton>(&desk, "btnSprava"), [&](TFSprava* w) {
+            control<QTabWidget>(w, "Stranky")->setCurrentWidget(control<QWidget>(w, "tabImport"));
+            QVERIFY2(control<QLabel>(w, "lblFormat")
+                         ->text()
+                         .contains("Nutné jsou Příjmení a Jméno (také „Křestní "
+                                   "jméno“) a k nim Třída nebo Datum narození (také "
+                                   "„Datum nar.“, „Narozen“); nepovinné jsou "
+                                   "Bydliště (také „Adresa“) a E-mail"),
+                     qPrintable(control<QLabel>(w, "lblFormat")->text()));
+            auto* table = control<QTableWidget>(w, "tblImport");
+            fileDialog::setNextFileName(list);
+            control<QPushButton>(w, "btnSoubor")->click();
+            QCOMPARE(rowOf(table, 0).last(), QString("přeskočen: údaje se shodují s evidencí (podle jména a třídy)"));
+            QCOMPARE(rowOf(table, 1).last(), QString("nový žák (bez data narození)"));
+            QCOMPARE(control<QLabel>(w, "lblSouhrn")->text(),
+                     QString("Noví žáci: 1, aktualizace: 0, přeskočeno: 1. Seznam nemá sloupec Datum narození: žáci "
+                             "se poznají podle příjmení, jména a třídy."));
+            boxes().answer(true);
+            boxes().answer(true);
+            control<QPushButton>(w, "btnImportovat")->click();
+            QCOMPARE(boxes().take().size(), 2);
+
+            boxes().answer(true);
+            fileDialog::setNextFileName(workbook);
+            control<QPushButton>(w, "btnSoubor")->click();
+            const auto refused = boxes().take();
+            QCOMPARE(refused.size(), 1);
+            QVERIFY2(refused[0].text.startsWith("Soubor není třídní seznam ve formátu CSV v kódování UTF-8 nebo "
+                                                "Windows-1250: je to sešit tabulkového procesoru (.xlsx nebo .ods). "
+                                                "Otevřete jej v tabulkovém procesoru a uložte jako CSV"),
+                     qPrintable(refused[0].text));
+            QCOMPARE(table->rowCount(), 0);
+        }));
+        QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM zakaznici WHERE Trida = '5. A'").toInt(), 1);
+        QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM zakaznici").toInt(), 2);
+    }
+
+    // Every table shows its texts whole: its last column takes the room that is left, or, where its texts need
+    // more, as much as they need with a scroll bar; the window can be made larger.
+    void tablesShowTheirTextsWhole()
+    {
+        Library lib;
+        for (int i = 0; i < 3; ++i)
+            lib.f.addCustomer(QString("%1.A").arg(9 - i), "Novák", QString("Jan %1").arg(i));
+        const QString list = QDir::current().filePath("seznam.csv");
+        writeBytes(list, "Příjmení;Jméno;Třída;Datum narození;Bydliště\n"
+                         "Novák;Jan 0;9.A;;Velké Meziříčí, Náměstí Svobody 1234/56\n"
+                         "Nová;Eva;5.A;30.4.19;\n");
+        TFHlavni desk;
+        startDesk(desk);
+        QVERIFY(inWindow<TFSprava>(control<QPushButton>(&desk, "btnSprava"), [&](TFSprava* w) {
+            QVERIFY(w->minimumSize() != w->maximumSize());
+            auto* pages = control<QTabWidget>(w, "Stranky");
+            pages->setCurrentWidget(control<QWidget>(w, "tabImport"));
+            fileDialog::setNextFileName(list);
+            control<QPushButton>(w, "btnSoubor")->click();
+            for (const char* name : {"tblImport", "tblTridy", "tblOdchazejici"}) {
+                auto* table = control<QTableWidget>(w, name);
+                for (int page = 0; page < pages->count(); ++page)
+                    if (pages->widget(page)->isAncestorOf(table)) pages->setCurrentIndex(page);
+                QCoreApplication::processEvents();
+                for (int c = 0; c < table->columnCount(); ++c) {
+                    const QAbstractItemView* view = table;
+                    const int needed =
+                        std::max(view->sizeHintForColumn(c), table->horizontalHeader()->sectionSizeHint(c));
+                    QVERIFY2(table->columnWidth(c) >= needed, qPrintable(QString("%1, column %2: %3 of %4")
+                                                                             .arg(name)
+                                                                             .arg(c)
+                                                                             .arg(table->columnWidth(c))
+                                                                             .arg(needed)));
+                }
+            }
+        }));
     }
 
     void backupFolderChosenAndReset()

@@ -6,6 +6,7 @@
 #include "data/library/settings_files.h"
 #include "support/desk.h"
 #include "support/gui_test.h"
+#include "ui/desktop_opener.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QUrl>
 #include <QtTest>
 
@@ -45,6 +47,12 @@ class TestDesktop : public GuiTest {
     static QStringList filesIn(const QString& folder)
     {
         return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+    // The version that the build names: project(Lendora VERSION ...) of CMakeLists.txt.
+    static QString projectVersion()
+    {
+        static const QRegularExpression project(QStringLiteral("project\\(Lendora VERSION ([0-9.]+)"));
+        return project.match(QString::fromUtf8(fileBytes(source("CMakeLists.txt")))).captured(1);
     }
 
   private slots:
@@ -97,7 +105,7 @@ class TestDesktop : public GuiTest {
             TFHlavni desk;
             startDesk(desk);
             QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
-            QCOMPARE(desk.windowTitle(), QString("Lendora 1.0 Alfa"));
+            QCOMPARE(desk.windowTitle(), "Lendora " + projectVersion());
             QCOMPARE(control<QLabel>(&desk, "lblKnihovna")->text(), "Knihovna: " + folder);
             QCOMPARE(desk.Query1.recordCount(), 0);
             desk.close();
@@ -136,6 +144,97 @@ class TestDesktop : public GuiTest {
         const QString expected = helpFile ? lib.path() + "/lendora.chm" : source("docs/manual/index.html");
         QCOMPARE(browser.urls, QList<QUrl>{QUrl::fromLocalFile(QDir::cleanPath(expected))});
         QVERIFY(QFile::exists(browser.urls.value(0).toLocalFile()));
+    }
+
+    // Nothing on the machine opens the manual (no browser, no xdg-open, or one that fails): a box says where it
+    // is and how to open it. An xdg-open that opens it is handed the file, and nothing more is said.
+    void helpThatNothingOpensSaysWhereTheManualIs_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("opened");
+        // clang-format off
+        QTest::newRow("the platform cannot open files")  << "" << false;
+        QTest::newRow("no xdg-open")                     << "none" << false;
+        QTest::newRow("xdg-open finds no browser")       << "exit 3" << false;
+        QTest::newRow("xdg-open opens it")               << "exit 0" << true;
+        // clang-format on
+    }
+    void helpThatNothingOpensSaysWhereTheManualIs()
+    {
+        QFETCH(QString, opener);
+        QFETCH(bool, opened);
+        LibraryFixture lib;
+        lib.writeSettings(usualSettings());
+        lib.writeLastRun(QDate(2026, 12, 16));
+        // The program's own opener with an xdg-open of the test's, alone on the PATH.
+        const QString bin = lib.path() + "/bin";
+        const QString handed = lib.path() + "/handed";
+        DesktopOpener desktop;
+        if (!opener.isEmpty()) QDesktopServices::setUrlHandler("file", &desktop, "open");
+        const QByteArray oldPath = qgetenv("PATH");
+        const auto restore = qScopeGuard([&] {
+            QDesktopServices::unsetUrlHandler("file");
+            qputenv("PATH", oldPath);
+        });
+        QVERIFY(QDir().mkpath(bin));
+        qputenv("PATH", bin.toUtf8());
+        if (opener.startsWith("exit")) {
+            const QString script = bin + "/xdg-open";
+            writeBytes(script, "#!/bin/sh\nprintf '%s' \"$1\" > '" + handed.toUtf8() + "'\n" + opener.toUtf8() + "\n");
+            QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        QSignalSpy answered(&desktop, &DesktopOpener::answered);
+        TFHlavni desk;
+        startDesk(desk);
+        control<QPushButton>(&desk, "Button4")->click();
+        const QString manual = QDir::cleanPath(source("docs/manual/index.html"));
+        if (opener.startsWith("exit")) {
+            QVERIFY(answered.wait(30000));
+            QCOMPARE(QUrl(QString::fromUtf8(bytesOf(handed))), QUrl::fromLocalFile(manual));
+        }
+        if (!opener.isEmpty()) QCOMPARE(answered.size(), 1);
+        const auto shown = boxes().take();
+        if (opened) {
+            QCOMPARE(shown.size(), 0);
+            return;
+        }
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, msg::Kind::Information);
+        QVERIFY2(
+            shown[0].text.startsWith("Nápovědu se nepodařilo otevřít: systém nemá program, který by ji otevřel.\n\n"
+                                     "Je v souboru:\n" +
+                                     manual + "\n\nPříručku otevře kterýkoli webový prohlížeč"),
+            qPrintable(shown[0].text));
+    }
+
+    // The menu entry is valid and names one main category, so that no menu lists the desk twice.
+    void desktopEntryIsValidWithOneMainCategory()
+    {
+        QProcess validate;
+        validate.start("desktop-file-validate", {source("resources/lendora.desktop")});
+        QVERIFY2(validate.waitForFinished(20000), qPrintable(validate.errorString()));
+        QCOMPARE(validate.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(validate.readAllStandardOutput() + validate.readAllStandardError()), QString());
+    }
+
+    // One version, the build's: the window's title, "lendora --version" and the package.
+    void oneVersionFromTheBuild()
+    {
+        const QString version = projectVersion();
+        QVERIFY(!version.isEmpty());
+        QProcess p;
+        p.start(binary("lendora"), {"--version"});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), "Lendora " + version + "\n");
+        QVERIFY(
+            fileBytes(binary("CPackConfig.cmake")).contains("set(CPACK_PACKAGE_VERSION \"" + version.toUtf8() + "\")"));
+        LibraryFixture lib;
+        lib.writeSettings(usualSettings());
+        lib.writeLastRun(QDate(2026, 12, 16));
+        TFHlavni desk;
+        startDesk(desk);
+        QCOMPARE(desk.windowTitle(), "Lendora " + version);
     }
 
     void commandLinesThatAskForHelpOrAreWrongChangeNothing_data()

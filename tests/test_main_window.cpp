@@ -1,5 +1,6 @@
 // The main window: activation, close, and the customer pane with its search and debt box.
 #include "data/base/dates.h"
+#include "data/library/library_folder.h"
 #include "data/library/settings_files.h"
 #include "support/desk.h"
 #include "support/gui_test.h"
@@ -8,6 +9,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,7 +37,7 @@ class TestMainWindow : public GuiTest {
         TFHlavni w;
         startDesk(w);
         QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
-        QCOMPARE(w.windowTitle(), QString("Lendora 1.0 Alfa"));
+        QCOMPARE(w.windowTitle(), "Lendora " + programVersion());
         QCOMPARE(w.settings.DobaVypujcky, QString("14"));
         QCOMPARE(w.DatumPoslednihoSpusteni, QString("15.12.2026"));
         QCOMPARE(control<QDateEdit>(&w, "DTP1")->date(), QDate(2026, 12, 30));
@@ -234,6 +236,40 @@ class TestMainWindow : public GuiTest {
         QCOMPARE(control<QLabel>(&w, "Label17")->text(), QString("0"));
         QVERIFY(!control<QPushButton>(&w, "Button7")->isEnabled());
         QCOMPARE(control<QLineEdit>(&w, "Edit1")->text(), QString("a"));
+    }
+
+    // The lists of media and loans show every column, the titles taking the room the others leave; the desk can be
+    // made larger, and the titles then grow.
+    void listsShowEveryColumn()
+    {
+        LibraryFixture lib;
+        lib.writeSettings(usualSettings());
+        lib.writeLastRun(QDate(2026, 12, 16));
+        const int novak = lib.addCustomer("1.A", "Novák", "Jan");
+        lib.addLoan(novak, lib.addMedium("Dobrodružství kapitána Hatterase na cestě k severní točně"),
+                    QDate(2026, 12, 1), QDate(2026, 12, 20), "Vypůjčeno");
+        lib.addMedium("Ostrov pokladů a jiné příběhy z moří");
+        TFHlavni w;
+        startDesk(w);
+        QVERIFY(w.minimumSize() != w.maximumSize());
+        auto* tabs = control<QTabWidget>(&w, "PageControl1");
+        for (const char* name : {"DBGrid3", "DBGrid4"}) {
+            auto* grid = control<QTableView>(&w, name);
+            tabs->setCurrentWidget(grid->parentWidget());
+            QCoreApplication::processEvents();
+            QVERIFY2(grid->isVisible(), name);
+            QVERIFY2(grid->horizontalHeader()->length() <= grid->viewport()->width(),
+                     qPrintable(QString("%1: columns %2, room %3")
+                                    .arg(name)
+                                    .arg(grid->horizontalHeader()->length())
+                                    .arg(grid->viewport()->width())));
+            const int title = grid->columnWidth(0);
+            w.resize(w.width() + 200, w.height());
+            QCoreApplication::processEvents();
+            QCOMPARE(grid->columnWidth(0), title + 200);
+            w.resize(w.minimumSize());
+            QCoreApplication::processEvents();
+        }
     }
 
     void emptyLibraryShowsNoCustomer()

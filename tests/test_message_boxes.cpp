@@ -14,10 +14,12 @@
 
 namespace {
 
-// What a box showed: the text of its label and whether the label reads it as plain text.
+// What a box showed: the text of its label, whether the label reads it as plain text, and whether the mouse
+// selects it (to copy a path or a name).
 struct Seen {
     QString text;
     bool plain = false;
+    bool selectable = false;
 };
 
 // Looks at the next message box as soon as it is open (for at most 5 s) and closes it with Cancel, or with
@@ -36,7 +38,8 @@ void whenBox(Seen& seen)
         delete clock;
         if (!box) return;
         auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        seen = {label->text(), label->textFormat() == Qt::PlainText};
+        seen = {label->text(), label->textFormat() == Qt::PlainText,
+                label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse)};
         QAbstractButton* cancel = box->button(QMessageBox::Cancel);
         (cancel ? cancel : box->button(QMessageBox::Ok))->click();
     });
@@ -81,6 +84,7 @@ class TestMessageBoxes : public QObject {
         }
         QCOMPARE(seen.text, text);
         QVERIFY(seen.plain);
+        QVERIFY(seen.selectable);
     }
 
     void questionNamesATitleAsTyped()

@@ -44,17 +44,26 @@ void fillLibrary(LibraryFixture& f)
     lend(f, cerny, "Poklad", QDate(2026, 11, 1), "Opožděně", QDate(2026, 11, 20)); // returned late
 }
 
-// The slips as they are printed, each its paragraphs' texts.
+// The slips as they are printed, each its paragraphs' texts, the cells of a table's row between "|".
 QList<QStringList> slips(TFUpominky& w)
 {
     QList<QStringList> out;
     for (const Slip& slip : w.slips()) {
         QStringList paragraphs;
-        for (const SlipParagraph& p : slip)
-            paragraphs << p.text;
+        for (const SlipParagraph& p : slip.paragraphs)
+            paragraphs << QString(p.text).replace('\t', '|');
         out << paragraphs;
     }
     return out;
+}
+
+// The titles of a slip's loans: the first cell of each row of its table.
+QStringList loanTitles(const Slip& slip)
+{
+    QStringList titles;
+    for (const SlipParagraph& p : slip.paragraphs)
+        if (p.style == SlipParagraph::Style::Row) titles << p.text.section('\t', 0, 0);
+    return titles;
 }
 
 QString runTool(const QString& program, const QStringList& arguments)
@@ -105,13 +114,9 @@ class TestOverdueNotices : public GuiTest {
         control<QRadioButton>(&w, "rbZak")->setChecked(perPupil);
 
         QStringList shown;
-        static const QRegularExpression title(QStringLiteral("lhuta media (.*), zapujceneho"));
-        for (const QStringList& slip : ::slips(w)) {
-            QStringList titles;
-            for (const QString& line : slip)
-                if (const auto m = title.match(line); m.hasMatch()) titles << m.captured(1);
-            shown << slip.front().mid(QStringLiteral("Upomínka – ").size()) + ": " + titles.join(", ");
-        }
+        for (const Slip& slip : w.slips())
+            shown << slip.paragraphs.front().text.mid(QStringLiteral("Upomínka – ").size()) + ": " +
+                         loanTitles(slip).join(", ");
         QCOMPARE(shown, slips);
         // The list of the window: one row per loan, in the same order.
         QCOMPARE(control<QTableWidget>(&w, "tblUpominky")->rowCount(), 6);
@@ -120,22 +125,25 @@ class TestOverdueNotices : public GuiTest {
                      .arg(slips.size()));
     }
 
-    void slipInTheRemindersWording()
+    // A letter in Czech: the greeting once, each loan as a row (title, lent, due, days overdue), the debt and
+    // the signature; the slips under their class's heading.
+    void slipReadsAsALetter()
     {
         LibraryFixture f(kToday);
         fillLibrary(f);
         TFUpominky w(kToday, nullptr);
         control<QRadioButton>(&w, "rbZak")->setChecked(true);
-        const QStringList horak = slips(w).value(1);
-        QCOMPARE(horak,
-                 QStringList({"Upomínka – Horák Petr, třída 2.A",
-                              "Dobry den! Dnem 04.12.2026 vam vyprsela vypujcni lhuta media Ostrov, zapujceneho dne "
-                              "20.11.2026.  Jiz vam zacal vzrustat dluh za prodleni navraceni media. Prosime vratte "
-                              "medium co nejdrive. Knihovna Lendora Dní po termínu: 12.",
-                              "Dobry den! Dnem 09.12.2026 vam vyprsela vypujcni lhuta media Babička, zapujceneho dne "
-                              "25.11.2026.  Jiz vam zacal vzrustat dluh za prodleni navraceni media. Prosime vratte "
-                              "medium co nejdrive. Knihovna Lendora Dní po termínu: 7.",
-                              "Dluh celkem: 30 Kč (ke dni 16.12.2026)"}));
+        QCOMPARE(slips(w).value(1),
+                 QStringList({"Upomínka – Horák Petr, třída 2.A", "Dobrý den,",
+                              "výpůjční lhůta těchto médií už uplynula:", "Název|Půjčeno|Vrátit do|Dní po termínu",
+                              "Ostrov|20.11.2026|04.12.2026|12", "Babička|25.11.2026|09.12.2026|7",
+                              "Prosíme, vraťte je co nejdříve: za každý den po termínu vám roste dluh.",
+                              "Dluh celkem: 30 Kč (ke dni 16.12.2026)", "S pozdravem", "Knihovna Lendora"}));
+        QCOMPARE(slips(w).value(0).mid(1, 2), QStringList({"Dobrý den,", "výpůjční lhůta tohoto média už uplynula:"}));
+        QStringList groups;
+        for (const Slip& slip : w.slips())
+            groups << slip.group;
+        QCOMPARE(groups, QStringList({"Třída 2.A", "Třída 2.A", "Třída 2.A", "Třída 10.A", "Bez třídy"}));
         QStringList row;
         for (int c = 0; c < control<QTableWidget>(&w, "tblUpominky")->columnCount(); ++c)
             row << control<QTableWidget>(&w, "tblUpominky")->item(1, c)->text();
@@ -173,7 +181,7 @@ class TestOverdueNotices : public GuiTest {
             modal->close();
         });
         control<QPushButton>(&w, "btnNahled")->click();
-        QVERIFY2(previewPages > 1 && previewPages < 10, qPrintable(QString::number(previewPages)));
+        QVERIFY2(previewPages > 1 && previewPages < 20, qPrintable(QString::number(previewPages)));
 
         const QString file = f.path() + "/upominky.pdf";
         boxes().answer(true);
@@ -185,13 +193,27 @@ class TestOverdueNotices : public GuiTest {
         const QString text = runTool("pdftotext", {"-enc", "UTF-8", file, "-"}).simplified();
         for (const QString& name : names)
             QVERIFY2(text.contains("Upomínka – " + name), qPrintable(name));
+        // Each page: whole slips, and the class's heading first, where the class begins or as it continues.
+        QStringList begun;
         for (int page = 1; page <= pages; ++page) {
             const QString onPage = runTool(
                 "pdftotext", {"-enc", "UTF-8", "-f", QString::number(page), "-l", QString::number(page), file, "-"});
-            const int begun = static_cast<int>(onPage.count(QStringLiteral("Upomínka – ")));
-            QVERIFY2(begun > 1, qPrintable(onPage));
-            QCOMPARE(onPage.count(QStringLiteral("Dluh celkem:")), begun);
+            const int slipsOnPage = static_cast<int>(onPage.count(QStringLiteral("Upomínka – ")));
+            QVERIFY2(slipsOnPage > 1, qPrintable(onPage));
+            QCOMPARE(onPage.count(QStringLiteral("Dluh celkem:")), slipsOnPage);
+            QCOMPARE(onPage.count(QStringLiteral("Dobrý den,")), slipsOnPage);
+            QVERIFY2(onPage.trimmed().startsWith(QStringLiteral("Třída ")), qPrintable(onPage.left(200)));
+            static const QRegularExpression heading(QStringLiteral("^Třída (\\d)\\.A( \\(pokračování\\))?$"),
+                                                    QRegularExpression::MultilineOption);
+            for (auto m = heading.globalMatch(onPage); m.hasNext();) {
+                const auto found = m.next();
+                if (found.captured(2).isEmpty())
+                    begun << found.captured(1);
+                else
+                    QCOMPARE(found.captured(1), begun.last()); // goes on from the page before
+            }
         }
+        QCOMPARE(begun, QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
     }
 
     // One pupil's slip longer than a page goes on over the next: every loan of it is printed, none twice.
@@ -199,7 +221,7 @@ class TestOverdueNotices : public GuiTest {
     {
         LibraryFixture f(kToday);
         const int pupil = f.addCustomer("3.C", "Dlouhý", "Adam", 300);
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < 80; ++i)
             lend(f, pupil, QStringLiteral("Svazek %1").arg(i, 2, 10, QLatin1Char('0')), QDate(2026, 11, 1));
         TFUpominky w(kToday, nullptr);
         control<QRadioButton>(&w, "rbZak")->setChecked(true);
@@ -212,11 +234,15 @@ class TestOverdueNotices : public GuiTest {
         QCOMPARE(boxes().take().value(0).text, QString("Upomínky jsou uloženy v souboru \"%1\".").arg(file));
         QVERIFY2(pdfPages(file) >= 2, qPrintable(QString::number(pdfPages(file))));
         const QString text = runTool("pdftotext", {"-enc", "UTF-8", file, "-"}).simplified();
-        for (int i = 0; i < 30; ++i) {
-            const QString title = QStringLiteral("media Svazek %1,").arg(i, 2, 10, QLatin1Char('0'));
+        for (int i = 0; i < 80; ++i) {
+            const QString title = QStringLiteral("Svazek %1 ").arg(i, 2, 10, QLatin1Char('0'));
             QVERIFY2(text.count(title) == 1, qPrintable(title));
         }
+        QCOMPARE(text.count("Dobrý den,"), 1);
         QCOMPARE(text.count("Dluh celkem: 300 Kč"), 1);
+        // The second page goes on under the class's heading.
+        const QString second = runTool("pdftotext", {"-enc", "UTF-8", "-f", "2", "-l", "2", file, "-"});
+        QVERIFY2(second.trimmed().startsWith("Třída 3.C (pokračování)"), qPrintable(second.left(200)));
     }
 
     void pdfToAFileThatCannotBeWritten()

@@ -47,12 +47,22 @@ class TestPupilImport : public QObject {
         QTest::newRow("header case, diacritics and order") << QByteArray("DATUM NAROZENÍ;jmeno;E-MAIL;prijmeni;Poznámka\n2.3.2014;Jan;jan@skola.cz;Novák;nic\n") << "UTF-8" << ";" << QStringList{"2 Novák|Jan|: aktualizace: e-mail → jan@skola.cz"} << "";
         QTest::newRow("recorded pupil moves class") << QByteArray("Příjmení;Jméno;Třída;Datum narození;Bydliště\nnovák;JAN;2.A;2.3.2014;\n") << "UTF-8" << ";" << QStringList{"2 novák|JAN|2.A: aktualizace: třída 1.A → 2.A"} << "";
         QTest::newRow("recorded pupil unchanged") << QByteArray("Příjmení;Jméno;Třída;Datum narození;Bydliště\nNovák;Jan;1.A;2014-03-02;Brno\n") << "UTF-8" << ";" << QStringList{"2 Novák|Jan|1.A: přeskočen: údaje se shodují s evidencí"} << "";
-        QTest::newRow("bad dates, no surname") << QByteArray("Příjmení;Jméno;Datum narození\nNovák;Petr;31.2.2014\nNovák;Pavel;15.3.14\nNovák;Jiří;\n;Eva;1.1.2015\nNovák;Ivo;1.1.2030\n") << "UTF-8" << ";" << QStringList{"2 Novák|Petr|: přeskočen: datum narození \"31.2.2014\" nelze převést", "3 Novák|Pavel|: přeskočen: datum narození \"15.3.14\" nelze převést", "4 Novák|Jiří|: přeskočen: chybí datum narození", "5 |Eva|: přeskočen: chybí příjmení", "6 Novák|Ivo|: přeskočen: datum narození \"1.1.2030\" nelze převést"} << "";
+        QTest::newRow("bad dates, no surname") << QByteArray("Příjmení;Jméno;Datum narození\nNovák;Petr;31.2.2014\nNovák;Pavel;15.3.14\nNovák;Jiří;\n;Eva;1.1.2015\nNovák;Ivo;1.1.2030\nNovák;Eda;1.1.1890\n") << "UTF-8" << ";" << QStringList{"2 Novák|Petr|: přeskočen: datum narození \"31.2.2014\" nelze převést: čeká se den, měsíc a celý rok, např. 15.3.2014 nebo 2014-03-15", "3 Novák|Pavel|: přeskočen: datum narození \"15.3.14\" má rok jen dvěma číslicemi: napište rok celý, např. 15.3.2014", "4 Novák|Jiří|: přeskočen: chybí datum narození i třída, podle kterých se žák pozná", "5 |Eva|: přeskočen: chybí příjmení", "6 Novák|Ivo|: přeskočen: datum narození \"1.1.2030\" je až v budoucnosti", "7 Novák|Eda|: přeskočen: datum narození \"1.1.1890\" je před rokem 1900"} << "";
         QTest::newRow("duplicate rows") << QByteArray("Příjmení;Jméno;Datum narození\nNová;Eva;1.1.2015\nNOVÁ;eva;01.01.2015\n") << "UTF-8" << ";" << QStringList{"2 Nová|Eva|: nový žák", "3 NOVÁ|eva|: přeskočen: opakuje řádek 2"} << "";
         QTest::newRow("blank lines and empty fields") << QByteArray("Příjmení;Jméno;Datum narození\n\n;;\nNová;Eva;1.1.2015\n") << "UTF-8" << ";" << QStringList{"4 Nová|Eva|: nový žák"} << "";
-        QTest::newRow("missing columns") << QByteArray("Příjmení;Třída\nNovák;1.A\n") << "" << "" << QStringList{} << "Ve třídním seznamu chybí sloupce: Jméno, Datum narození.";
-        QTest::newRow("no header") << QByteArray("Novák;Jan;1.A;2.3.2014\n") << "" << "" << QStringList{} << "Ve třídním seznamu chybí sloupce: Příjmení, Jméno, Datum narození.";
-        QTest::newRow("empty file") << QByteArray() << "" << "" << QStringList{} << "Ve třídním seznamu chybí sloupce: Příjmení, Jméno, Datum narození.";
+        QTest::newRow("missing columns") << QByteArray("Příjmení;Třída\nNovák;1.A\n") << "" << "" << QStringList{} << "Ve třídním seznamu chybí sloupce: Jméno. První řádek souboru nese názvy sloupců. Nutné jsou Příjmení a Jméno";
+        QTest::newRow("neither class nor birth date") << QByteArray("Příjmení;Jméno;E-mail\nNovák;Jan;\n") << "" << "" << QStringList{} << "Ve třídním seznamu chybí sloupce: Třída nebo Datum narození (podle jednoho z nich se žák pozná).";
+        QTest::newRow("no header") << QByteArray("Novák;Jan;1.A;2.3.2014\n") << "" << "" << QStringList{} << "Ve třídním seznamu chybí sloupce: Příjmení, Jméno, Třída nebo Datum narození";
+        QTest::newRow("empty file") << QByteArray() << "" << "" << QStringList{} << "Ve třídním seznamu chybí sloupce: Příjmení, Jméno, Třída nebo Datum narození";
+        // Lists as schools write them: no birth date column, other names of the columns, a class in another spelling.
+        QTest::newRow("no birth dates: known by class") << QByteArray("Příjmení;Jméno;Třída;Bydliště\nNovák;Jan;1. A;Praha\nNovák;Jan;2.A;\nNová;Eva;1A;\n;Ota;1.A;\nMalý;Ivo;;\nnovák;JAN;1A;\n") << "UTF-8" << ";" << QStringList{"2 Novák|Jan|1. A: aktualizace (podle jména a třídy): bydliště Brno → Praha", "3 Novák|Jan|2.A: nový žák (bez data narození)", "4 Nová|Eva|1A: nový žák (bez data narození)", "5 |Ota|1.A: přeskočen: chybí příjmení", "6 Malý|Ivo|: přeskočen: chybí datum narození i třída, podle kterých se žák pozná", "7 novák|JAN|1A: přeskočen: opakuje řádek 2"} << "";
+        QTest::newRow("a row without its date") << QByteArray("Příjmení;Jméno;Třída;Datum narození\nNovák;Jan;I.A;\n") << "UTF-8" << ";" << QStringList{"2 Novák|Jan|I.A: přeskočen: údaje se shodují s evidencí (podle jména a třídy)"} << "";
+        QTest::newRow("other names of the columns") << QByteArray("Příjmení;Křestní jméno;Datum nar.;Třída;Adresa;Email\nNovák;Jan;2.3.2014;1.A;Brno;jan@skola.cz\n") << "UTF-8" << ";" << QStringList{"2 Novák|Jan|1.A: aktualizace: e-mail → jan@skola.cz"} << "";
+        // Not a CSV at all: said what it is and how to save one.
+        QTest::newRow("a spreadsheet's own file") << QByteArray("PK\x03\x04\x14\x00\x06\x00[Content_Types].xml", 27) << "" << "" << QStringList{} << "Soubor není třídní seznam ve formátu CSV v kódování UTF-8 nebo Windows-1250: je to sešit tabulkového procesoru (.xlsx nebo .ods). Otevřete jej v tabulkovém procesoru a uložte jako CSV";
+        QTest::newRow("old Excel") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") << "" << "" << QStringList{} << "Soubor není třídní seznam ve formátu CSV v kódování UTF-8 nebo Windows-1250: je to sešit Excelu ve starém formátu (.xls).";
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFEP\x00\x59\x01\xED\x00j\x00m\x00", 12) << "" << "" << QStringList{} << "Soubor není třídní seznam ve formátu CSV v kódování UTF-8 nebo Windows-1250: je to text v kódování UTF-16 (Unicode).";
+        QTest::newRow("UTF-16 without its mark") << QByteArray("P\x00\x59\x01\xED\x00j\x00m\x00", 10) << "" << "" << QStringList{} << "Soubor není třídní seznam ve formátu CSV v kódování UTF-8 nebo Windows-1250: je to text v kódování UTF-16 (Unicode).";
         // clang-format on
     }
     void classListFiles()
@@ -63,7 +73,9 @@ class TestPupilImport : public QObject {
         QFETCH(QStringList, rows);
         QFETCH(QString, error);
         LibraryFixture f;
-        f.addCustomer("1.A", "Novák", "Jan");
+        const int novak = f.addCustomer("1.A", "Novák", "Jan");
+        LibraryFixture::exec("UPDATE zakaznici SET Datum_Naroz = '2014-03-02', Bydliste = 'Brno' WHERE ID_Osoby = ?",
+                             {novak});
         ClassList list;
         try {
             list = parseClassList(bytes);
@@ -115,6 +127,36 @@ class TestPupilImport : public QObject {
         QCOMPARE(backups.size(), size_t(1));
         QCOMPARE(backups[0].kind, BackupKind::BeforeImport);
         QCOMPARE(backupCounts(backups[0].path).pupils, 1);
+    }
+
+    // A list without birth dates: a recorded pupil found by his name and class, a new one recorded without a
+    // date; a later list with the dates gives it to him, and makes no second pupil.
+    void listWithoutBirthDatesAndLaterWithThem()
+    {
+        LibraryFixture f;
+        const int novak = f.addCustomer("5.A", "Novák", "Jan");
+        LibraryFixture::exec("UPDATE zakaznici SET Datum_Naroz = '2014-03-02' WHERE ID_Osoby = ?", {novak});
+        ClassList list = parseClassList("Příjmení;Jméno;Třída;E-mail\n"
+                                        "Novák;Jan;5. A;jan@skola.cz\n"
+                                        "Nová;Eva;5. A;\n");
+        QVERIFY(!list.hasBirthDates);
+        planImport(list);
+        QCOMPARE(applyImport(list).added, 1);
+        const auto pupil = [](const QString& prijmeni) {
+            return LibraryFixture::scalar("SELECT Trida || '/' || ifnull(Datum_Naroz, '-') || '/' || ifnull(Email, '')"
+                                          " FROM zakaznici WHERE Prijmeni = ?",
+                                          {prijmeni})
+                .toString();
+        };
+        QCOMPARE(pupil("Novák"), QString("5.A/2014-03-02/jan@skola.cz"));
+        QCOMPARE(pupil("Nová"), QString("5. A/-/"));
+
+        ClassList dated = parseClassList("Příjmení;Jméno;Třída;Datum narození\nNová;Eva;5.A;1.1.2015\n");
+        planImport(dated);
+        QCOMPARE(outcome(dated), QStringList{"2 Nová|Eva|5.A: aktualizace: datum narození → 01.01.2015"});
+        QCOMPARE(applyImport(dated).updated, 1);
+        QCOMPARE(pupil("Nová"), QString("5. A/2015-01-01/"));
+        QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM zakaznici").toInt(), 2);
     }
 
     void aFailureWritesNoRow()

@@ -61,7 +61,19 @@ class TestSchoolYear : public QObject {
         QTest::newRow("a small letter stays small") << "5.a" << 9 << "6.a";
         QTest::newRow("a Czech letter") << "4.Č" << 9 << "5.Č";
         QTest::newRow("spaces around do not count") << " 5.A " << 9 << "6.A";
-        QTest::newRow("no dot") << "5A" << 9 << "beze změny";
+        // The school's own spelling: a dot or not, a space or not, a Roman numeral.
+        QTest::newRow("no dot") << "5A" << 9 << "6A";
+        QTest::newRow("dot and space") << "5. A" << 9 << "6. A";
+        QTest::newRow("space only") << "5 A" << 9 << "6 A";
+        QTest::newRow("Roman") << "V.A" << 9 << "VI.A";
+        QTest::newRow("Roman, dot and space") << "V. A" << 9 << "VI. A";
+        QTest::newRow("Roman, no dot") << "IVB" << 9 << "VB";
+        QTest::newRow("Roman VIII") << "VIII.C" << 9 << "IX.C";
+        QTest::newRow("Roman IX leaves") << "IX. A" << 9 << "odchází";
+        QTest::newRow("Roman above the last grade") << "X.A" << 9 << "beze změny";
+        QTest::newRow("Roman written wrong") << "IIII.A" << 9 << "beze změny";
+        QTest::newRow("Roman without a letter") << "VI" << 9 << "beze změny";
+        QTest::newRow("two-digit grade, space") << "10 B" << 13 << "11 B";
         QTest::newRow("two letters") << "5.AB" << 9 << "beze změny";
         QTest::newRow("grade 0") << "0.A" << 9 << "beze změny";
         QTest::newRow("empty class") << "" << 9 << "beze změny";
@@ -147,6 +159,23 @@ class TestSchoolYear : public QObject {
         QCOMPARE(classOf(s.eighth), QString("8.A"));
         QCOMPARE(classOf(s.borrower), QString("9.A"));
         QVERIFY(exists(s.freeLeaver));
+    }
+
+    // Classes as schools write them move up in their own spelling, in the database.
+    void schoolSpellingsMoveUp()
+    {
+        LibraryFixture f;
+        const int spaced = f.addCustomer("5. A", "Adámek", "Petr");
+        const int bare = f.addCustomer("5A", "Bílá", "Eva");
+        const int roman = f.addCustomer("V.A", "Cibulka", "Jan");
+        const int leaver = f.addCustomer("IX. B", "Dušek", "Karel");
+        const SchoolYearResult result = applySchoolYear(9, true);
+        QCOMPARE(classOf(spaced), QString("6. A"));
+        QCOMPARE(classOf(bare), QString("6A"));
+        QCOMPARE(classOf(roman), QString("VI.A"));
+        QVERIFY(!exists(leaver));
+        QCOMPARE(result.movedUp, 3);
+        QCOMPARE(result.leftAlone, 0);
     }
 
     void eachClassMovesUpOnce()

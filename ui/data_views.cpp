@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QStaticText>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
@@ -216,13 +217,28 @@ void DBGrid::setQuery(Query* query)
 {
     if (model_->columns().isEmpty()) model_->setColumns(parseGridColumns(property("columns").toString()));
     model_->setQuery(query);
-    // The design widths, widened where the title or a date in the desktop's font would not fit.
+    // The design widths, widened where the title or a date in the desktop's font would not fit. A grid whose
+    // property "stretch" names a column shows every column: that one takes the room the others leave, and the
+    // grid is never narrower than all of them at their widths.
     const int dateWidth = fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 10;
+    const QString stretch = property("stretch").toString();
+    int allColumns = 0;
     for (int i = 0; i < model_->columns().size(); ++i) {
         const GridColumn& c = model_->columns()[i];
         int width = std::max(c.width, horizontalHeader()->fontMetrics().horizontalAdvance(c.title) + 14);
         if (isDateColumn(c.field)) width = std::max(width, dateWidth);
         setColumnWidth(i, width);
+        allColumns += width;
+        if (!stretch.isEmpty() && c.field.compare(stretch, Qt::CaseInsensitive) == 0)
+            horizontalHeader()->setSectionResizeMode(i, QHeaderView::Stretch);
+    }
+    if (!stretch.isEmpty()) {
+        setMinimumWidth(allColumns + verticalHeader()->width() + 2 * frameWidth() +
+                        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+        // Its room is kept while a label stands in its place.
+        QSizePolicy policy = sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        setSizePolicy(policy);
     }
     link_.reset(query, [this](int change) { onQueryChange(change); });
     model_->reset();

@@ -40,6 +40,8 @@ bool show(Kind kind, const QString& text)
     // The text carries data (names, titles, engine errors): it is shown as it is, never read as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    // A path or a name in it can be selected and copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     return box.exec() == QMessageBox::Ok;
 }
 

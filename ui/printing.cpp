@@ -9,8 +9,10 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QStringList>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -36,6 +38,12 @@ class SlipPrinter {
         heading_ = plain_;
         heading_.setPointSize(11);
         heading_.setBold(true);
+        titles_ = plain_;
+        titles_.setPointSize(9);
+        titles_.setBold(true);
+        group_ = plain_;
+        group_.setPointSize(13);
+        group_.setBold(true);
         cutFont_ = plain_;
         cutFont_.setPointSize(11);
     }
@@ -46,57 +54,121 @@ class SlipPrinter {
         const QRectF page = printer_.pageRect(QPrinter::DevicePixel);
         width_ = page.width();
         height_ = page.height();
-        for (const Slip& slip : slips)
-            printSlip(slip);
+        for (size_t i = 0; i < slips.size(); ++i)
+            printSlip(slips[i], i == 0 || slips[i].group != slips[i - 1].group);
         painter_.end();
     }
 
   private:
-    // In points: the space below each paragraph but the last, and the cut line's band below the slip.
+    // In points: the space below each paragraph but the last, the cut line's band below the slip, the space
+    // below a group's heading, and the width of each narrow column of a table.
     static constexpr qreal kParagraphGap = 4;
     static constexpr qreal kCutAbove = 6;
     static constexpr qreal kCutHeight = 12;
     static constexpr qreal kCutBelow = 10;
+    static constexpr qreal kGroupBelow = 6;
+    static constexpr qreal kNarrowColumn = 78;
     qreal dots(qreal points) const { return points * dotsPerPoint_; }
 
-    void printSlip(const Slip& slip)
+    // A paragraph laid out: one layout, or one for each cell of a row.
+    struct Block {
+        std::vector<std::unique_ptr<QTextLayout>> cells;
+        qreal height = 0;
+        bool row = false;
+    };
+
+    void printSlip(const Slip& slip, bool groupBegins)
     {
-        std::vector<std::unique_ptr<QTextLayout>> paragraphs;
+        std::vector<Block> blocks;
         qreal height = dots(kCutAbove + kCutHeight + kCutBelow);
-        for (const SlipParagraph& p : slip) {
-            if (!paragraphs.empty()) height += dots(kParagraphGap);
-            paragraphs.push_back(layOut(p));
-            height += paragraphs.back()->boundingRect().height();
+        for (const SlipParagraph& p : slip.paragraphs) {
+            if (!blocks.empty()) height += dots(kParagraphGap);
+            blocks.push_back(layOut(p));
+            height += blocks.back().height;
         }
-        if (y_ > 0 && y_ + height > height_) newPage();
-        for (size_t i = 0; i < paragraphs.size(); ++i) {
+        // A group's heading stays with the group's first slip.
+        std::unique_ptr<QTextLayout> heading;
+        if (groupBegins && !slip.group.isEmpty()) {
+            heading = layOutText(slip.group, group_, width_);
+            height += heading->boundingRect().height() + dots(kGroupBelow);
+        }
+        groupText_ = slip.group;
+        if (y_ > 0 && y_ + height > height_) newPage(!groupBegins);
+        if (heading) printGroupHeading(*heading);
+        for (size_t i = 0; i < blocks.size(); ++i) {
             if (i > 0) y_ += dots(kParagraphGap);
-            const QTextLayout& layout = *paragraphs[i];
-            for (int n = 0; n < layout.lineCount(); ++n) {
-                const QTextLine line = layout.lineAt(n);
-                if (y_ > 0 && y_ + line.height() > height_) newPage(); // a slip taller than a page goes on
-                line.draw(&painter_, QPointF(0, y_ - line.y()));
-                y_ += line.height();
-            }
+            printBlock(blocks[i]);
         }
         printCut();
     }
 
-    std::unique_ptr<QTextLayout> layOut(const SlipParagraph& paragraph) const
+    // A row is printed whole; the lines of a paragraph one by one, a slip taller than a page going on over it.
+    void printBlock(const Block& block)
     {
-        auto layout =
-            std::make_unique<QTextLayout>(paragraph.text, paragraph.heading ? heading_ : plain_, painter_.device());
+        if (block.row) {
+            if (y_ > 0 && y_ + block.height > height_) newPage(true);
+            qreal x = 0;
+            for (size_t c = 0; c < block.cells.size(); ++c) {
+                const QTextLayout& cell = *block.cells[c];
+                cell.draw(&painter_, QPointF(x, y_));
+                x += c == 0 ? firstColumnWidth(block.cells.size()) : dots(kNarrowColumn);
+            }
+            y_ += block.height;
+            return;
+        }
+        const QTextLayout& layout = *block.cells.front();
+        for (int n = 0; n < layout.lineCount(); ++n) {
+            const QTextLine line = layout.lineAt(n);
+            if (y_ > 0 && y_ + line.height() > height_) newPage(true);
+            line.draw(&painter_, QPointF(0, y_ - line.y()));
+            y_ += line.height();
+        }
+    }
+
+    qreal firstColumnWidth(size_t cells) const { return width_ - static_cast<qreal>(cells - 1) * dots(kNarrowColumn); }
+
+    Block layOut(const SlipParagraph& paragraph) const
+    {
+        Block block;
+        if (paragraph.style == SlipParagraph::Style::Row || paragraph.style == SlipParagraph::Style::RowTitles) {
+            const QFont& font = paragraph.style == SlipParagraph::Style::Row ? plain_ : titles_;
+            const QStringList cells = paragraph.text.split(QLatin1Char('\t'));
+            for (qsizetype c = 0; c < cells.size(); ++c) {
+                // The first cell leaves room between it and the next column.
+                const qreal width =
+                    c == 0 ? firstColumnWidth(static_cast<size_t>(cells.size())) - dots(6) : dots(kNarrowColumn);
+                block.cells.push_back(layOutText(cells[c], font, width));
+                block.height = std::max(block.height, block.cells.back()->boundingRect().height());
+            }
+            block.row = true;
+            return block;
+        }
+        block.cells.push_back(
+            layOutText(paragraph.text, paragraph.style == SlipParagraph::Style::Heading ? heading_ : plain_, width_));
+        block.height = block.cells.back()->boundingRect().height();
+        return block;
+    }
+
+    std::unique_ptr<QTextLayout> layOutText(const QString& text, const QFont& font, qreal width) const
+    {
+        auto layout = std::make_unique<QTextLayout>(text, font, painter_.device());
         layout->setCacheEnabled(true); // drawn once right after: shaped once
         layout->beginLayout();
         for (qreal y = 0;;) {
             QTextLine line = layout->createLine();
             if (!line.isValid()) break;
-            line.setLineWidth(width_);
+            line.setLineWidth(width);
             line.setPosition(QPointF(0, y));
             y += line.height();
         }
         layout->endLayout();
         return layout;
+    }
+
+    void printGroupHeading(const QTextLayout& heading)
+    {
+        heading.draw(&painter_, QPointF(0, y_));
+        y_ += heading.boundingRect().height() + dots(kGroupBelow);
     }
 
     // Scissors and a dashed grey line across the page; the page's end cuts there anyway.
@@ -118,16 +190,20 @@ class SlipPrinter {
         painter_.restore();
     }
 
-    void newPage()
+    // A page that the group goes on over begins with its heading again.
+    void newPage(bool groupContinues)
     {
         printer_.newPage();
         y_ = 0;
+        if (groupContinues && !groupText_.isEmpty())
+            printGroupHeading(*layOutText(groupText_ + QStringLiteral(" (pokračování)"), group_, width_));
     }
 
     QPrinter& printer_;
     const qreal dotsPerPoint_;
     QPainter painter_;
-    QFont plain_, heading_, cutFont_;
+    QFont plain_, heading_, titles_, group_, cutFont_;
+    QString groupText_;
     qreal width_ = 0, height_ = 0, y_ = 0;
 };
 

@@ -1,8 +1,49 @@
 #include "ui/tables.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <algorithm>
+
+namespace {
+
+// The last column takes the room that is left, but never less than its texts need: a table narrower than its
+// texts shows a scroll bar rather than cut them. Done again whenever the table changes its size.
+class LastColumnFit : public QObject {
+  public:
+    explicit LastColumnFit(QTableWidget* table) : QObject(table), table_(table)
+    {
+        setObjectName(kName);
+        table->viewport()->installEventFilter(this);
+    }
+    static inline const QString kName = QStringLiteral("lastColumnFit");
+    void fit()
+    {
+        QHeaderView* header = table_->horizontalHeader();
+        const int last = table_->columnCount() - 1;
+        if (last < 0) return;
+        int others = 0;
+        for (int c = 0; c < last; ++c)
+            others += table_->columnWidth(c);
+        const QAbstractItemView* view = table_; // where the size of a column's texts is public
+        const int needed = std::max(view->sizeHintForColumn(last), header->sectionSizeHint(last));
+        const bool room = others + needed <= table_->viewport()->width();
+        header->setStretchLastSection(room);
+        if (!room) table_->setColumnWidth(last, needed);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QTableWidget* table_;
+};
+
+} // namespace
 
 void fillTable(QTableWidget* table, const std::vector<QStringList>& rows, std::initializer_list<int> numbers,
                const std::vector<bool>& dimmed)
@@ -23,4 +64,8 @@ void fillTable(QTableWidget* table, const std::vector<QStringList>& rows, std::i
     }
     for (int c = 0; c + 1 < table->columnCount(); ++c)
         table->resizeColumnToContents(c);
+    auto* fit =
+        static_cast<LastColumnFit*>(table->findChild<QObject*>(LastColumnFit::kName, Qt::FindDirectChildrenOnly));
+    if (!fit) fit = new LastColumnFit(table);
+    fit->fit();
 }

@@ -7,6 +7,6 @@
 class QTableWidget;
 
 // Fills a read-only table; the columns listed in `numbers` are aligned right, rows in `dimmed` shown grey.
-// The last column takes the room that is left.
+// The last column takes the room that is left, never less than its texts need (a scroll bar rather than a cut).
 void fillTable(QTableWidget* table, const std::vector<QStringList>& rows, std::initializer_list<int> numbers,
                const std::vector<bool>& dimmed = {});

@@ -60,10 +60,27 @@ void shapeBeforeVersions()
         run(QString::fromUtf8(statement));
 }
 
+// The class a pupil was in when he borrowed, kept with the loan: the statistics count a loan under it after he
+// has moved up. The loans made before it take the pupil's class as it is now (the nearest known); those of
+// pupils no longer recorded have none. The statistics' index covers it.
+void classOfTheLoan()
+{
+    bool there = false; // a library marked with an earlier version by hand may have it
+    eachRow(QStringLiteral("SELECT count(*) FROM pragma_table_info('historie') WHERE name = 'Trida_Pujc'"), {},
+            [&](const QVariantList& row) { there = row[0].toInt() > 0; });
+    if (!there) run(QStringLiteral("ALTER TABLE historie ADD COLUMN Trida_Pujc TEXT"));
+    run(QStringLiteral("UPDATE historie SET Trida_Pujc ="
+                       " (SELECT Trida FROM zakaznici WHERE zakaznici.ID_Osoby = historie.ID_Osoby)"));
+    run(QStringLiteral("DROP INDEX IF EXISTS historie_pujc"));
+    run(QStringLiteral("CREATE INDEX historie_pujc ON historie (Datum_Pujc, ID_Media, ID_Osoby, Ma_Vratit,"
+                       " Datum_Vrac, Trida_Pujc)"));
+}
+
 const std::vector<SchemaStep>& steps()
 {
     static const std::vector<SchemaStep> list = {
         {"tabulky knihovny", shapeBeforeVersions},
+        {"třída výpůjčky", classOfTheLoan},
     };
     return list;
 }

@@ -85,8 +85,10 @@ std::optional<QString> lendMedium(Query& q, const Lend& lend)
         transaction.rollback();
         return refusal;
     }
-    q.setSql({QStringLiteral("INSERT INTO historie (Datum_Pujc, Ma_Vratit, ID_Media, ID_Osoby, Stav)"),
-              QStringLiteral("VALUES (:ParDatumPujc, :ParMaVratit, :ParIdMedia, :ParIdOsoby, :ParVypujceno)")});
+    // The class he is in now goes with the loan, for the statistics of later years.
+    q.setSql({QStringLiteral("INSERT INTO historie (Datum_Pujc, Ma_Vratit, ID_Media, ID_Osoby, Stav, Trida_Pujc)"),
+              QStringLiteral("SELECT :ParDatumPujc, :ParMaVratit, :ParIdMedia, :ParIdOsoby, :ParVypujceno, Trida"),
+              QStringLiteral("FROM zakaznici WHERE ID_Osoby = :ParIdOsoby")});
     q.setDate(QStringLiteral("ParDatumPujc"), today());
     q.setDate(QStringLiteral("ParMaVratit"), lend.due);
     q.setInt(QStringLiteral("ParIdOsoby"), lend.idOsoby);

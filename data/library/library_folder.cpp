@@ -49,3 +49,8 @@ QString manualFile()
     }
     throw FileError(QStringLiteral("Příručka nebyla nalezena ve složce \"%1\".").arg(QDir::cleanPath(installed)));
 }
+
+QString programVersion()
+{
+    return QStringLiteral(LENDORA_VERSION);
+}

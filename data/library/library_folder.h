@@ -18,3 +18,6 @@ void enterLibraryFolder(const QString& folder);
 // The start page of the Czech manual: installed beside the program, or in the source tree when the program
 // runs from its build folder. Raises FileError when neither is there.
 QString manualFile();
+
+// The program's version as the build names it ("1.0"): the window's title, "--version" and the package.
+QString programVersion();

@@ -3,12 +3,17 @@
 #include "data/base/errors.h"
 #include "data/library/settings_files.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QSaveFile>
+#include <QThread>
 #include <QTimer>
+#include <memory>
+#include <optional>
 #include <qt6keychain/keychain.h>
+#include <utility>
 
 namespace {
 
@@ -22,43 +27,53 @@ QString keychainKey()
     return QStringLiteral("SMTP ") + QDir::current().absolutePath();
 }
 
-// A secret store that has not answered by then is taken as one that does not run.
-constexpr int kKeychainWaitMs = 20000;
-
-struct KeychainResult {
-    bool answered = false;
-    QKeychain::Error error = QKeychain::OtherError;
-    QString errorText;
-    QString text;
-    // The store answered, with the entry or without it.
-    bool reached() const
+// The thread on which the secret store is asked. Its questions may never be answered (a store that waits for its
+// user, a service that never replies): they stay there, and the program goes on. It ends with the program.
+class SecretStoreThread {
+  public:
+    SecretStoreThread()
     {
-        return answered && (error == QKeychain::NoError || error == QKeychain::EntryNotFound ||
-                            error == QKeychain::AccessDenied || error == QKeychain::AccessDeniedByUser);
+        thread_->setObjectName(QStringLiteral("secret store"));
+        thread_->start();
     }
+    ~SecretStoreThread()
+    {
+        thread_->quit();
+        // A job stuck in a blocking call of the store is not waited for long; the thread is then left as it is.
+        if (thread_->wait(1000)) delete thread_;
+    }
+    QThread* thread() const { return thread_; }
+
+  private:
+    QThread* thread_ = new QThread;
 };
 
-// Runs a job of the secret store and waits for its answer, the caller's events going on meanwhile. The job deletes
-// itself once it has finished, also when its answer came too late.
-KeychainResult runKeychainJob(QKeychain::Job* job)
+// Carries the store's answer from the store's thread to the asker's: a queued signal, which Qt drops when the
+// receiver is gone.
+class AnswerRelay : public QObject {
+    Q_OBJECT
+  signals:
+    void answered(const SecretStoreAnswer& answer);
+};
+
+SecretStoreAnswer answerOf(QKeychain::Job* done)
 {
-    KeychainResult result;
-    QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* done) {
-        result.answered = true;
-        result.error = done->error();
-        result.errorText = done->errorString();
-        if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done)) result.text = read->textData();
-        loop.quit();
-    });
-    QTimer::singleShot(kKeychainWaitMs, &loop, &QEventLoop::quit);
-    job->setKey(keychainKey());
-    job->start();
-    loop.exec();
-    if (result.error == QKeychain::AccessDenied || result.error == QKeychain::AccessDeniedByUser)
+    SecretStoreAnswer answer;
+    answer.answered = true;
+    const QKeychain::Error error = done->error();
+    answer.refused = error == QKeychain::AccessDenied || error == QKeychain::AccessDeniedByUser;
+    answer.reached = error == QKeychain::NoError || error == QKeychain::EntryNotFound || answer.refused;
+    answer.errorText = done->errorString();
+    if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done); read && error == QKeychain::NoError)
+        answer.password = read->textData();
+    return answer;
+}
+
+void throwIfRefused(const SecretStoreAnswer& answer)
+{
+    if (answer.refused)
         throw AppError(
-            QStringLiteral("Úložiště hesel odmítlo přístup k heslu SMTP serveru. (%1)").arg(result.errorText));
-    return result;
+            QStringLiteral("Úložiště hesel odmítlo přístup k heslu SMTP serveru. (%1)").arg(answer.errorText));
 }
 
 void removePasswordFile()
@@ -101,13 +116,54 @@ void writeSmtpLoginFile(const SmtpLogin& login)
     writeLines(kSmtpLoginFile, {login.user, QString::fromLatin1(kSecurityWords[static_cast<int>(login.security)])});
 }
 
-StoredPassword readSmtpPassword()
+void askSecretStore(SecretStoreQuestion question, const QString& password, QObject* context,
+                    std::function<void(const SecretStoreAnswer&)> done)
 {
-    const KeychainResult stored = runKeychainJob(new QKeychain::ReadPasswordJob(kKeychainService));
+    // Without a session bus no secret store runs: said at once.
+    if (!QDBusConnection::sessionBus().isConnected()) {
+        done(SecretStoreAnswer{true});
+        return;
+    }
+    static SecretStoreThread store;
+    // Whichever comes first, the answer or the end of the wait, is handed over (both on the asker's thread); the
+    // other is dropped.
+    auto handedOver = std::make_shared<bool>(false);
+    const auto handOver = [handedOver, done = std::move(done)](const SecretStoreAnswer& answer) {
+        if (std::exchange(*handedOver, true)) return;
+        done(answer);
+    };
+    auto* relay = new AnswerRelay;
+    QObject::connect(relay, &AnswerRelay::answered, context, handOver);
+    QTimer::singleShot(kSecretStoreWaitMs, context, [handOver] { handOver(SecretStoreAnswer{}); });
+    relay->moveToThread(store.thread());
+    QMetaObject::invokeMethod(relay, [relay, question, password, key = keychainKey()] {
+        QKeychain::Job* job = nullptr;
+        if (question == SecretStoreQuestion::Read) {
+            job = new QKeychain::ReadPasswordJob(kKeychainService);
+        } else if (password.isEmpty()) {
+            job = new QKeychain::DeletePasswordJob(kKeychainService);
+        } else {
+            auto* write = new QKeychain::WritePasswordJob(kKeychainService);
+            write->setTextData(password);
+            job = write;
+        }
+        // The job deletes itself once it has finished, also when its answer came too late.
+        QObject::connect(job, &QKeychain::Job::finished, relay, [relay](QKeychain::Job* finished) {
+            emit relay->answered(answerOf(finished));
+            relay->deleteLater();
+        });
+        job->setKey(key);
+        job->start();
+    });
+}
+
+StoredPassword passwordAfter(const SecretStoreAnswer& read)
+{
+    throwIfRefused(read);
     StoredPassword out;
-    out.place = stored.reached() ? PasswordPlace::SecretStore : PasswordPlace::OwnerOnlyFile;
-    if (stored.error == QKeychain::NoError) {
-        out.password = stored.text;
+    out.place = read.reached ? PasswordPlace::SecretStore : PasswordPlace::OwnerOnlyFile;
+    if (!read.password.isEmpty()) {
+        out.password = read.password;
         return out;
     }
     if (QFile::exists(kSmtpPasswordFile)) {
@@ -120,21 +176,42 @@ StoredPassword readSmtpPassword()
     return out;
 }
 
-PasswordPlace saveSmtpPassword(const QString& password)
+PasswordPlace keepPasswordAfter(const SecretStoreAnswer& kept, const QString& password)
 {
-    if (password.isEmpty()) {
-        const KeychainResult removed = runKeychainJob(new QKeychain::DeletePasswordJob(kKeychainService));
+    throwIfRefused(kept);
+    if (password.isEmpty() || kept.reached) {
         removePasswordFile();
-        return removed.reached() ? PasswordPlace::SecretStore : PasswordPlace::OwnerOnlyFile;
-    }
-    auto* job = new QKeychain::WritePasswordJob(kKeychainService);
-    job->setTextData(password);
-    if (runKeychainJob(job).reached()) {
-        removePasswordFile();
-        return PasswordPlace::SecretStore;
+        return kept.reached ? PasswordPlace::SecretStore : PasswordPlace::OwnerOnlyFile;
     }
     writePasswordFile(password);
     return PasswordPlace::OwnerOnlyFile;
+}
+
+namespace {
+
+// Asks the store and waits for its answer, the caller's events going on meanwhile.
+SecretStoreAnswer waitForSecretStore(SecretStoreQuestion question, const QString& password)
+{
+    QEventLoop loop;
+    std::optional<SecretStoreAnswer> answer;
+    askSecretStore(question, password, &loop, [&](const SecretStoreAnswer& a) {
+        answer = a;
+        loop.quit();
+    });
+    if (!answer) loop.exec(); // told at once where no session bus runs
+    return *answer;
+}
+
+} // namespace
+
+StoredPassword readSmtpPassword()
+{
+    return passwordAfter(waitForSecretStore(SecretStoreQuestion::Read, {}));
+}
+
+PasswordPlace saveSmtpPassword(const QString& password)
+{
+    return keepPasswordAfter(waitForSecretStore(SecretStoreQuestion::Keep, password), password);
 }
 
 SmtpLogin generalServerLogin()
@@ -143,3 +220,5 @@ SmtpLogin generalServerLogin()
     if (login.sendsLogin()) login.password = readSmtpPassword().password;
     return login;
 }
+
+#include "smtp_login.moc"

@@ -2,6 +2,7 @@
 
 #include "data/library/settings_files.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -19,11 +20,19 @@ void addLine(QByteArray& bytes, const QStringList& fields)
 {
     QStringList quoted;
     for (const QString& f : fields)
-        quoted << csvField(f);
+        quoted << csvField(spreadsheetCell(f));
     bytes += quoted.join(QLatin1Char(';')).toUtf8() + "\r\n";
 }
 
 } // namespace
+
+QString spreadsheetCell(const QString& cell)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    static const QRegularExpression number(QStringLiteral("^-?\\d+([.,]\\d+)?$"));
+    if (cell.isEmpty() || !formulaStarts.contains(cell.front()) || number.match(cell).hasMatch()) return cell;
+    return QLatin1Char('\'') + cell;
+}
 
 QByteArray csvBytes(const QStringList& header, const std::vector<QStringList>& rows)
 {
@@ -37,4 +46,16 @@ QByteArray csvBytes(const QStringList& header, const std::vector<QStringList>& r
 void writeCsv(const QString& path, const QStringList& header, const std::vector<QStringList>& rows)
 {
     writeWholeFile(path, csvBytes(header, rows));
+}
+
+QString pastableTable(const std::vector<QStringList>& rows)
+{
+    QString text;
+    for (const QStringList& row : rows) {
+        QStringList cells;
+        for (const QString& cell : row)
+            cells << spreadsheetCell(cell);
+        text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    return text;
 }

@@ -1,11 +1,14 @@
 #pragma once
 // Pupils from a class list as school information systems export it: a CSV file in UTF-8 (with or without a
 // byte order mark) or Windows-1250, its fields separated by ";" or ",", fields in double quotes where they
-// hold a separator, a quote or a line end. The first row names the columns: Příjmení, Jméno, Třída, Datum
-// narození, Bydliště, E-mail, in any order, case and diacritics ignored; other columns are not read.
+// hold a separator, a quote or a line end. The first row names the columns (classListColumnsText): Příjmení,
+// Jméno, and Třída or Datum narození, besides them Bydliště and E-mail, in any order, case and diacritics
+// ignored, each also under the other names class lists give it ("Datum nar."); other columns are not read.
 //
-// A row is a new pupil, the update of a pupil already recorded (the same surname, first name and birth
-// date), or skipped for a reason. An update sets the class, residence and e-mail that the row gives; an
+// A row is a new pupil, the update of a pupil already recorded, or skipped for a reason. A pupil is known by
+// his surname, first name and birth date; a row without a birth date (or a list without the column) by his
+// surname, first name and class, the class in any of its spellings ("5. A" is "5.A"). An update sets the
+// class, residence and e-mail that the row gives, and the birth date of a pupil recorded without one; an
 // empty field, or a column the file lacks, leaves the recorded value. Debts and loans are never touched.
 #include <QByteArray>
 #include <QDate>
@@ -23,24 +26,34 @@ struct ImportRow {
     // Decided by planImport.
     Action action = Action::Skip;
     QString reason;                          // why it is skipped, or what an update changes
-    int32_t idOsoby = 0;                     // the pupil an update changes
+    int32_t idOsoby = 0;                     // the pupil an update changes (or that the row repeats)
+    bool byClass = false;                    // known by name and class, the row having no birth date
     QString newTrida, newBydliste, newEmail; // what the pupil has after the import
+    QDate newBorn;                           // a birth date that an update records for a pupil who had none
 };
 
 struct ClassList {
-    QString encoding; // "UTF-8" or "Windows-1250"
-    QChar separator;  // ';' or ','
+    QString encoding;          // "UTF-8" or "Windows-1250"
+    QChar separator;           // ';' or ','
+    bool hasBirthDates = true; // false: the list has no birth date column, its pupils are known by their class
     std::vector<ImportRow> rows;
 };
 
-// Reads the file. Raises FileError when it cannot be read or is too big for a class list, and AppError
-// when the header lacks one of the columns Příjmení, Jméno and Datum narození.
+// Reads the file. Raises FileError when it cannot be read or is too big for a class list, and AppError when
+// it is no CSV text (a spreadsheet's own file, text in UTF-16: said how to save one) or the header lacks
+// the columns needed.
 ClassList readClassList(const QString& path);
 ClassList parseClassList(const QByteArray& bytes);
+
+// The columns of a class list as the window and the error tell them: which are needed, which not, and the
+// other names each is known by.
+QString classListColumnsText();
 
 // A birth date as class lists write it: "15.3.2014", "15. 3. 2014", "2014-03-15", or in the program's
 // short date format. Invalid when it is none of these, before 1900 or after today.
 QDate classListDate(const QString& text);
+// Why the text is no birth date, what is expected (a year of two digits said as such); empty when it is one.
+QString classListDateProblem(const QString& text);
 
 // Decides each row against the pupils recorded now.
 void planImport(ClassList& list);

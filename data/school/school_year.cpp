@@ -4,18 +4,11 @@
 #include "data/base/status_words.h"
 #include "data/db/query.h"
 #include "data/library/backups.h"
-
-#include <QRegularExpression>
+#include "data/school/class_names.h"
 #include <algorithm>
 #include <map>
 
 namespace {
-
-QRegularExpressionMatch classForm(const QString& trida)
-{
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,2})\\.(\\p{L})$"));
-    return form.match(trida.trimmed());
-}
 
 // Classes in the order of the school: by grade, then by letter; the others after them, by name.
 bool schoolOrder(const ClassRow& a, const ClassRow& b)
@@ -24,8 +17,8 @@ bool schoolOrder(const ClassRow& a, const ClassRow& b)
     const bool bAlone = b.promotion.kind == ClassPromotion::Kind::LeftAlone;
     if (aAlone != bAlone) return bAlone;
     if (!aAlone) {
-        const int aGrade = classForm(a.trida).captured(1).toInt();
-        const int bGrade = classForm(b.trida).captured(1).toInt();
+        const int aGrade = parseClassName(a.trida)->grade;
+        const int bGrade = parseClassName(b.trida)->grade;
         if (aGrade != bGrade) return aGrade < bGrade;
     }
     return QString::localeAwareCompare(a.trida.trimmed(), b.trida.trimmed()) < 0;
@@ -53,12 +46,11 @@ std::map<int32_t, QStringList> openLoanTitles()
 
 ClassPromotion promoteClass(const QString& trida, int lastGrade)
 {
-    const QRegularExpressionMatch m = classForm(trida);
-    if (!m.hasMatch()) return {};
-    const int grade = m.captured(1).toInt();
-    if (grade < 1 || grade > lastGrade) return {};
-    if (grade == lastGrade) return {ClassPromotion::Kind::Leaves, {}};
-    return {ClassPromotion::Kind::MovesUp, QStringLiteral("%1.%2").arg(grade + 1).arg(m.captured(2))};
+    std::optional<ClassName> name = parseClassName(trida);
+    if (!name || name->grade < 1 || name->grade > lastGrade) return {};
+    if (name->grade == lastGrade) return {ClassPromotion::Kind::Leaves, {}};
+    ++name->grade;
+    return {ClassPromotion::Kind::MovesUp, classText(*name)};
 }
 
 QString leaversClass(const QDate& day)

@@ -1,8 +1,9 @@
 #pragma once
-// The new school year. A class written as a number, a dot and a letter ("5.A") moves up one grade ("6.A");
-// the last grade leaves. A leaver without an open loan and without debt may be removed (his loans stay in
-// historie, as a removal keeps them); the others stay, in the class of this year's leavers, so that the
-// library can still ask them for what they owe. A class of any other form is left as it is.
+// The new school year. A class written as a grade and a letter ("5.A", "5. A", "5A", "V.A": see class_names.h)
+// moves up one grade in the school's own spelling ("6.A", "6. A", "6A", "VI.A"); the last grade leaves. A leaver
+// without an open loan and without debt may be removed (his loans stay in historie, as a removal keeps them); the
+// others stay, in the class of this year's leavers, so that the library can still ask them for what they owe. A class
+// of any other form is left as it is.
 #include <QDate>
 #include <QString>
 #include <QStringList>

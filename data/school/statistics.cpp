@@ -176,7 +176,8 @@ LibraryStatistics libraryStatistics(const Period& period, const QDate& today)
     // All of it from one state of the tables.
     const Transaction reading;
 
-    // The period's loans in one pass: by month, by medium, by pupil with the overdue ones.
+    // The period's loans in one pass: by month, by medium, by the class of the lend with the overdue ones (by
+    // pupil where the loan has no class recorded).
     struct PupilLoans {
         int64_t loans = 0;
         int64_t overdue = 0;
@@ -184,10 +185,11 @@ LibraryStatistics libraryStatistics(const Period& period, const QDate& today)
     };
     std::vector<int64_t> loans(months.size());
     std::vector<int64_t> lentMedia;
+    std::map<std::string, ClassLoans> byClass; // by the class as written, no class as empty
     std::unordered_map<int64_t, PupilLoans> pupils;
     PupilLoans unknown; // loans with no pupil's number
     const std::string dnes = isoDate(today).toStdString();
-    eachRawRow(QStringLiteral("SELECT Datum_Pujc, ID_Media, ID_Osoby, Ma_Vratit, Datum_Vrac FROM historie"
+    eachRawRow(QStringLiteral("SELECT Datum_Pujc, ID_Media, ID_Osoby, Ma_Vratit, Datum_Vrac, Trida_Pujc FROM historie"
                               " WHERE Datum_Pujc BETWEEN ? AND ?"),
                periodValues(period), [&](const RawRow& row) {
                    const int month = months.indexOf(row.text(0));
@@ -196,6 +198,12 @@ LibraryStatistics libraryStatistics(const Period& period, const QDate& today)
                    // Returned after the due date, or still out past it today.
                    const bool overdue =
                        !row.isNull(3) && (row.isNull(4) ? row.text(3) < dnes : row.text(4) > row.text(3));
+                   if (!row.isNull(5)) {
+                       ClassLoans& c = byClass[std::string(row.text(5))];
+                       ++c.loans;
+                       c.overdue += overdue;
+                       return;
+                   }
                    PupilLoans& pupil = row.isNull(2) ? unknown : pupils[row.integer(2)];
                    ++pupil.loans;
                    pupil.overdue += overdue;
@@ -213,8 +221,8 @@ LibraryStatistics libraryStatistics(const Period& period, const QDate& today)
 
     s.topTitles = topTitlesOf(std::move(lentMedia));
 
-    // The pupils' classes now; the loans of pupils no longer in the library go together.
-    std::map<std::string, ClassLoans> byClass; // by the class as stored, no class as empty
+    // A loan without its class counts under the pupil's class now; those of pupils no longer in the library go
+    // together.
     if (!pupils.empty())
         eachRawRow(QStringLiteral("SELECT ID_Osoby, Trida FROM zakaznici"), {}, [&](const RawRow& row) {
             const auto pupil = pupils.find(row.integer(0));

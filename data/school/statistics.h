@@ -26,8 +26,8 @@ struct TitleLoans {
 };
 
 struct ClassLoans {
-    QString trida;        // the pupils' class now, not when they borrowed
-    bool removed = false; // pupils no longer in the library (their history stays)
+    QString trida;        // the class a loan was made in (a loan recorded without it: the pupil's class now)
+    bool removed = false; // loans without a class of pupils no longer in the library (their history stays)
     int64_t loans = 0;
     int64_t overdue = 0; // returned after the due date, or still out past it today
 };

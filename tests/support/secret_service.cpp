@@ -1,5 +1,9 @@
 #include "support/secret_service.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QThread>
@@ -32,7 +36,7 @@ bool nameOwned(const QString& name)
 
 } // namespace
 
-SecretService::SecretService()
+SecretService::SecretService(Store store)
 {
     if (!home_.isValid()) {
         error_ = QStringLiteral("no temporary HOME");
@@ -65,6 +69,10 @@ SecretService::SecretService()
         return;
     }
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus_.readLine().trimmed());
+    if (store == Store::None) {
+        running_ = true;
+        return;
+    }
 
     // The login keyring is made and unlocked with the password given on standard input, as a desktop login does.
     keyring_.setProcessChannelMode(QProcess::MergedChannels);
@@ -111,4 +119,47 @@ QString SecretService::lookup(const QString& service, const QString& key) const
                {QStringLiteral("lookup"), QStringLiteral("server"), service, QStringLiteral("user"), key});
     if (!tool.waitForFinished(10000)) return QStringLiteral("secret-tool did not answer");
     return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+class SilentSecretService::Object : public QDBusVirtualObject {
+  public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override
+    {
+        ++calls;
+        return true; // taken, and never replied to
+    }
+    int calls = 0;
+};
+
+namespace {
+const QString kSilentConnection = QStringLiteral("silent secret store");
+}
+
+SilentSecretService::SilentSecretService() : object_(std::make_unique<Object>())
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, kSilentConnection);
+    if (!bus.isConnected()) {
+        error_ = QStringLiteral("no session bus: ") + bus.lastError().message();
+        return;
+    }
+    if (!bus.registerVirtualObject(QStringLiteral("/"), object_.get(), QDBusConnection::SubPath)) {
+        error_ = QStringLiteral("cannot register the object: ") + bus.lastError().message();
+        return;
+    }
+    if (!bus.registerService(QStringLiteral("org.freedesktop.secrets"))) {
+        error_ = QStringLiteral("cannot own org.freedesktop.secrets: ") + bus.lastError().message();
+        return;
+    }
+    running_ = true;
+}
+
+SilentSecretService::~SilentSecretService()
+{
+    QDBusConnection::disconnectFromBus(kSilentConnection);
+}
+
+int SilentSecretService::calls() const
+{
+    return object_->calls;
 }

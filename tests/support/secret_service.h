@@ -5,10 +5,15 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 
 class SecretService {
   public:
-    SecretService();
+    enum class Store {
+        GnomeKeyring, // gnome-keyring's Secret Service on the bus
+        None,         // the bus alone: the test puts a service of its own on it (SilentSecretService)
+    };
+    explicit SecretService(Store store = Store::GnomeKeyring);
     ~SecretService();
     bool running() const { return running_; }
     QString error() const { return error_; }
@@ -21,6 +26,25 @@ class SecretService {
     QTemporaryDir home_;
     QProcess bus_;
     QProcess keyring_;
+    bool running_ = false;
+    QString error_;
+};
+
+// A secret store that never answers, as one that waits for its user to create a keyring: it owns the Secret
+// Service's name on the session bus (the private one of SecretService(Store::None)), takes every call and
+// replies to none. Made after the test's QApplication; it serves the calls while the test's events run.
+class SilentSecretService {
+  public:
+    SilentSecretService();
+    ~SilentSecretService();
+    bool running() const { return running_; }
+    QString error() const { return error_; }
+    // The calls it has taken so far.
+    int calls() const;
+
+  private:
+    class Object;
+    std::unique_ptr<Object> object_;
     bool running_ = false;
     QString error_;
 };

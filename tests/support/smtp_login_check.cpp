@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 #include <sys/stat.h>
 
@@ -41,6 +42,22 @@ QStringList filesHoldingThePassword(const QStringList& folders)
 
 } // namespace
 
+void waitForTheSecretStore(TFNastaveni* w)
+{
+    if (!w->askingSecretStore()) return;
+    QSignalSpy answered(w, &TFNastaveni::secretStoreAnswered);
+    QVERIFY(answered.wait(kSecretStoreWaitMs + 10000));
+    QVERIFY(!w->askingSecretStore());
+}
+
+QString passwordPlaceLine(PasswordPlace place)
+{
+    return place == PasswordPlace::SecretStore
+               ? QStringLiteral("Heslo se ukládá do úložiště hesel systému.")
+               : QStringLiteral("Úložiště hesel systému neběží: heslo se ukládá do souboru HesloSmtp.cfg v adresáři "
+                                "knihovny, který smí číst jen jeho vlastník.");
+}
+
 void checkSavedLoginAndWhereThePasswordIs(MessageBoxes& boxes, PasswordPlace place, const QStringList& otherFolders,
                                           const std::function<void(const QString& password)>& saved)
 {
@@ -64,11 +81,13 @@ void checkSavedLoginAndWhereThePasswordIs(MessageBoxes& boxes, PasswordPlace pla
     startDesk(desk);
     const bool fileLine = place == PasswordPlace::OwnerOnlyFile;
     QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
-        QCOMPARE(control<QLabel>(w, "lblHeslo")->isVisibleTo(w), fileLine);
+        waitForTheSecretStore(w);
+        QCOMPARE(control<QLabel>(w, "lblHeslo")->text(), passwordPlaceLine(place));
         control<QLineEdit>(w, "edUzivatel")->setText(kUser);
         control<QLineEdit>(w, "edHeslo")->setText(kPassword);
         QCOMPARE(control<QComboBox>(w, "cbZabezpeceni")->currentText(), QStringLiteral("STARTTLS"));
         control<QPushButton>(w, "Button2")->click();
+        waitForTheSecretStore(w);
         QVERIFY(!w->isVisible());
     }));
     if (QTest::currentTestFailed()) return;
@@ -80,10 +99,11 @@ void checkSavedLoginAndWhereThePasswordIs(MessageBoxes& boxes, PasswordPlace pla
 
     // The window opens again on the saved login, the password masked.
     QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
+        waitForTheSecretStore(w);
         QCOMPARE(control<QLineEdit>(w, "edUzivatel")->text(), kUser);
         QCOMPARE(control<QLineEdit>(w, "edHeslo")->text(), kPassword);
         QCOMPARE(control<QLineEdit>(w, "edHeslo")->echoMode(), QLineEdit::Password);
-        QCOMPARE(control<QLabel>(w, "lblHeslo")->isVisibleTo(w), fileLine);
+        QCOMPARE(control<QLabel>(w, "lblHeslo")->text(), passwordPlaceLine(place));
     }));
     if (QTest::currentTestFailed()) return;
 

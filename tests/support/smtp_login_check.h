@@ -7,6 +7,13 @@
 #include <QStringList>
 #include <functional>
 
+class TFNastaveni;
+
+// Waits while the settings window asks the secret store (the window's own bound ends the wait).
+void waitForTheSecretStore(TFNastaveni* w);
+// The line of the settings window that says where the password is kept.
+QString passwordPlaceLine(PasswordPlace place);
+
 // Saves a login in the settings window of a new library and sends the day's two reminders: one through the general
 // server, which requires that login inside STARTTLS, one through a pupil's own server, which offers AUTH in the
 // clear. Checks that both arrive, that only the general server was sent a login, that the settings window shows the
