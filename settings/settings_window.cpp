@@ -123,6 +123,7 @@ void TFNastaveni::fillSmtpLogin()
     ui->cbZabezpeceni->setCurrentIndex(static_cast<int>(login.security));
     ui->lblHeslo->setVisible(stored.place == PasswordPlace::OwnerOnlyFile);
     cbZabezpeceniChange();
+    if (!stored.notice.isEmpty()) msg::information(stored.notice);
 }
 
 SmtpLogin TFNastaveni::typedSmtpLogin() const

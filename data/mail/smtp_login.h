@@ -24,16 +24,18 @@ enum class PasswordPlace {
 struct StoredPassword {
     QString password; // empty when none is kept
     PasswordPlace place = PasswordPlace::SecretStore;
+    QString notice; // to be shown: the file was readable by others and has been made owner-only again
 };
 
 // The password of this library's login: from the secret store, else from the owner-only file (one kept there
-// before a secret store ran is still found). Raises AppError when the secret store refuses access, FileError when
-// the file cannot be read.
+// before a secret store ran is still found). A file that others could read is made owner-only again, and said. Raises
+// AppError when the secret store refuses access, FileError when the file cannot be read.
 StoredPassword readSmtpPassword();
 // Keeps the password in the secret store and removes the file, or, where no secret store runs, in the owner-only
 // file; an empty password is removed from both. Raises AppError or FileError as readSmtpPassword does, nothing kept
 // then.
 PasswordPlace saveSmtpPassword(const QString& password);
 
-// The login of the settings, its password read only when the login is sent.
-SmtpLogin generalServerLogin();
+// The login of the settings, its password read only when the login is sent; `notice` gets what readSmtpPassword
+// had to say.
+SmtpLogin generalServerLogin(QString* notice = nullptr);
