@@ -28,6 +28,21 @@ QString classShown(const QString& trida)
     return trida.isEmpty() ? QStringLiteral("(bez třídy)") : trida;
 }
 
+// The turn of the current school year, when it has been done.
+std::optional<SchoolYearTurn> turnOfThisSchoolYear()
+{
+    std::optional<SchoolYearTurn> turn = lastSchoolYearTurn();
+    if (turn && turn->schoolYear != schoolYearOfTurn(today())) turn.reset();
+    return turn;
+}
+
+// "dne 30.06.2026 (14:05)".
+QString turnMadeText(const SchoolYearTurn& turn)
+{
+    return QStringLiteral("dne %1 (%2)")
+        .arg(formatDate(turn.made.date()), turn.made.time().toString(QStringLiteral("HH:mm")));
+}
+
 } // namespace
 
 TFSprava::TFSprava(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFSprava>())
@@ -79,19 +94,24 @@ void TFSprava::NactiZalohy()
 {
     const QString folder = backupFolder();
     ui->edSlozka->setText(QDir::toNativeSeparators(folder));
+    const BusyCursor busy; // each backup is checked once, the first time it is listed
     backups_ = listBackups(folder);
     std::vector<QStringList> rows;
+    std::vector<bool> faulty;
     for (const BackupFile& b : backups_) {
-        QStringList row = {backupMadeText(b), backupReason(b.kind)};
-        try {
-            const BackupCounts counts = backupCounts(b.path);
-            row << QString::number(counts.pupils) << QString::number(counts.media) << QString::number(counts.openLoans);
-        } catch (const DbError&) {
-            row << QStringLiteral("nečitelná") << QString() << QString();
-        }
+        QString reason = backupReason(b.kind);
+        if (b.ofUnknownLibrary) reason += QStringLiteral(" (starší záloha bez označení knihovny)");
+        QStringList row = {backupMadeText(b), reason};
+        const BackupContent content = examineBackup(b.path);
+        if (content.counts)
+            row << QString::number(content.counts->pupils) << QString::number(content.counts->media)
+                << QString::number(content.counts->openLoans);
+        else
+            row << content.shortProblem << QString() << QString();
         rows.push_back(row << QFileInfo(b.path).fileName());
+        faulty.push_back(!content.counts);
     }
-    fillTable(ui->tblZalohy, rows, {2, 3, 4});
+    fillTable(ui->tblZalohy, rows, {2, 3, 4}, faulty);
     tblZalohySelectionChanged();
 }
 
@@ -140,17 +160,38 @@ void TFSprava::btnObnovitClick()
     const int row = ui->tblZalohy->currentRow();
     if (row < 0 || row >= static_cast<int>(backups_.size())) return;
     const BackupFile chosen = backups_[row];
-    const BackupCounts counts = backupCounts(chosen.path);
-    if (!msg::confirm(QStringLiteral("Obnovit knihovnu ze zálohy z %1 (%2)?\n\nV záloze je žáků: %3, médií: %4, "
-                                     "vypůjčeno: %5.\n\nSoučasná databáze se nejprve zazálohuje, potom ji nahradí "
-                                     "obsah zálohy. Co se změnilo po vytvoření zálohy, bude třeba zadat znovu.")
-                          .arg(backupMadeText(chosen), backupReason(chosen.kind), QString::number(counts.pupils),
-                               QString::number(counts.media), QString::number(counts.openLoans))))
+    const BackupContent content = examineBackup(chosen.path);
+    if (!content.counts) {
+        msg::error(QStringLiteral("Ze zálohy z %1 (soubor \"%2\") nelze obnovit: záloha %3.")
+                       .arg(backupMadeText(chosen), QFileInfo(chosen.path).fileName(), content.problem));
         return;
-    restored_ = true; // even a failed attempt has the desk read the database anew
+    }
+    QString question =
+        QStringLiteral("Obnovit knihovnu ze zálohy z %1 (%2)?\n\nV záloze je žáků: %3, médií: %4, "
+                       "vypůjčeno: %5.")
+            .arg(backupMadeText(chosen), backupReason(chosen.kind), QString::number(content.counts->pupils),
+                 QString::number(content.counts->media), QString::number(content.counts->openLoans));
+    if (chosen.ofUnknownLibrary)
+        question += QStringLiteral("\n\nZálohu vytvořila starší verze programu a nenese označení knihovny: ve "
+                                   "sdílené složce může patřit jiné knihovně.");
+    question += QStringLiteral("\n\nSoučasná databáze se nejprve zazálohuje (záloha před obnovou), potom ji nahradí "
+                               "obsah zálohy. Co se změnilo po vytvoření zálohy, bude třeba zadat znovu.");
+    const std::vector<BackupFile> removed = backupsRemovedByNext(BackupKind::BeforeRestore);
+    if (removed.empty()) {
+        question += QStringLiteral("\n\nŽádná jiná záloha se přitom neodstraní.");
+    } else {
+        QStringList names;
+        for (const BackupFile& b : removed)
+            names << QStringLiteral("%1 (%2), soubor \"%3\"")
+                         .arg(backupMadeText(b), backupReason(b.kind), QFileInfo(b.path).fileName());
+        question += QStringLiteral("\n\nPodle pravidel ponechávání záloh se přitom odstraní:\n") +
+                    names.join(QLatin1Char('\n'));
+    }
+    if (!msg::confirm(question)) return;
+    restoredFrom_ = chosen; // even a failed attempt has the desk read the database anew
     {
         const BusyCursor busy;
-        restoreBackup(chosen.path);
+        restoreBackup(chosen);
     }
     msg::information(QStringLiteral("Knihovna je obnovena ze zálohy z %1.").arg(backupMadeText(chosen)));
     accept();
@@ -162,6 +203,13 @@ void TFSprava::NactiNovyRok()
 {
     const SchoolYearPlan plan = planSchoolYear(ui->spRocnik->value());
     const QString leavers = leaversClass(today());
+    // Once this school year's turn is done, the window says so instead of planning another.
+    const std::optional<SchoolYearTurn> turn = turnOfThisSchoolYear();
+    ui->lblProvedeno->setVisible(turn.has_value());
+    if (turn)
+        ui->lblProvedeno->setText(
+            QStringLiteral("Nový školní rok %1 byl proveden %2. Další posun ročníků je na řadě až pro školní rok %3.")
+                .arg(schoolYearText(turn->schoolYear), turnMadeText(*turn), schoolYearText(turn->schoolYear + 1)));
     std::vector<QStringList> classes;
     bool changes = false;
     for (const ClassRow& c : plan.classes) {
@@ -169,13 +217,13 @@ void TFSprava::NactiNovyRok()
         if (c.promotion.kind == ClassPromotion::Kind::MovesUp) next = c.promotion.next;
         if (c.promotion.kind == ClassPromotion::Kind::Leaves) next = QStringLiteral("odchází");
         changes = changes || c.promotion.kind != ClassPromotion::Kind::LeftAlone;
-        classes.push_back({classShown(c.trida), QString::number(c.pupils), next});
+        classes.push_back({classShown(c.trida), QString::number(c.pupils), turn ? QString() : next});
     }
     fillTable(ui->tblTridy, classes, {1});
 
     std::vector<QStringList> rows;
     std::vector<bool> removed;
-    for (const Leaver& l : plan.leavers) {
+    for (const Leaver& l : turn ? std::vector<Leaver>() : plan.leavers) {
         const bool goes = l.removable() && ui->cbVyradit->isChecked();
         rows.push_back({l.prijmeni, l.jmeno, classShown(l.trida), QString::number(l.dluhy),
                         goes ? QStringLiteral("vyřadí se") : leavers, l.openLoans.join(QStringLiteral(", "))});
@@ -195,6 +243,20 @@ void TFSprava::spRocnikChange()
 
 void TFSprava::btnNovyRokClick()
 {
+    if (const std::optional<SchoolYearTurn> turn = turnOfThisSchoolYear()) {
+        const QString backup = turn->backup.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral(" Před ním se databáze zazálohovala do souboru \"%1\" (karta "
+                                                    "\"Zálohy\").")
+                                         .arg(QDir::toNativeSeparators(turn->backup));
+        if (!msg::confirm(QStringLiteral("Nový školní rok %1 už byl proveden %2.%3\n\nDalší provedení by všechny žáky "
+                                         "posunulo o další ročník a odchodem by vyřadilo ty, kdo do posledního "
+                                         "ročníku teprve postoupili.\n\nOpravdu ho provést v tomto školním roce "
+                                         "podruhé?")
+                              .arg(schoolYearText(turn->schoolYear), turnMadeText(*turn), backup),
+                          msg::Default::Cancel))
+            return;
+    }
     const int lastGrade = ui->spRocnik->value();
     const bool remove = ui->cbVyradit->isChecked();
     const SchoolYearResult planned = schoolYearCounts(planSchoolYear(lastGrade), remove);

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Ui {
@@ -21,8 +22,9 @@ class TFSprava : public QDialog {
     ~TFSprava() override;
 
     Ui::TFSprava* form() const { return ui.get(); }
-    // The database was replaced by a backup; the window closes after that.
-    bool restored() const { return restored_; }
+    // The database was replaced by this backup (or an attempt was made); the window closes after that.
+    bool restored() const { return restoredFrom_.has_value(); }
+    const std::optional<BackupFile>& restoredFrom() const { return restoredFrom_; }
     // Customers were added, changed or removed (a new school year, an import).
     bool customersChanged() const { return customersChanged_; }
 
@@ -58,7 +60,7 @@ class TFSprava : public QDialog {
     std::vector<BackupFile> backups_;
     QString classListPath_;
     ClassList classList_;
-    bool restored_ = false;
+    std::optional<BackupFile> restoredFrom_;
     bool customersChanged_ = false;
     Activation activation_{this, [this] { FormActivate(); }};
 };

@@ -38,7 +38,7 @@ bool checkDatabaseAtStart(const QString& databasePath, const std::optional<Datab
     const DatabaseCheck check = missing ? DatabaseCheck{} : verdict ? *verdict : checkWithNote(databasePath);
     if (check.intact && !missing) return true;
     const QString folder = backupFolder();
-    const std::optional<BackupFile> backup = newestIntactBackup(folder);
+    const std::optional<BackupFile> backup = newestIntactBackup(folder, libraryOfDatabaseFile(databasePath, folder));
     const QString file = QDir::toNativeSeparators(QFileInfo(databasePath).absoluteFilePath());
     if (missing && !backup) return true; // a new library
     const QString what = missing

@@ -1,7 +1,8 @@
-// Overdue marking and debt accrual at the desk's start: loans due today or earlier become "Nevráceno" and
-// each overdue day not yet charged raises the customer's debt by the daily increment.
+// Overdue marking and debt accrual at the desk's start, and again after a restore: loans due today or earlier
+// become "Nevráceno" and each overdue day not yet charged raises the customer's debt by the daily increment.
 #include "data/base/dates.h"
 #include "data/base/status_words.h"
+#include "data/db/query.h"
 #include "data/lending/accrual.h"
 #include "data/lending/circulation.h"
 #include "desk/main_window.h"
@@ -49,4 +50,21 @@ void TFHlavni::AktualizujDluhy()
         writeDebt(qrUpravy, d.idOsoby, d.debt);
     recordChargedThrough(qrUpravy, plan.chargedThrough);
     transaction.commit();
+}
+
+void TFHlavni::chargeAfterRestore(const QDate& backupDay)
+{
+    // A backup that kept no day charged through was charged through the day it was made.
+    if (!readChargedThrough(qrUpravy).isValid()) {
+        Transaction transaction;
+        recordChargedThrough(qrUpravy, backupDay);
+        transaction.commit();
+    }
+    try {
+        AktualizujDluhy();
+    } catch (...) {
+        refreshLists(); // the desk shows the restored library whatever the pass found
+        throw;
+    }
+    refreshLists();
 }

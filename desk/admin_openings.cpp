@@ -16,7 +16,10 @@ void TFHlavni::btnSpravaClick()
 {
     TFSprava window(this);
     showModal(window);
-    if (window.restored() || window.customersChanged()) refreshLists();
+    if (const std::optional<BackupFile>& backup = window.restoredFrom())
+        chargeAfterRestore(backup->made.date());
+    else if (window.customersChanged())
+        refreshLists();
 }
 
 void TFHlavni::backupAtClose()

@@ -68,6 +68,9 @@ class TFHlavni : public QWidget {
     void NactiNastaveni();
     // Marks the overdue loans and charges the days not yet charged; run once, at the first activation.
     void AktualizujDluhy();
+    // After a restore: the restored library is charged as at a start, from the day its backup had charged
+    // through (the backup's day when it kept none), and the desk shows it anew.
+    void chargeAfterRestore(const QDate& backupDay);
     void aktivujQrUpravy();
 
     // The debt box's "&Uhradit".

@@ -157,14 +157,20 @@ void TFHlavni::reminderPass()
         }
         return;
     }
-    sendReminders(due, day, settings.EmailOdesilatele, generalServerLogin(), this);
+    QString notice;
+    const SmtpLogin login = generalServerLogin(&notice);
+    if (!notice.isEmpty()) msg::information(notice);
+    sendReminders(due, day, settings.EmailOdesilatele, login, this);
 }
 
 void TFHlavni::Odesilani(const QString& adresa, const QString& predmet, const QString& telo)
 {
     try {
         MailSender sender;
-        sender.send(settings.SmtpServer, {settings.EmailOdesilatele, adresa, predmet, telo}, generalServerLogin());
+        QString notice;
+        const SmtpLogin login = generalServerLogin(&notice);
+        if (!notice.isEmpty()) msg::information(notice);
+        sender.send(settings.SmtpServer, {settings.EmailOdesilatele, adresa, predmet, telo}, login);
     } catch (const AppError&) { // the message, or the login that could not be read
         msg::error(QStringLiteral("Odeslání selhalo"));
         return;

@@ -3,6 +3,7 @@
 #include "data/base/errors.h"
 #include "data/base/status_words.h"
 #include "data/db/searches.h"
+#include "data/mail/mail.h"
 #include "records/records_window.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
@@ -80,10 +81,26 @@ std::optional<QDate> TFParametry::checkedBirthDate()
     }
 }
 
+std::optional<QString> TFParametry::checkedEmail()
+{
+    const QString email = ui->edEmail->text().trimmed();
+    if (email.isEmpty()) return email;
+    if (const QString problem = emailAddressProblem(email); !problem.isEmpty()) {
+        ui->edEmail->setFocus();
+        msg::error(QStringLiteral("E-mail \"%1\" není platná adresa: %2. Zadejte jednu adresu, například "
+                                  "jan.novak@skola.cz.")
+                       .arg(email, problem));
+        return std::nullopt;
+    }
+    return email;
+}
+
 void TFParametry::Button1Click()
 {
     const std::optional<QDate> born = checkedBirthDate();
     if (!born) return;
+    const std::optional<QString> email = checkedEmail();
+    if (!email) return;
     if (!msg::confirm(QStringLiteral("Opravdu chcete provedené změny u zákazníka ") + quotedName(Query1) +
                       QStringLiteral(" uložit?")))
         return;
@@ -96,7 +113,7 @@ void TFParametry::Button1Click()
     q.setText(QStringLiteral("ParPrijmeni"), ui->edPrijmeni->text());
     q.setText(QStringLiteral("ParJmeno"), ui->edJmeno->text());
     q.setText(QStringLiteral("ParBydliste"), ui->edBydliste->text());
-    q.setText(QStringLiteral("ParEmail"), ui->edEmail->text());
+    q.setText(QStringLiteral("ParEmail"), *email);
     q.setText(QStringLiteral("ParTrida"), ui->edTrida->text());
     q.setDate(QStringLiteral("ParDatumNaroz"), *born);
     q.setInt(QStringLiteral("ParIdOsoby"), Query1.integer(QStringLiteral("ID_Osoby")));
@@ -146,6 +163,8 @@ void TFParametry::Button7Click()
 {
     const std::optional<QDate> born = checkedBirthDate();
     if (!born) return;
+    const std::optional<QString> email = checkedEmail();
+    if (!email) return;
     if (!msg::confirm(QStringLiteral("Opravdu chcete vložit tohoto zákazníka do databáze?"))) return;
     Query& q = qrUpravy;
     q.close();
@@ -157,7 +176,7 @@ void TFParametry::Button7Click()
     q.setText(QStringLiteral("ParJmeno"), ui->edJmeno->text());
     q.setText(QStringLiteral("ParBydliste"), ui->edBydliste->text());
     q.setDate(QStringLiteral("ParDatumNaroz"), *born);
-    q.setText(QStringLiteral("ParEmail"), ui->edEmail->text());
+    q.setText(QStringLiteral("ParEmail"), *email);
     q.exec();
     reloadCustomers({kAllCustomerColumns, QStringLiteral("FROM zakaznici")});
 }

@@ -60,6 +60,8 @@ class TFParametry : public QDialog {
     void fillMediaEdits();
     // The birth date of the edits in the short date format, or nothing after the format error (focus in it).
     std::optional<QDate> checkedBirthDate();
+    // The e-mail as typed, when it is empty or one well-formed address; otherwise says what is wrong.
+    std::optional<QString> checkedEmail();
     // The price of the edits as it is stored, or nothing after the format or range error (focus in the price).
     std::optional<QString> checkedPrice();
     // Binds the medium's edits and the checked price to the parameters of an insert or update.

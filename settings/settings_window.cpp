@@ -122,6 +122,7 @@ void TFNastaveni::showPassword(const SecretStoreAnswer& read)
     savedPassword_ = stored.password;
     ui->edHeslo->setText(stored.password);
     showPasswordPlace(stored.place, read.answered);
+    if (!stored.notice.isEmpty()) msg::information(stored.notice);
 }
 
 void TFNastaveni::askSecretStoreAbout(SecretStoreQuestion question, const QString& password,

@@ -1,6 +1,7 @@
 // The administration window "Správa knihovny", opened from the desk: backups and the restore, the new
 // school year and the import of pupils, each followed by the desk showing the database as it is.
 #include "admin/admin_window.h"
+#include "data/base/dates.h"
 #include "data/library/admin_settings.h"
 #include "data/library/settings_files.h"
 #include "support/gui_test.h"
@@ -55,15 +56,22 @@ class TestAdminWindow : public GuiTest {
 
         QString title;
         QStringList pages;
-        whenModal([&](QWidget* modal) {
-            title = modal->windowTitle();
-            if (auto* tabs = modal->findChild<QTabWidget*>("Stranky"))
-                for (int i = 0; i < tabs->count(); ++i)
-                    pages << tabs->tabText(i);
-            modal->close();
-        });
-        QTest::keyClick(&desk, Qt::Key_S, Qt::AltModifier);
-        QTRY_COMPARE(title, QString("Správa knihovny"));
+        {
+            const ModalWatch watch([&](QWidget* modal) {
+                title = modal->windowTitle();
+                if (auto* tabs = modal->findChild<QTabWidget*>("Stranky"))
+                    for (int i = 0; i < tabs->count(); ++i)
+                        pages << tabs->tabText(i);
+                modal->close();
+            });
+            // The key clicks the button as a click of the mouse would, a moment later; the loop ends once that
+            // click has opened and closed the window.
+            QEventLoop clicked;
+            connect(button, &QPushButton::clicked, &clicked, &QEventLoop::quit, Qt::QueuedConnection);
+            QTest::keyClick(&desk, Qt::Key_S, Qt::AltModifier);
+            clicked.exec();
+        }
+        QCOMPARE(title, QString("Správa knihovny"));
         QCOMPARE(pages, QStringList({"Zá&lohy", "Nový školní &rok", "Import žá&ků"}));
         QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
@@ -85,7 +93,9 @@ class TestAdminWindow : public GuiTest {
             const QStringList row = rowOf(table, 0);
             QVERIFY2(row[0].startsWith("16.12.2026 "), qPrintable(row[0]));
             QCOMPARE(row.mid(1, 4), QStringList({"ručně", "1", "0", "0"}));
-            QVERIFY2(row[5].startsWith("lendora-2026-12-16-") && row[5].endsWith("-rucni.sqlite"), qPrintable(row[5]));
+            const QString library = LibraryFixture::scalar("SELECT Identita FROM knihovna").toString();
+            QVERIFY2(row[5].startsWith("lendora-" + library + "-2026-12-16-") && row[5].endsWith("-rucni.sqlite"),
+                     qPrintable(row[5]));
             QVERIFY(!control<QPushButton>(w, "btnObnovit")->isEnabled());
         }));
 
@@ -154,14 +164,90 @@ class TestAdminWindow : public GuiTest {
                          "Postoupí o ročník: 1\nOdchází: 2 (vyřadí se: 1, do třídy \"Absolventi 2026\" přejde: 1)"),
                      qPrintable(shown[0].text));
             QVERIFY2(shown[1].text.contains("Postoupilo o ročník: 1\nVyřazeno: 1"), qPrintable(shown[1].text));
-            // The preview now shows the next year's.
-            QCOMPARE(rowOf(classes, 0), QStringList({"9.A", "1", "odchází"}));
-            QCOMPARE(rowOf(classes, 1), QStringList({"Absolventi 2026", "1", "beze změny"}));
+            // The window says that the year is done, and plans no next promotion.
+            QVERIFY(control<QLabel>(w, "lblProvedeno")->isVisibleTo(w));
+            QCOMPARE(rowOf(classes, 0), QStringList({"9.A", "1", ""}));
+            QCOMPARE(rowOf(classes, 1), QStringList({"Absolventi 2026", "1", ""}));
+            QCOMPARE(leavers->rowCount(), 0);
         }));
         QCOMPARE(desk.Query1.recordCount(), 2);
         QVERIFY(desk.Query1.locate("Prijmeni", "Adámek"));
         QCOMPARE(desk.Query1.text("Trida"), QString("9.A"));
         QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
+    }
+
+    // Turned on 30.06 and tried again on 01.09 by a colleague: the same school year. The second run is refused
+    // with when it was done and the backup from before it, unless the librarian says twice that he means it.
+    void newSchoolYearOnlyOnceASchoolYear()
+    {
+        MessageBoxes boxes;
+        Library lib;
+        setToday(QDate(2026, 6, 30));
+        lib.f.writeLastRun(QDate(2026, 6, 30));
+        const int eighth = lib.f.addCustomer("8.A", "Adámek", "Petr", 5); // owes: stays when he leaves
+        const int ninth = lib.f.addCustomer("9.A", "Cibulka", "Jan");
+        const auto classOf = [](int id) {
+            return LibraryFixture::scalar("SELECT Trida FROM zakaznici WHERE ID_Osoby = ?", {id}).toString();
+        };
+        TFHlavni desk;
+        startDesk(desk);
+        auto* admin = control<QPushButton>(&desk, "btnSprava");
+        QVERIFY(inWindow<TFSprava>(admin, [&](TFSprava* w) {
+            QVERIFY(!control<QLabel>(w, "lblProvedeno")->isVisibleTo(w));
+            boxes.answer(true);
+            boxes.answer(true);
+            control<QPushButton>(w, "btnNovyRok")->click();
+            QCOMPARE(boxes.take().size(), 2);
+            const QString done = control<QLabel>(w, "lblProvedeno")->text();
+            QVERIFY2(done.startsWith("Nový školní rok 2026/2027 byl proveden dne 30.06.2026 (") &&
+                         done.endsWith("). Další posun ročníků je na řadě až pro školní rok 2027/2028."),
+                     qPrintable(done));
+        }));
+        QCOMPARE(classOf(eighth), QString("9.A"));
+        QVERIFY(!LibraryFixture::scalar("SELECT count(*) FROM zakaznici WHERE ID_Osoby = ?", {ninth}).toBool());
+        const QString backup =
+            QDir::toNativeSeparators(LibraryFixture::scalar("SELECT Skolni_Rok_Zaloha FROM knihovna").toString());
+        QVERIFY2(backup.endsWith("-pred-novym-rokem.sqlite") && QFileInfo::exists(backup), qPrintable(backup));
+
+        setToday(QDate(2026, 9, 1));
+        QVERIFY(inWindow<TFSprava>(admin, [&](TFSprava* w) {
+            control<QTabWidget>(w, "Stranky")->setCurrentWidget(control<QWidget>(w, "tabRok"));
+            QVERIFY(control<QLabel>(w, "lblProvedeno")->isVisibleTo(w));
+            QCOMPARE(control<QTableWidget>(w, "tblOdchazejici")->rowCount(), 0); // no plan for 9.A
+            auto* turn = control<QPushButton>(w, "btnNovyRok");
+            // Refused at the first question, then at the second: nothing changes either way.
+            for (const QList<bool>& answers : {QList<bool>{false}, QList<bool>{true, false}}) {
+                for (bool a : answers)
+                    boxes.answer(a);
+                turn->click();
+                const auto shown = boxes.take();
+                QCOMPARE(shown.size(), answers.size());
+                QCOMPARE(shown[0].kind, msg::Kind::Confirmation);
+                QVERIFY2(shown[0].text.startsWith("Nový školní rok 2026/2027 už byl proveden dne 30.06.2026 ("),
+                         qPrintable(shown[0].text));
+                QVERIFY2(
+                    shown[0].text.contains(QString("Před ním se databáze zazálohovala do souboru \"%1\"").arg(backup)),
+                    qPrintable(shown[0].text));
+                QVERIFY2(shown[0].text.endsWith("Opravdu ho provést v tomto školním roce podruhé?"),
+                         qPrintable(shown[0].text));
+                if (answers.size() == 2) QVERIFY(shown[1].text.startsWith("Provést nový školní rok?"));
+                QCOMPARE(classOf(eighth), QString("9.A"));
+            }
+            // Said twice, it is done.
+            for (int i = 0; i < 3; ++i)
+                boxes.answer(true);
+            turn->click();
+            QCOMPARE(boxes.take().size(), 3);
+        }));
+        QCOMPARE(classOf(eighth), QString("Absolventi 2026"));
+
+        // The next school year plans the promotion again.
+        setToday(QDate(2027, 6, 29));
+        QVERIFY(inWindow<TFSprava>(admin, [&](TFSprava* w) {
+            QVERIFY(!control<QLabel>(w, "lblProvedeno")->isVisibleTo(w));
+            QCOMPARE(rowOf(control<QTableWidget>(w, "tblTridy"), 0).last(), QString("beze změny"));
+        }));
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
     }
 
     void importFromAClassList()

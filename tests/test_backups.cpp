@@ -1,9 +1,11 @@
 // Backups: kept and pruned by their dates, the restore, the check of a damaged database at start, and the
 // backup made at every close of the desk.
 #include "admin/startup_check.h"
+#include "data/base/dates.h"
 #include "data/base/errors.h"
 #include "data/db/database.h"
 #include "data/db/query.h"
+#include "data/db/schema.h"
 #include "data/library/admin_settings.h"
 #include "data/library/backups.h"
 #include "data/library/settings_files.h"
@@ -131,7 +133,7 @@ class TestBackups : public GuiTest {
         lib.addCustomer("2.B", "Černý", "Šimon");
         LibraryFixture::exec("DELETE FROM zakaznici WHERE Prijmeni = 'Novák'");
 
-        restoreBackup(before.path);
+        restoreBackup(before);
 
         QCOMPARE(LibraryFixture::scalar("SELECT Prijmeni FROM zakaznici").toString(), QString("Novák"));
         QCOMPARE(customers(), 1);
@@ -156,7 +158,7 @@ class TestBackups : public GuiTest {
         damageTheMiddle(backup.path);
         lib.addCustomer("2.B", "Černý", "Šimon");
         try {
-            restoreBackup(backup.path);
+            restoreBackup(backup);
             QFAIL("a damaged backup was restored");
         } catch (const AppError& e) {
             QVERIFY2(e.message().contains("je poškozená"), qPrintable(e.message()));
@@ -294,6 +296,145 @@ class TestBackups : public GuiTest {
         QVERIFY2(shown[0].text.startsWith("Zálohu databáze se při zavření nepodařilo vytvořit"),
                  qPrintable(shown[0].text));
         QCOMPARE(bytesOf(kLastRunFile), QByteArray("16.12.2026\r\n"));
+    }
+
+    // Two schools back up onto one USB stick: each lists and prunes only its own backups, and the names of the
+    // two never meet, made in the same second or not.
+    void librariesSharingAFolderKeepToTheirOwn()
+    {
+        MessageBoxes boxes;
+        QTemporaryDir stick;
+        QStringList first;
+        QString firstLibrary;
+        {
+            LibraryFixture a;
+            writeAdminSettings({stick.path(), 9});
+            a.addCustomer("1.A", "Novák", "Jan");
+            for (int day = 1; day <= 3; ++day) {
+                setToday(QDate(2026, 11, day));
+                first << makeBackup(BackupKind::Close).path;
+            }
+            firstLibrary = LibraryFixture::scalar("SELECT Identita FROM knihovna").toString();
+        }
+        LibraryFixture b;
+        writeAdminSettings({stick.path(), 9});
+        b.addCustomer("1.A", "Svoboda", "Petr");
+        b.addCustomer("1.B", "Černá", "Eva");
+        const QString secondLibrary = LibraryFixture::scalar("SELECT Identita FROM knihovna").toString();
+        QVERIFY(secondLibrary != firstLibrary);
+        for (int day = 1; day <= 12; ++day) {
+            setToday(QDate(2026, 12, day));
+            const BackupFile made = makeBackup(BackupKind::Close);
+            QVERIFY2(QFileInfo(made.path).fileName().startsWith("lendora-" + secondLibrary + "-"),
+                     qPrintable(made.path));
+        }
+        const std::vector<BackupFile> listed = listBackups(backupFolder());
+        QCOMPARE(listed.size(), size_t(10));
+        for (const BackupFile& backup : listed)
+            QCOMPARE(backupCounts(backup.path).pupils, 2);
+        for (const QString& path : first)
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        QCOMPARE(fileNames(stick.path()).size(), 13);
+    }
+
+    // A close, "Zálohovat nyní" and a restore never push out the backups made before a risky step: the newest
+    // three of each such kind stay, whatever their age.
+    void backupsBeforeRiskyStepsAreKeptApart()
+    {
+        MessageBoxes boxes;
+        LibraryFixture lib;
+        lib.addCustomer("1.A", "Novák", "Jan");
+        setToday(QDate(2026, 12, 1));
+        const QString year = makeBackup(BackupKind::BeforeSchoolYear).path;
+        QStringList imports;
+        for (int day = 2; day <= 5; ++day) {
+            setToday(QDate(2026, 12, day));
+            imports << makeBackup(BackupKind::BeforeImport).path;
+        }
+        for (int day = 6; day <= 19; ++day) {
+            setToday(QDate(2026, 12, day));
+            makeBackup(day % 2 ? BackupKind::Close : BackupKind::Manual);
+        }
+        QVERIFY(QFileInfo::exists(year));
+        QVERIFY(!QFileInfo::exists(imports[0]));
+        for (int i = 1; i < 4; ++i)
+            QVERIFY2(QFileInfo::exists(imports[i]), qPrintable(imports[i]));
+        int rotating = 0;
+        for (const BackupFile& backup : listBackups(backupFolder()))
+            rotating += backup.kind == BackupKind::Close || backup.kind == BackupKind::Manual;
+        QCOMPARE(rotating, 10);
+    }
+
+    // A backup cut short by a kill leaves its half-written files; the next backup of the same library removes
+    // them, and never another library's.
+    void leftoversOfCutBackupsGoAtTheNextOne()
+    {
+        MessageBoxes boxes;
+        LibraryFixture lib;
+        lib.addCustomer("1.A", "Novák", "Jan");
+        const QString folder = backupFolder();
+        QVERIFY(QDir().mkpath(folder));
+        const QString own = LibraryFixture::scalar("SELECT Identita FROM knihovna").toString();
+        const QStringList ours = {"lendora-" + own + "-2026-12-15-100000-zavreni.sqlite.part",
+                                  "lendora-" + own + "-2026-12-15-100000-zavreni.sqlite.part-journal",
+                                  "lendora-2026-12-14-100000-zavreni.sqlite.part"}; // an earlier version's
+        const QStringList kept = {"lendora-0123456789ab-2026-12-15-100000-zavreni.sqlite.part", "fotky.part"};
+        for (const QString& name : ours + kept)
+            writeBytes(QDir(folder).filePath(name), QByteArray(4096, 'x'));
+        const BackupFile made = makeBackup(BackupKind::Close);
+        QStringList expected = kept + QStringList{QFileInfo(made.path).fileName()};
+        expected.sort();
+        QCOMPARE(fileNames(folder), expected);
+    }
+
+    // Backups named by earlier versions carry no identity: in the library's own folder they are its own; in a
+    // chosen folder they are listed as of an unknown library and never removed. Restored, an earlier version's
+    // backup comes up to date under the identity of the library it replaces.
+    void backupsOfEarlierVersions()
+    {
+        MessageBoxes boxes;
+        LibraryFixture lib;
+        makeLibraryOfVersion(currentSchemaVersion() - 1);
+        lib.addCustomer("1.A", "Novák", "Jan");
+        closeDatabase();
+        const QString own = QDir::current().filePath("zalohy");
+        const QString stick = QDir::current().filePath("flesdisk");
+        QVERIFY(QDir().mkpath(own));
+        QVERIFY(QDir().mkpath(stick));
+        QVERIFY(QFile::copy(kDatabaseFile, QDir(own).filePath("lendora-2026-12-01-120000-zavreni.sqlite")));
+        for (int day = 1; day <= 12; ++day)
+            QVERIFY(QFile::copy(
+                kDatabaseFile,
+                QDir(stick).filePath(QString("lendora-2026-11-%1-120000-zavreni.sqlite").arg(day, 2, 10, QChar('0')))));
+        QVERIFY(QFile::remove(kDatabaseFile));
+        openLibrary(); // a new library
+        lib.addCustomer("2.B", "Svoboda", "Petr");
+        lib.addCustomer("2.B", "Černá", "Eva");
+        const QString identity = LibraryFixture::scalar("SELECT Identita FROM knihovna").toString();
+
+        std::vector<BackupFile> listed = listBackups(own);
+        QCOMPARE(listed.size(), size_t(1));
+        QVERIFY(!listed[0].ofUnknownLibrary);
+        listed = listBackups(stick);
+        QCOMPARE(listed.size(), size_t(12));
+        QVERIFY(listed[0].ofUnknownLibrary);
+        writeAdminSettings({stick, 9});
+        makeBackup(BackupKind::Close);
+        QCOMPARE(fileNames(stick).size(), 13); // the rotation leaves them alone
+
+        writeAdminSettings({QString(), 9});
+        restoreBackup(listBackups(own).back());
+        QCOMPARE(customers(), 1);
+        QCOMPARE(libraryVersion(), currentSchemaVersion());
+        QCOMPARE(LibraryFixture::scalar("SELECT Identita FROM knihovna").toString(), identity);
+        // The backups made on the way (before the restore, before the update of the restored library) are the
+        // library's own.
+        QStringList kinds;
+        for (const BackupFile& backup : listBackups(own)) {
+            QVERIFY(backup.library.isEmpty() || backup.library == identity);
+            kinds << backupReason(backup.kind);
+        }
+        QCOMPARE(kinds, QStringList({"před aktualizací", "před obnovou", "při zavření"}));
     }
 
     void chosenFolderIsRememberedInItsOwnFile()

@@ -3,6 +3,7 @@
 #include "data/base/errors.h"
 #include "reviews/notices_window.h"
 #include "support/desk.h"
+#include "support/file_size_limit.h"
 #include "support/gui_test.h"
 #include "ui/file_dialog.h"
 #include "ui/printing.h"
@@ -258,6 +259,32 @@ class TestOverdueNotices : public GuiTest {
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, msg::Kind::Error);
         QVERIFY(!QFileInfo::exists(file));
+    }
+
+    // The disk fills while the PDF is written: the failure is said in Czech, and an earlier file of that name
+    // stays as it was, with nothing half-written beside it.
+    void pdfOntoAFullDisk()
+    {
+        MessageBoxes boxes;
+        LibraryFixture f(kToday);
+        fillLibrary(f);
+        TFUpominky w(kToday, nullptr);
+        const QString folder = f.path() + "/pdf";
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + "/upominky.pdf";
+        writeBytes(file, "předchozí soubor");
+        boxes.answer(true);
+        fileDialog::setNextFileName(file);
+        {
+            const FileSizeLimit limit(12 * 1024);
+            control<QPushButton>(w, "btnPdf")->click();
+        }
+        const auto shown = boxes.take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, msg::Kind::Error);
+        QVERIFY2(shown[0].text.startsWith(QString("Soubor \"%1\" nelze zapsat").arg(file)), qPrintable(shown[0].text));
+        QCOMPARE(bytesOf(file), QByteArray("předchozí soubor"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"upominky.pdf"});
     }
 };
 

@@ -107,7 +107,7 @@ class TestRecords : public GuiTest {
             type(&r, "edJmeno", text + "J");
             type(&r, "edTrida", text + "T");
             type(&r, "edBydliste", text + "B");
-            type(&r, "edEmail", text + "E");
+            type(&r, "edEmail", "zak@skola.cz"); // an e-mail must be an address: checked apart
             type(&r, "edDatumNarozeni", "01.09.2015");
             boxes().answer(true);
             press(&r, "Button7");
@@ -125,7 +125,7 @@ class TestRecords : public GuiTest {
             QCOMPARE(labelText(&r, "dbtPrijmeni"), text);
             QCOMPARE(labelText(&r, "dbtBydliste"), text + "B");
             QCOMPARE(edit(&r, "edPrijmeni")->text(), text);
-            QCOMPARE(edit(&r, "edEmail")->text(), text + "E");
+            QCOMPARE(edit(&r, "edEmail")->text(), QString("zak@skola.cz"));
             QCOMPARE(control<DBGrid>(&r, "DBGrid1")->cellText(1, "Jmeno"), text + "J");
             r.Query2.last();
             QCOMPARE(labelText(&r, "dbtNazev"), text);
@@ -138,7 +138,7 @@ class TestRecords : public GuiTest {
                      boxLine(Kind::Confirmation, "Opravdu chcete vložit médium \"" + text + "\" do databáze?"));
         QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM zakaznici WHERE Prijmeni = ? AND Jmeno = ? AND Trida = ?"
                                         " AND Bydliste = ? AND Email = ?",
-                                        {text, text + "J", text + "T", text + "B", text + "E"})
+                                        {text, text + "J", text + "T", text + "B", "zak@skola.cz"})
                      .toInt(),
                  1);
         QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM media WHERE Nazev = ? AND Autor = ? AND Druh = ?"
@@ -271,6 +271,73 @@ class TestRecords : public GuiTest {
         QVERIFY(opened);
         QCOMPARE(boxLines(boxes().take()), boxLine(Kind::Error, "Formát data je chybný!"));
         QCOMPARE(libraryRows(), before);
+    }
+
+    // A pupil's e-mail is one well-formed address or none: anything else is refused, naming what is wrong, with
+    // the focus in the box and nothing written. International addresses are addresses.
+    void emailMustBeOneAddress_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("wrong"); // empty: stored
+        // clang-format off
+        const QList<QStringList> cases = {
+            {"a8@b.cz>, <evil8@x.cz", "obsahuje více než jednu adresu"},
+            {"jan@skola.cz; eva@skola.cz", "obsahuje více než jednu adresu"},
+            {"jan novak@skola.cz", "obsahuje mezeru"},
+            {"jan.skola.cz", "chybí zavináč (@)"},
+            {"@skola.cz", "chybí část před zavináčem"},
+            {"jan@", "chybí doména za zavináčem"},
+            {"<jan@skola.cz>", "obsahuje nepovolený znak „<“"},
+            {"jan..novak@skola.cz", "má před zavináčem tečku na začátku, na konci nebo dvě za sebou"},
+            {"jan@skola", "doména „skola“ není platná"},
+            {"jan@-skola.cz", "doména „-skola.cz“ není platná"},
+            {"jan.novak@skola.cz", ""},
+            {" jan+knihovna@mail.skola.cz ", ""},
+            {"žák10@škola.cz", ""},
+            {"", ""},
+        };
+        // clang-format on
+        for (const char* button : {"Button1", "Button7"})
+            for (const QStringList& c : cases)
+                QTest::addRow("%s '%s'", button, qPrintable(c[0])) << QString(button) << c[0] << c[1];
+    }
+
+    void emailMustBeOneAddress()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, typed);
+        QFETCH(QString, wrong);
+        LibraryFixture f;
+        MessageBoxes answers;
+        f.addCustomer("2.B", "Beneš", "Jan");
+        const int id = f.addCustomer("3.A", "Černá", "Alena", 0, QVariant(), "alena@skola.cz");
+        f.addMedium("Ahoj");
+        Desk desk(f);
+        const QStringList before = allRows();
+        const bool opened = desk.open("Button2", [&](TFParametry& r) {
+            r.Query1.last();
+            type(&r, "edEmail", typed);
+            if (wrong.isEmpty()) answers.answer(true);
+            press(&r, button.toLatin1());
+            if (wrong.isEmpty()) return;
+            QCOMPARE(r.focusWidget(), edit(&r, "edEmail"));
+            QCOMPARE(edit(&r, "edEmail")->text(), typed);
+        });
+        QVERIFY(opened);
+        const auto shown = answers.take();
+        QCOMPARE(shown.size(), 1);
+        if (!wrong.isEmpty()) {
+            QCOMPARE(boxLines(shown),
+                     boxLine(Kind::Error, QString("E-mail \"%1\" není platná adresa: %2. Zadejte jednu "
+                                                  "adresu, například jan.novak@skola.cz.")
+                                              .arg(typed.trimmed(), wrong)));
+            QCOMPARE(allRows(), before);
+            return;
+        }
+        const QString where = button == "Button1" ? "ID_Osoby = ?" : "ID_Osoby > ?";
+        QCOMPARE(LibraryFixture::scalar("SELECT Email FROM zakaznici WHERE " + where, {id}).toString(),
+                 typed.trimmed());
     }
 
     void birthDateAsItIsUsuallyWritten_data()

@@ -267,19 +267,20 @@ class TestReminderMail : public GuiTest {
         QVERIFY(!boxes().unexpected());
     }
 
-    // A refused address and a refusing server: the first failure is reported, the rest still goes, and the
-    // reminders not sent are listed together at the end, each with its reason.
+    // Addresses that are not one well-formed address, or that need SMTPUTF8 from a server that does not offer it:
+    // the first failure is reported, the rest still goes, and the reminders not sent are listed together at the
+    // end, each with its reason. Nothing reaches anyone but the one good address.
     void failuresAreListedSoNoneIsLost()
     {
         MailServer server;
         REQUIRE_SERVER(server);
         ReadyLibrary f({.today = kToday, .lastRun = kToday.addDays(-1), .settings = settings(true, server.address())});
         const QString injected = QStringLiteral("jan@skola.cz\r\nBcc: tajny@skola.cz");
-        const QString malformed = QStringLiteral("eva>x@skola.cz");
-        overdueLoan(f, QStringLiteral("Novák"), injected, QStringLiteral("Kniha A"), QDate(2026, 12, 2), kToday);
-        overdueLoan(f, QStringLiteral("Dvořáková"), malformed, QStringLiteral("Kniha B"), QDate(2026, 12, 2), kToday);
-        overdueLoan(f, QStringLiteral("Černý"), QStringLiteral("petr@skola.cz"), QStringLiteral("Kniha C"),
-                    QDate(2026, 12, 2), kToday);
+        const QStringList addresses = {injected, "eva>x@skola.cz", "a8@b.cz>, <evil8@x.cz", "žák10@škola.cz",
+                                       "petr@skola.cz"};
+        for (int i = 0; i < addresses.size(); ++i)
+            overdueLoan(f, QStringLiteral("Žák %1").arg(i), addresses[i], QStringLiteral("Kniha %1").arg(i),
+                        QDate(2026, 12, 2), kToday);
 
         TFHlavni w;
         QVERIFY(activate(w));
@@ -290,27 +291,55 @@ class TestReminderMail : public GuiTest {
         QCOMPARE(shown[0].text,
                  QStringLiteral("Odeslání selhalo: Adresa příjemce obsahuje konec řádku nebo jiný řídicí znak."));
         QCOMPARE(shown[1].kind, msg::Kind::Information);
-        QCOMPARE(shown[1].text, QStringLiteral("Odesláno upomínek: 1 z 3"));
+        QCOMPARE(shown[1].text, QStringLiteral("Odesláno upomínek: 1 z 5"));
         QVERIFY(!w.isVisible());
 
-        QCOMPARE(unsent.size(), 2);
+        QCOMPARE(unsent.size(), 4);
         // A line break stored in an address shows as a space, so each reminder keeps its lines.
         QCOMPARE(unsent[0], (QStringList{QStringLiteral("Adresa: jan@skola.cz  Bcc: tajny@skola.cz"),
-                                         QStringLiteral("Předmět: Upominka nevraceneho media Kniha A"),
-                                         bodyDueToday(QStringLiteral("Kniha A")),
+                                         QStringLiteral("Předmět: Upominka nevraceneho media Kniha 0"),
+                                         bodyDueToday(QStringLiteral("Kniha 0")),
                                          QStringLiteral("Neodesláno: Adresa příjemce obsahuje konec řádku nebo "
                                                         "jiný řídicí znak.")}));
         QCOMPARE(unsent[1].mid(0, 3), (QStringList{QStringLiteral("Adresa: eva>x@skola.cz"),
-                                                   QStringLiteral("Předmět: Upominka nevraceneho media Kniha B"),
-                                                   bodyDueToday(QStringLiteral("Kniha B"))}));
-        const QString refused =
-            QStringLiteral("Neodesláno: SMTP server %1 odmítl adresu příjemce. (RCPT failed: 5").arg(server.address());
-        QVERIFY2(unsent[1][3].startsWith(refused), qPrintable(unsent[1][3]));
+                                                   QStringLiteral("Předmět: Upominka nevraceneho media Kniha 1"),
+                                                   bodyDueToday(QStringLiteral("Kniha 1"))}));
+        const QStringList reasons = {
+            QStringLiteral("Neodesláno: Adresa příjemce \"eva>x@skola.cz\" není platná: obsahuje nepovolený znak „>“."),
+            QStringLiteral("Neodesláno: Adresa příjemce \"a8@b.cz>, <evil8@x.cz\" není platná: obsahuje více než "
+                           "jednu adresu."),
+            QStringLiteral(
+                "Neodesláno: SMTP server %1 nepřijímá adresy s písmeny s diakritikou před zavináčem (nenabízí "
+                "SMTPUTF8), zpráva na adresu \"žák10@škola.cz\" nebyla odeslána.")
+                .arg(server.address())};
+        for (int i = 0; i < reasons.size(); ++i)
+            QCOMPARE(unsent[i + 1][3], reasons[i]);
 
         const auto mail = server.messages();
         QCOMPARE(mail.size(), 1);
         QCOMPARE(mail[0].rcptTo, QStringLiteral("petr@skola.cz"));
         QVERIFY(!mail[0].raw.contains("tajny"));
+    }
+
+    // A server that offers SMTPUTF8 gets an address with Czech letters before the @.
+    void internationalAddressToAServerThatTakesIt()
+    {
+        MessageBoxes boxes;
+        MailServer server(MailServer::Offer::SmtpUtf8);
+        REQUIRE_SERVER(server);
+        LibraryFixture f(kToday);
+        f.writeSettings(settings(true, server.address()));
+        f.writeLastRun(kToday.addDays(-1));
+        overdueLoan(f, QStringLiteral("Žák"), QStringLiteral("žák10@škola.cz"), QStringLiteral("Kniha"),
+                    QDate(2026, 12, 2), kToday);
+        TFHlavni w;
+        QVERIFY(activate(w));
+        boxes.answer(true);
+        pressKonec(w);
+        QCOMPARE(boxLines(boxes.take()), boxLine(msg::Kind::Information, "Odesláno upomínek: 1 z 1"));
+        const auto mail = server.messages();
+        QCOMPARE(mail.size(), 1);
+        QVERIFY2(mail[0].rcptTo.startsWith(QStringLiteral("žák10@")), qPrintable(mail[0].rcptTo));
     }
 
     // No server at the address: the first failure is reported while the progress dialog tells how far the pass

@@ -223,6 +223,40 @@ class TestSmtpLogin : public GuiTest {
         QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
+    // The password file made readable by others (a chmod, a copy) is made owner-only again when it is read, and
+    // the settings window says so once; a password written over such a file is owner-only as well.
+    void passwordFileReadableByOthersIsMadeOwnerOnly()
+    {
+        MessageBoxes boxes;
+        Library lib;
+        writeSmtpLoginFile({kSender, QString(), SmtpSecurity::StartTls});
+        QCOMPARE(saveSmtpPassword(kPassword), PasswordPlace::OwnerOnlyFile);
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const QFileDevice::Permissions readable = ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(kSmtpPasswordFile, readable));
+        TFHlavni desk;
+        startDesk(desk);
+        auto* settings = control<QPushButton>(&desk, "btnNastav");
+        for (int opening = 1; opening <= 2; ++opening) {
+            QVERIFY(inWindow<TFNastaveni>(
+                settings, [&](TFNastaveni* w) { QCOMPARE(control<QLineEdit>(w, "edHeslo")->text(), kPassword); }));
+            const auto shown = boxes.take();
+            QCOMPARE(shown.size(), opening == 1 ? 1 : 0); // said once: the file is owner-only since
+            if (opening == 1) {
+                QCOMPARE(shown[0].kind, msg::Kind::Information);
+                QVERIFY2(shown[0].text.contains("mohli číst i jiní uživatelé počítače. Nyní ho může číst jen jeho "
+                                                "vlastník."),
+                         qPrintable(shown[0].text));
+            }
+            QCOMPARE(QFile::permissions(kSmtpPasswordFile) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                     ownerOnly);
+        }
+        QVERIFY(QFile::setPermissions(kSmtpPasswordFile, readable));
+        QCOMPARE(saveSmtpPassword("Jine-Heslo-77"), PasswordPlace::OwnerOnlyFile);
+        QCOMPARE(QFile::permissions(kSmtpPasswordFile) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly);
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+    }
+
     // No secret store runs here: the settings window says so, and the password is kept in the library's owner-only
     // file and nowhere else.
     void savedLoginWithoutASecretStore()

@@ -12,7 +12,7 @@ Seam& seam()
     return s;
 }
 
-bool show(Kind kind, const QString& text)
+bool show(Kind kind, const QString& text, Default button = Default::Ok)
 {
     if (seam()) return seam()(kind, text);
     QWidget* parent =
@@ -36,7 +36,7 @@ bool show(Kind kind, const QString& text)
         break;
     }
     box.setStandardButtons(kind == Kind::Confirmation ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
+    box.setDefaultButton(button == Default::Ok ? QMessageBox::Ok : QMessageBox::Cancel);
     // The text carries data (names, titles, engine errors): it is shown as it is, never read as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
@@ -55,9 +55,9 @@ void information(const QString& text)
 {
     show(Kind::Information, text);
 }
-bool confirm(const QString& text)
+bool confirm(const QString& text, Default button)
 {
-    return show(Kind::Confirmation, text);
+    return show(Kind::Confirmation, text, button);
 }
 void plain(const QString& text)
 {

@@ -13,8 +13,10 @@ enum class Kind { Error, Information, Confirmation, Plain };
 void error(const QString& text);
 // Information box with OK.
 void information(const QString& text);
-// Confirmation box with OK and Cancel: true only for OK.
-bool confirm(const QString& text);
+// Confirmation box with OK and Cancel: true only for OK. A question whose OK does something the user is to
+// choose on purpose has Cancel as its default button, so that Enter does not choose it.
+enum class Default { Ok, Cancel };
+bool confirm(const QString& text, Default button = Default::Ok);
 // Plain message box with OK.
 void plain(const QString& text);
 

@@ -1,12 +1,13 @@
 #include "ui/printing.h"
 
 #include "data/base/errors.h"
+#include "data/library/settings_files.h"
 #include "ui/busy_cursor.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStringList>
@@ -21,14 +22,14 @@ namespace {
 const QPageLayout kPage(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
                         QPageLayout::Millimeter);
 
-// Prints on the printer it is given, whose page layout is set.
-using PrintJob = std::function<void(QPrinter&)>;
+// Prints on the printer or PDF writer it is given, whose page layout is set.
+using PrintJob = std::function<void(QPagedPaintDevice&)>;
 
 // The slips, each laid out when it comes, for the printer's resolution: a sheet of thousands of slips is never
 // held laid out whole. Lengths are in the printer's dots.
 class SlipPrinter {
   public:
-    explicit SlipPrinter(QPrinter& printer) : printer_(printer), dotsPerPoint_(printer.resolution() / 72.0)
+    explicit SlipPrinter(QPagedPaintDevice& printer) : printer_(printer), dotsPerPoint_(printer.logicalDpiY() / 72.0)
     {
         plain_.setPointSize(10);
         // Latin letters mapped one by one to the font's glyphs, without kerning: a sheet of thousands of slips
@@ -51,7 +52,7 @@ class SlipPrinter {
     void print(const std::vector<Slip>& slips)
     {
         if (!painter_.begin(&printer_)) return; // nothing is written, and the caller sees that
-        const QRectF page = printer_.pageRect(QPrinter::DevicePixel);
+        const QRectF page = printer_.pageLayout().paintRectPixels(printer_.logicalDpiX());
         width_ = page.width();
         height_ = page.height();
         for (size_t i = 0; i < slips.size(); ++i)
@@ -199,7 +200,7 @@ class SlipPrinter {
             printGroupHeading(*layOutText(groupText_ + QStringLiteral(" (pokračování)"), group_, width_));
     }
 
-    QPrinter& printer_;
+    QPagedPaintDevice& printer_;
     const qreal dotsPerPoint_;
     QPainter painter_;
     QFont plain_, heading_, titles_, group_, cutFont_;
@@ -225,36 +226,36 @@ void preview(const QString& title, QWidget* parent, const PrintJob& job)
 
 void toPdf(const QString& fileName, const PrintJob& job)
 {
-    // The printer says nothing of a file it could not write; what is on the disk afterwards tells.
-    const FileError failed(QStringLiteral("Soubor \"%1\" nelze zapsat.").arg(fileName));
-    QFile::remove(fileName);
-    if (QFileInfo::exists(fileName)) throw failed;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fileName);
-    printer.setPageLayout(kPage);
-    job(printer);
-    if (QFileInfo(fileName).size() == 0) throw failed;
+    // A PDF writer says nothing of a file it could not write whole: the document is made in memory and written
+    // as one file that takes the place of the old one only when it is whole (a full disk leaves the old file).
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setPageLayout(kPage);
+        job(writer);
+    }
+    writeWholeFile(fileName, pdf.data());
 }
 
 } // namespace
 
 void previewDocument(const QTextDocument& document, const QString& title, QWidget* parent)
 {
-    preview(title, parent, [&document](QPrinter& printer) { document.print(&printer); });
+    preview(title, parent, [&document](QPagedPaintDevice& printer) { document.print(&printer); });
 }
 
 void previewSlips(const std::vector<Slip>& slips, const QString& title, QWidget* parent)
 {
-    preview(title, parent, [&slips](QPrinter& printer) { SlipPrinter(printer).print(slips); });
+    preview(title, parent, [&slips](QPagedPaintDevice& printer) { SlipPrinter(printer).print(slips); });
 }
 
 void writePdf(const QTextDocument& document, const QString& fileName)
 {
-    toPdf(fileName, [&document](QPrinter& printer) { document.print(&printer); });
+    toPdf(fileName, [&document](QPagedPaintDevice& printer) { document.print(&printer); });
 }
 
 void writePdf(const std::vector<Slip>& slips, const QString& fileName)
 {
-    toPdf(fileName, [&slips](QPrinter& printer) { SlipPrinter(printer).print(slips); });
+    toPdf(fileName, [&slips](QPagedPaintDevice& printer) { SlipPrinter(printer).print(slips); });
 }

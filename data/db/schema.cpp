@@ -4,10 +4,17 @@
 #include "data/db/query.h"
 #include "data/db/search_index.h"
 
+#include <QRandomGenerator>
 #include <algorithm>
 #include <vector>
 
 namespace {
+
+QString& pendingIdentity()
+{
+    static QString identity;
+    return identity;
+}
 
 void run(const QString& sql)
 {
@@ -76,16 +83,42 @@ void classOfTheLoan()
                        " Datum_Vrac, Trida_Pujc)"));
 }
 
+// The library's own facts, one row: the identity that names its backups (so that libraries sharing a backup
+// folder never take each other's), and the last new school year applied (so that a restored backup carries it).
+void libraryFacts()
+{
+    run(QStringLiteral("CREATE TABLE IF NOT EXISTS knihovna (Identita TEXT NOT NULL, Skolni_Rok INTEGER,"
+                       " Skolni_Rok_Proveden TEXT, Skolni_Rok_Zaloha TEXT)"));
+    eachRow(QStringLiteral("INSERT INTO knihovna (Identita) SELECT ? WHERE NOT EXISTS (SELECT * FROM knihovna)"),
+            {identityForLibraryWithoutOne()});
+}
+
 const std::vector<SchemaStep>& steps()
 {
     static const std::vector<SchemaStep> list = {
         {"tabulky knihovny", shapeBeforeVersions},
         {"třída výpůjčky", classOfTheLoan},
+        {"údaje o knihovně", libraryFacts},
     };
     return list;
 }
 
 } // namespace
+
+QString identityForLibraryWithoutOne()
+{
+    QString& identity = pendingIdentity();
+    if (identity.isEmpty()) {
+        const quint64 bits = QRandomGenerator::system()->generate64();
+        identity = QStringLiteral("%1").arg(bits & 0xFFFFFFFFFFFFull, 12, 16, QLatin1Char('0'));
+    }
+    return identity;
+}
+
+void setIdentityForLibraryWithoutOne(const QString& identity)
+{
+    pendingIdentity() = identity;
+}
 
 int currentSchemaVersion()
 {
@@ -141,6 +174,8 @@ void upgradeSchema(int fromVersion)
         }
     }
     transaction.commit();
+    // Given to this library for good: the next library without an identity gets a new one.
+    pendingIdentity().clear();
 }
 
 QStringList searchIndexObjectNames(const SearchIndex& index)
@@ -188,6 +223,24 @@ void createSearchRulesTable()
     // What the indexes' texts were made under; the search indexes compare it with the rules of each start.
     run(QStringLiteral("DROP TABLE IF EXISTS hledani_pravidla"));
     run(QStringLiteral("CREATE TABLE hledani_pravidla (Pravidla TEXT)"));
+}
+
+const std::vector<LibraryTable>& libraryCoreTables()
+{
+    static const std::vector<LibraryTable> tables = {
+        {QStringLiteral("zakaznici"),
+         {QStringLiteral("ID_Osoby"), QStringLiteral("Trida"), QStringLiteral("Prijmeni"), QStringLiteral("Jmeno"),
+          QStringLiteral("Bydliste"), QStringLiteral("Datum_Naroz"), QStringLiteral("Email"), QStringLiteral("SMTP"),
+          QStringLiteral("Dluhy"), QStringLiteral("Dluhy_zapl")}},
+        {QStringLiteral("media"),
+         {QStringLiteral("ID_Media"), QStringLiteral("Nazev"), QStringLiteral("Autor"), QStringLiteral("Druh"),
+          QStringLiteral("Zanr"), QStringLiteral("Vydal"), QStringLiteral("Cena"), QStringLiteral("Stav")}},
+        {QStringLiteral("historie"),
+         {QStringLiteral("ID_Vypujcky"), QStringLiteral("ID_Osoby"), QStringLiteral("ID_Media"),
+          QStringLiteral("Datum_Pujc"), QStringLiteral("Ma_Vratit"), QStringLiteral("Datum_Vrac"),
+          QStringLiteral("Stav"), QStringLiteral("Pokuta")}},
+    };
+    return tables;
 }
 
 bool isDateColumn(const QString& field)

@@ -8,8 +8,17 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 struct SearchIndex;
+
+// The identity that the step recording the library's facts gives a library that has none yet (twelve hex
+// digits, made at random on first ask): the same until a library has been brought up to date with it, so that the
+// backup made before the step is named with the identity the library then gets.
+QString identityForLibraryWithoutOne();
+// The next library brought up to date without an identity gets this one: a restored backup of an earlier
+// version keeps the identity of the library it replaces.
+void setIdentityForLibraryWithoutOne(const QString& identity);
 
 // The version this program makes and understands.
 int currentSchemaVersion();
@@ -35,6 +44,14 @@ void createSearchIndexObjects(const SearchIndex& index);
 void createSearchRulesTable();
 // The names of the index's tables and triggers, to tell whether they are all there.
 QStringList searchIndexObjectNames(const SearchIndex& index);
+
+// The tables and columns without which a file is not a library: those of the first version, which every later
+// version keeps (a backup of any version of the program has them).
+struct LibraryTable {
+    QString name;
+    QStringList columns;
+};
+const std::vector<LibraryTable>& libraryCoreTables();
 
 // Columns that hold calendar dates (stored as ISO text, read as text in the short date format).
 bool isDateColumn(const QString& field);

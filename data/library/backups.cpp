@@ -6,32 +6,39 @@
 #include "data/base/status_words.h"
 #include "data/db/database.h"
 #include "data/db/engine.h"
+#include "data/db/query.h"
+#include "data/db/schema.h"
 #include "data/library/admin_settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
+#include <map>
 #include <set>
 
 namespace {
 
 constexpr int kKeptNewest = 10;
 constexpr int kKeptMonths = 12;
+constexpr int kKeptOfEachKindApart = 3;
 
 struct KindName {
     BackupKind kind;
     const char* word;   // in the file name
     const char* reason; // shown
+    bool apart;         // made before a risky step: kept apart from the rotation
 };
 constexpr KindName kKindNames[] = {
-    {BackupKind::Close, "zavreni", "při zavření"},
-    {BackupKind::Manual, "rucni", "ručně"},
-    {BackupKind::BeforeRestore, "pred-obnovou", "před obnovou"},
-    {BackupKind::BeforeSchoolYear, "pred-novym-rokem", "před novým školním rokem"},
-    {BackupKind::BeforeImport, "pred-importem", "před importem žáků"},
-    {BackupKind::BeforeUpgrade, "pred-aktualizaci", "před aktualizací"},
+    {BackupKind::Close, "zavreni", "při zavření", false},
+    {BackupKind::Manual, "rucni", "ručně", false},
+    {BackupKind::BeforeRestore, "pred-obnovou", "před obnovou", true},
+    {BackupKind::BeforeSchoolYear, "pred-novym-rokem", "před novým školním rokem", true},
+    {BackupKind::BeforeImport, "pred-importem", "před importem žáků", true},
+    {BackupKind::BeforeUpgrade, "pred-aktualizaci", "před aktualizací", true},
 };
 
 const KindName& kindName(BackupKind kind)
@@ -40,25 +47,30 @@ const KindName& kindName(BackupKind kind)
                          [kind](const KindName& k) { return k.kind == kind; });
 }
 
-// "lendora-2026-12-16-143005-" and, for a later backup of the same second, "lendora-2026-12-16-143005-2-".
+// "lendora-3f9a01c2d4e5-2026-12-16-143005-" and, for a later backup of the same second,
+// "lendora-3f9a01c2d4e5-2026-12-16-143005-2-".
 QString backupNamePrefix(const BackupFile& b)
 {
+    const QString library = b.library.isEmpty() ? QString() : b.library + QLatin1Char('-');
     const QString sequence = b.sequence > 1 ? QStringLiteral("-%1").arg(b.sequence) : QString();
-    return QStringLiteral("lendora-%1%2-").arg(b.made.toString(QStringLiteral("yyyy-MM-dd-HHmmss")), sequence);
+    return QStringLiteral("lendora-%1%2%3-")
+        .arg(library, b.made.toString(QStringLiteral("yyyy-MM-dd-HHmmss")), sequence);
 }
 
-std::optional<BackupFile> parseBackupName(const QFileInfo& file)
+// A backup's name, with the library's identity or, as earlier versions named them, without it.
+std::optional<BackupFile> parseBackupName(const QString& path)
 {
     static const QRegularExpression name(
-        QStringLiteral("^lendora-(\\d{4}-\\d{2}-\\d{2}-\\d{6})(?:-(\\d+))?-([a-z-]+)\\.sqlite$"));
-    const QRegularExpressionMatch m = name.match(file.fileName());
+        QStringLiteral("^lendora-(?:([0-9a-f]{12})-)?(\\d{4}-\\d{2}-\\d{2}-\\d{6})(?:-(\\d+))?-([a-z-]+)\\.sqlite$"));
+    const QRegularExpressionMatch m = name.match(QFileInfo(path).fileName());
     if (!m.hasMatch()) return std::nullopt;
     BackupFile b;
-    b.path = file.filePath();
-    b.made = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd-HHmmss"));
-    b.sequence = m.captured(2).isEmpty() ? 1 : m.captured(2).toInt();
+    b.path = path;
+    b.library = m.captured(1);
+    b.made = QDateTime::fromString(m.captured(2), QStringLiteral("yyyy-MM-dd-HHmmss"));
+    b.sequence = m.captured(3).isEmpty() ? 1 : m.captured(3).toInt();
     const auto kind = std::find_if(std::begin(kKindNames), std::end(kKindNames),
-                                   [&](const KindName& k) { return m.captured(3) == QLatin1String(k.word); });
+                                   [&](const KindName& k) { return m.captured(4) == QLatin1String(k.word); });
     if (!b.made.isValid() || kind == std::end(kKindNames)) return std::nullopt;
     b.kind = kind->kind;
     return b;
@@ -69,25 +81,133 @@ bool newerFirst(const BackupFile& a, const BackupFile& b)
     return a.made != b.made ? a.made > b.made : a.sequence > b.sequence;
 }
 
-// Backs up the open database into the folder, without removing any backup.
-BackupFile writeBackup(BackupKind kind, const QString& folder)
+// "zalohy" beside the database: the library's own backup folder.
+QString ownBackupFolder()
+{
+    const QString database = databasePath();
+    return QFileInfo(database.isEmpty() ? kDatabaseFile : database).absoluteDir().filePath(QStringLiteral("zalohy"));
+}
+
+bool sameFolder(const QString& a, const QString& b)
+{
+    const auto path = [](const QString& folder) {
+        const QFileInfo info(folder);
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    };
+    return path(a) == path(b);
+}
+
+// Whether a backup in the folder is the library's: named with its identity, or named by an earlier version
+// in the library's own folder.
+bool belongsTo(const BackupFile& b, const QString& library, bool unnamedAreOurs)
+{
+    return b.library.isEmpty() ? unnamedAreOurs : b.library == library;
+}
+
+// The files a backup of this library left half-written when it was cut short (a killed program, a full disk).
+void removeLeftovers(const QString& folder, const QString& library)
+{
+    const bool unnamedAreOurs = sameFolder(folder, ownBackupFolder());
+    const QDir dir(folder);
+    for (const QString& suffix : {QStringLiteral(".part"), QStringLiteral(".part-journal")}) {
+        for (const QString& name : dir.entryList({QStringLiteral("lendora-*.sqlite") + suffix}, QDir::Files)) {
+            const auto b = parseBackupName(dir.filePath(name.chopped(suffix.size())));
+            if (b && belongsTo(*b, library, unnamedAreOurs)) QFile::remove(dir.filePath(name));
+        }
+    }
+}
+
+// Why the file is not a library this program can open, in Czech; empty when it is one. Reads only the
+// schema. Raises DbError when the file cannot be read.
+QString libraryShapeProblem(const EngineFile& file)
+{
+    Statement version(file, "PRAGMA user_version");
+    const int fileVersion = version.step() ? version.value(0).toInt() : 0;
+    if (fileVersion > currentSchemaVersion())
+        return QStringLiteral(
+                   "pochází z novější verze programu (verze databáze %1, tento program zná nejvýše verzi %2)")
+            .arg(fileVersion)
+            .arg(currentSchemaVersion());
+    QStringList missingTables, missingColumns;
+    for (const LibraryTable& table : libraryCoreTables()) {
+        Statement columns(file, "SELECT name FROM pragma_table_info(?1)", {table.name});
+        QStringList present;
+        while (columns.step())
+            present << columns.value(0).toString().toLower();
+        if (present.isEmpty()) {
+            missingTables << table.name;
+            continue;
+        }
+        QStringList missing;
+        for (const QString& column : table.columns)
+            if (!present.contains(column.toLower())) missing << column;
+        if (!missing.isEmpty())
+            missingColumns << QStringLiteral("%1 (%2)").arg(table.name, missing.join(QStringLiteral(", ")));
+    }
+    if (!missingTables.isEmpty())
+        return QStringLiteral("není databáze knihovny (chybí tabulky: %1)")
+            .arg(missingTables.join(QStringLiteral(", ")));
+    if (!missingColumns.isEmpty())
+        return QStringLiteral("není databáze knihovny (chybí sloupce: %1)")
+            .arg(missingColumns.join(QStringLiteral("; ")));
+    return {};
+}
+
+BackupContent examineNow(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) return {std::nullopt, QStringLiteral("neexistuje"), QStringLiteral("chybí")};
+    const DatabaseCheck check = checkDatabaseFile(path);
+    if (!check.intact)
+        return {std::nullopt, QStringLiteral("je poškozená (%1)").arg(check.damage), QStringLiteral("poškozená")};
+    const auto unreadable = [](const QString& why) {
+        return BackupContent{std::nullopt, QStringLiteral("je nečitelná (%1)").arg(why), QStringLiteral("nečitelná")};
+    };
+    try {
+        const EngineFile file(path, EngineFile::Access::ReadOnly);
+        if (!file.opened()) return unreadable(file.error());
+        const QString shape = libraryShapeProblem(file);
+        if (!shape.isEmpty())
+            return {std::nullopt, shape,
+                    shape.startsWith(QStringLiteral("pochází")) ? QStringLiteral("novější verze")
+                                                                : QStringLiteral("není knihovna")};
+        return {backupCounts(path), QString(), QString()};
+    } catch (const DbError& e) {
+        return unreadable(e.message());
+    }
+}
+
+// Backs up the open database into the folder under the library's identity, without removing any backup.
+BackupFile writeBackup(BackupKind kind, const QString& folder, const QString& library)
 {
     if (!QDir().mkpath(folder)) throw FileError(QStringLiteral("Složku záloh \"%1\" nelze vytvořit.").arg(folder));
+    removeLeftovers(folder, library);
     const QTime now = QTime::currentTime();
     BackupFile b;
     b.kind = kind;
+    b.library = library;
     b.made = QDateTime(today(), QTime(now.hour(), now.minute(), now.second()));
     // A backup made in the same second as another, whatever its kind, comes after it.
     const QDir dir(folder);
-    while (!dir.entryList({backupNamePrefix(b) + QStringLiteral("*.sqlite")}, QDir::Files).isEmpty())
+    while (!dir.entryList({backupNamePrefix(b) + QStringLiteral("*.sqlite*")}, QDir::Files).isEmpty())
         ++b.sequence;
     b.path = dir.filePath(backupNamePrefix(b) + QLatin1String(kindName(kind).word) + QStringLiteral(".sqlite"));
-    // Written under another name first: the list never shows half a backup.
+    // Written under another name first: the list never shows half a backup. What was written is read back
+    // before it gets its name: a copy that is not whole is a failure, said as one.
     const QString part = b.path + QStringLiteral(".part");
     copyDatabase(nullptr, part);
-    if (!QFile::rename(part, b.path)) {
+    QString problem;
+    try {
+        const EngineFile written(part, EngineFile::Access::ReadOnly);
+        problem = written.opened() ? libraryShapeProblem(written) : written.error();
+    } catch (const DbError& e) {
+        problem = e.message();
+    }
+    if (!problem.isEmpty() || !QFile::rename(part, b.path)) {
         QFile::remove(part);
-        throw FileError(QStringLiteral("Zálohu \"%1\" nelze uložit.").arg(b.path));
+        throw FileError(QStringLiteral("Zálohu \"%1\" nelze uložit.%2")
+                            .arg(QDir::toNativeSeparators(b.path),
+                                 problem.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(problem)));
     }
     return b;
 }
@@ -98,6 +218,11 @@ void pruneBackups(const QString& folder)
         QFile::remove(b.path);
 }
 
+void setLibraryIdentity(const QString& identity)
+{
+    eachRow(QStringLiteral("UPDATE knihovna SET Identita = ?"), {identity});
+}
+
 } // namespace
 
 QString backupReason(BackupKind kind)
@@ -105,25 +230,74 @@ QString backupReason(BackupKind kind)
     return QString::fromUtf8(kindName(kind).reason);
 }
 
+bool keptApart(BackupKind kind)
+{
+    return kindName(kind).apart;
+}
+
 QString backupMadeText(const BackupFile& backup)
 {
     return formatDate(backup.made.date()) + QLatin1Char(' ') + backup.made.time().toString(QStringLiteral("HH:mm"));
 }
 
+QString libraryIdentity()
+{
+    bool kept = false;
+    eachRow(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'knihovna'"), {},
+            [&](const QVariantList& row) { kept = row[0].toInt() > 0; });
+    QString identity;
+    if (kept)
+        eachRow(QStringLiteral("SELECT Identita FROM knihovna LIMIT 1"), {},
+                [&](const QVariantList& row) { identity = row[0].toString(); });
+    return identity.isEmpty() ? identityForLibraryWithoutOne() : identity;
+}
+
+QString libraryIdentityOfFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) return {};
+    try {
+        const EngineFile file(path, EngineFile::Access::ReadOnly);
+        if (!file.opened()) return {};
+        Statement identity(file, "SELECT Identita FROM knihovna LIMIT 1");
+        return identity.step() ? identity.value(0).toString() : QString();
+    } catch (const DbError&) {
+        return {};
+    }
+}
+
+QString libraryOfDatabaseFile(const QString& databasePath, const QString& folder)
+{
+    const QString held = libraryIdentityOfFile(databasePath);
+    if (!held.isEmpty()) return held;
+    std::set<QString> named;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("lendora-*.sqlite")}, QDir::Files))
+        if (const auto b = parseBackupName(QDir(folder).filePath(name)); b && !b->library.isEmpty())
+            named.insert(b->library);
+    return named.size() == 1 ? *named.begin() : QString();
+}
+
 QString backupFolder()
 {
     const QString chosen = readAdminSettings().backupFolder;
-    if (!chosen.isEmpty()) return chosen;
-    const QString database = databasePath();
-    return QFileInfo(database.isEmpty() ? kDatabaseFile : database).absoluteDir().filePath(QStringLiteral("zalohy"));
+    return chosen.isEmpty() ? ownBackupFolder() : chosen;
 }
 
 std::vector<BackupFile> listBackups(const QString& folder)
 {
+    return listBackups(folder, libraryIdentity());
+}
+
+std::vector<BackupFile> listBackups(const QString& folder, const QString& library)
+{
+    const bool unnamedAreOurs = sameFolder(folder, ownBackupFolder());
     std::vector<BackupFile> backups;
     const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("lendora-*.sqlite")}, QDir::Files);
-    for (const QFileInfo& file : files)
-        if (const auto b = parseBackupName(file)) backups.push_back(*b);
+    for (const QFileInfo& file : files) {
+        std::optional<BackupFile> b = parseBackupName(file.filePath());
+        if (!b || !(b->library.isEmpty() || b->library == library)) continue;
+        b->ofUnknownLibrary = !belongsTo(*b, library, unnamedAreOurs);
+        backups.push_back(*b);
+    }
     std::sort(backups.begin(), backups.end(), newerFirst);
     return backups;
 }
@@ -133,20 +307,41 @@ std::vector<BackupFile> backupsToRemove(std::vector<BackupFile> backups, const Q
     std::sort(backups.begin(), backups.end(), newerFirst);
     const auto monthOf = [](const QDate& d) { return d.year() * 12 + d.month() - 1; };
     std::set<int> monthsKept;
+    std::map<BackupKind, int> apart;
+    int rotating = 0;
     std::vector<BackupFile> removed;
-    for (size_t i = 0; i < backups.size(); ++i) {
-        const int month = monthOf(backups[i].made.date());
+    for (const BackupFile& b : backups) {
+        if (b.ofUnknownLibrary) continue;
+        if (keptApart(b.kind)) {
+            if (++apart[b.kind] > kKeptOfEachKindApart) removed.push_back(b);
+            continue;
+        }
+        const int month = monthOf(b.made.date());
         const int monthsAgo = monthOf(today) - month;
         const bool newestOfItsMonth = monthsAgo >= 0 && monthsAgo < kKeptMonths && monthsKept.insert(month).second;
-        if (i >= kKeptNewest && !newestOfItsMonth) removed.push_back(backups[i]);
+        if (rotating++ >= kKeptNewest && !newestOfItsMonth) removed.push_back(b);
     }
+    return removed;
+}
+
+std::vector<BackupFile> backupsRemovedByNext(BackupKind kind)
+{
+    std::vector<BackupFile> backups = listBackups(backupFolder());
+    BackupFile next;
+    next.kind = kind;
+    next.library = libraryIdentity();
+    next.made = QDateTime(today(), QTime::currentTime());
+    next.sequence = std::numeric_limits<int>::max();
+    backups.push_back(next);
+    std::vector<BackupFile> removed = backupsToRemove(backups, today());
+    std::erase_if(removed, [](const BackupFile& b) { return b.path.isEmpty(); });
     return removed;
 }
 
 BackupFile makeBackup(BackupKind kind)
 {
     const QString folder = backupFolder();
-    const BackupFile b = writeBackup(kind, folder);
+    const BackupFile b = writeBackup(kind, folder, libraryIdentity());
     pruneBackups(folder);
     return b;
 }
@@ -189,40 +384,55 @@ DatabaseCheck checkDatabaseFile(const QString& path)
     }
 }
 
-std::optional<BackupFile> newestIntactBackup(const QString& folder)
+BackupContent examineBackup(const QString& path)
 {
-    for (const BackupFile& b : listBackups(folder)) {
-        if (!checkDatabaseFile(b.path).intact) continue;
-        try {
-            backupCounts(b.path);
-            return b;
-        } catch (const DbError&) {
-            continue; // not a library
-        }
-    }
+    // A backup does not change once written: what was found stands while its size and time stay.
+    struct Examined {
+        qint64 size;
+        QDateTime modified;
+        BackupContent content;
+    };
+    static QHash<QString, Examined> examined;
+    const QFileInfo info(path);
+    const auto found = examined.constFind(info.absoluteFilePath());
+    if (found != examined.cend() && found->size == info.size() && found->modified == info.lastModified())
+        return found->content;
+    BackupContent content = examineNow(path);
+    examined.insert(info.absoluteFilePath(), {info.size(), info.lastModified(), content});
+    return content;
+}
+
+std::optional<BackupFile> newestIntactBackup(const QString& folder, const QString& library)
+{
+    for (const BackupFile& b : listBackups(folder, library))
+        if (!b.ofUnknownLibrary && examineBackup(b.path).counts) return b;
     return std::nullopt;
 }
 
-void restoreBackup(const QString& backupPath)
+void restoreBackup(const BackupFile& backup)
 {
-    const DatabaseCheck check = checkDatabaseFile(backupPath);
-    if (!check.intact)
-        throw AppError(QStringLiteral("Záloha \"%1\" je poškozená (%2), obnovit z ní nelze.")
-                           .arg(QFileInfo(backupPath).fileName(), check.damage));
-    backupCounts(backupPath); // a file that is no library is refused before anything changes
+    const QString name = QFileInfo(backup.path).fileName();
+    const BackupContent content = examineNow(backup.path);
+    if (!content.counts)
+        throw AppError(
+            QStringLiteral("Ze zálohy \"%1\" nelze obnovit: záloha %2. Databáze knihovny zůstala beze změny.")
+                .arg(name, content.problem));
     const QString folder = backupFolder();
     const QString database = databasePath();
-    writeBackup(BackupKind::BeforeRestore, folder);
+    const QString identity = libraryIdentity();
+    writeBackup(BackupKind::BeforeRestore, folder, identity);
     try {
-        restoreDatabase(EngineFile(backupPath, EngineFile::Access::ReadOnly));
+        restoreDatabase(EngineFile(backup.path, EngineFile::Access::ReadOnly));
     } catch (const DbError& e) {
-        throw DbError(QStringLiteral("Obnova ze zálohy \"%1\" selhala, databáze zůstala beze změny: %2")
-                          .arg(QFileInfo(backupPath).fileName(), e.message()),
-                      e.engineCode());
+        throw DbError(
+            QStringLiteral("Obnova ze zálohy \"%1\" selhala, databáze zůstala beze změny: %2").arg(name, e.message()),
+            e.engineCode());
     }
     // Opened again, the database gets its functions as a database opened at start, and a backup of an
-    // earlier version is brought up to date.
+    // earlier version is brought up to date, under the identity of the library it replaces.
+    setIdentityForLibraryWithoutOne(identity);
     openLibrary(database);
+    if (libraryIdentity() != identity) setLibraryIdentity(identity);
     pruneBackups(folder);
 }
 
@@ -264,5 +474,5 @@ QString replaceDatabaseFile(const QString& databasePath, const QString& backupPa
 
 void openLibrary(const QString& databasePath)
 {
-    openDatabase(databasePath, [](int) { writeBackup(BackupKind::BeforeUpgrade, backupFolder()); });
+    openDatabase(databasePath, [](int) { writeBackup(BackupKind::BeforeUpgrade, backupFolder(), libraryIdentity()); });
 }

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QUuid>
+#include <algorithm>
 #include <cstring>
 #include <curl/curl.h>
 #include <memory>
@@ -78,6 +79,30 @@ bool isUnreachable(CURLcode code)
 int stopWhenCancelled(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+}
+
+// What the server offered in its answer to the last EHLO (after STARTTLS the client asks again).
+struct ServerOffer {
+    bool smtpUtf8 = false;
+    bool needsSmtpUtf8 = false; // an address of the message needs it
+};
+
+int watchDialogue(CURL*, curl_infotype type, char* data, size_t size, void* offer)
+{
+    auto* seen = static_cast<ServerOffer*>(offer);
+    const QByteArray line = QByteArray(data, static_cast<qsizetype>(size)).trimmed().toUpper();
+    if (type == CURLINFO_HEADER_OUT && line.startsWith("EHLO")) seen->smtpUtf8 = false;
+    if (type == CURLINFO_HEADER_IN && line.size() > 4 && line.startsWith("250") && line.mid(4) == "SMTPUTF8")
+        seen->smtpUtf8 = true;
+    return 0;
+}
+
+// Called once the server has greeted, answered EHLO and taken the login, before MAIL FROM: a message whose address
+// needs SMTPUTF8 stops there when the server does not offer it.
+int refuseWithoutSmtpUtf8(void* offer, char*, char*, int, int)
+{
+    const auto* seen = static_cast<const ServerOffer*>(offer);
+    return seen->needsSmtpUtf8 && !seen->smtpUtf8 ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
 }
 
 // The failures a message can meet, in Czech. A refusal of one command is told by the beginning of libcurl's
@@ -169,6 +194,47 @@ SmtpServerAddress parseSmtpServer(const QString& text)
     }
     address.implicitTls = address.port == 465;
     return address;
+}
+
+QString emailAddressProblem(const QString& address)
+{
+    const QString text = address.trimmed();
+    if (text.isEmpty()) return QStringLiteral("je prázdná");
+    if (text.count(QLatin1Char('@')) > 1 || text.contains(QLatin1Char(',')) || text.contains(QLatin1Char(';')))
+        return QStringLiteral("obsahuje více než jednu adresu");
+    if (hasControlCharacter(text)) return QStringLiteral("obsahuje konec řádku nebo jiný řídicí znak");
+    for (const QChar c : text)
+        if (c.isSpace()) return QStringLiteral("obsahuje mezeru");
+    const qsizetype at = text.indexOf(QLatin1Char('@'));
+    if (at < 0) return QStringLiteral("chybí zavináč (@)");
+    const QString local = text.left(at);
+    const QString domain = text.mid(at + 1);
+    if (local.isEmpty()) return QStringLiteral("chybí část před zavináčem");
+    if (domain.isEmpty()) return QStringLiteral("chybí doména za zavináčem");
+    static const QString allowed = QStringLiteral("!#$%&'*+/=?^_`{|}~.-");
+    for (const QChar c : local)
+        if (!c.isLetterOrNumber() && !allowed.contains(c))
+            return QStringLiteral("obsahuje nepovolený znak „%1“").arg(c);
+    if (local.startsWith(QLatin1Char('.')) || local.endsWith(QLatin1Char('.')) || local.contains(QStringLiteral("..")))
+        return QStringLiteral("má před zavináčem tečku na začátku, na konci nebo dvě za sebou");
+    if (local.size() > 64) return QStringLiteral("má před zavináčem více než 64 znaků");
+    const QStringList labels = domain.split(QLatin1Char('.'));
+    bool wellFormed = labels.size() >= 2 && domain.size() <= 253;
+    for (const QString& label : labels) {
+        wellFormed = wellFormed && !label.isEmpty() && label.size() <= 63 && !label.startsWith(QLatin1Char('-')) &&
+                     !label.endsWith(QLatin1Char('-'));
+        for (const QChar c : label)
+            if (!c.isLetterOrNumber() && c != QLatin1Char('-'))
+                return QStringLiteral("obsahuje nepovolený znak „%1“").arg(c);
+    }
+    if (!wellFormed) return QStringLiteral("doména „%1“ není platná").arg(domain);
+    return {};
+}
+
+bool needsSmtpUtf8(const QString& address)
+{
+    const QString local = address.trimmed().section(QLatin1Char('@'), 0, 0);
+    return std::any_of(local.begin(), local.end(), [](QChar c) { return c.unicode() > 0x7F; });
 }
 
 bool hasControlCharacter(const QString& text)
@@ -281,6 +347,10 @@ void MailSender::send(const QString& server, const MailMessage& message, const S
     const QString to = message.to.trimmed();
     if (from.isEmpty()) throw MailError(QStringLiteral("Adresa odesílatele není nastavena."));
     if (to.isEmpty()) throw MailError(QStringLiteral("Adresa příjemce je prázdná."));
+    if (const QString problem = emailAddressProblem(from); !problem.isEmpty())
+        throw MailError(QStringLiteral("Adresa odesílatele \"%1\" není platná: %2.").arg(from, problem));
+    if (const QString problem = emailAddressProblem(to); !problem.isEmpty())
+        throw MailError(QStringLiteral("Adresa příjemce \"%1\" není platná: %2.").arg(to, problem));
     if (hasControlCharacter(login.user))
         throw MailError(QStringLiteral("Uživatelské jméno obsahuje konec řádku nebo jiný řídicí znak."));
     if (cancelled_) throw MailError(kMailCancelled);
@@ -342,6 +412,16 @@ void MailSender::send(const QString& server, const MailMessage& message, const S
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stopWhenCancelled);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancelled_);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    ServerOffer offer;
+    offer.needsSmtpUtf8 = needsSmtpUtf8(from) || needsSmtpUtf8(to);
+    if (offer.needsSmtpUtf8) {
+        // The dialogue is watched for the server's offer only when an address needs it.
+        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, watchDialogue);
+        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &offer);
+        curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, refuseWithoutSmtpUtf8);
+        curl_easy_setopt(curl, CURLOPT_PREREQDATA, &offer);
+    }
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, nullptr);
@@ -349,6 +429,10 @@ void MailSender::send(const QString& server, const MailMessage& message, const S
     curl_easy_reset(curl); // the login is not kept by libcurl beyond this message
     if (code == CURLE_OK) return;
 
+    if (code == CURLE_ABORTED_BY_CALLBACK && offer.needsSmtpUtf8 && !offer.smtpUtf8 && !cancelled_)
+        throw MailError(QStringLiteral("SMTP server %1 nepřijímá adresy s písmeny s diakritikou před zavináčem "
+                                       "(nenabízí SMTPUTF8), zpráva na adresu \"%2\" nebyla odeslána.")
+                            .arg(server, needsSmtpUtf8(to) ? to : from));
     if (code == CURLE_ABORTED_BY_CALLBACK) throw MailError(kMailCancelled);
     long reply = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);

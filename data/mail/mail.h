@@ -58,6 +58,14 @@ QByteArray messageIdFor(const QString& key, const QString& from);
 // to the message's headers, so it is never used.
 bool hasControlCharacter(const QString& text);
 
+// Why the text is not one well-formed e-mail address, as a Czech phrase ("obsahuje více než jednu adresu",
+// "chybí zavináč (@)", "obsahuje nepovolený znak „>“"); empty when it is one. Letters beyond ASCII are allowed
+// on both sides of the @ (an international address); an empty text is no address.
+QString emailAddressProblem(const QString& address);
+// Whether the address has letters beyond ASCII before the @: only a server that offers SMTPUTF8 takes it (a
+// domain beyond ASCII is sent in its ASCII form).
+bool needsSmtpUtf8(const QString& address);
+
 // A header's text: as it is when it is printable ASCII, otherwise as RFC 2047 encoded words (UTF-8,
 // base64), folded so that no encoded word exceeds 75 characters.
 QByteArray encodeHeaderText(const QString& text);
@@ -96,10 +104,11 @@ class MailSender {
     MailSender& operator=(const MailSender&) = delete;
 
     // Sends one message through the server ("host" or "host:port") with the login, if it has one. Raises MailError
-    // when the sender's or the recipient's address or the user name is empty or holds a control character (nothing
-    // is sent then), when the server text is malformed, when the server cannot be reached, does not answer in time,
-    // offers no TLS for the login, has a certificate that does not verify, refuses the login or the message, and
-    // when the sender has been cancelled.
+    // when the sender's or the recipient's address or the user name is empty or holds a control character, when an
+    // address is not one well-formed address (nothing is sent then), when an address needs SMTPUTF8 and the server
+    // does not offer it (stopped before any address is sent), when the server text is malformed, when the server cannot
+    // be reached, does not answer in time, offers no TLS for the login, has a certificate that does not verify, refuses
+    // the login or the message, and when the sender has been cancelled.
     void send(const QString& server, const MailMessage& message, const SmtpLogin& login = {});
 
     // Stops the message being sent (within a second) and refuses every later one.

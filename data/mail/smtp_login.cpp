@@ -76,6 +76,23 @@ void throwIfRefused(const SecretStoreAnswer& answer)
             QStringLiteral("Úložiště hesel odmítlo přístup k heslu SMTP serveru. (%1)").arg(answer.errorText));
 }
 
+// The password file readable or writable by others than its owner (a copy, a chmod) is made owner-only again;
+// the text says so, once, since the file stays owner-only afterwards. Empty when it was owner-only already.
+QString keepPasswordFileOwnerOnly()
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QFile file(kSmtpPasswordFile);
+    if (!(file.permissions() & others)) return {};
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw FileError(QStringLiteral("Soubor s heslem \"%1\" mohou číst i jiní uživatelé počítače a jeho práva nelze "
+                                       "omezit. (%2)")
+                            .arg(QDir::current().absoluteFilePath(kSmtpPasswordFile), file.errorString()));
+    return QStringLiteral("Soubor s heslem SMTP serveru \"%1\" mohli číst i jiní uživatelé počítače. Nyní ho může "
+                          "číst jen jeho vlastník. Pokud k počítači mají přístup i jiní lidé, zvažte změnu hesla.")
+        .arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(kSmtpPasswordFile)));
+}
+
 void removePasswordFile()
 {
     QFile file(kSmtpPasswordFile);
@@ -167,6 +184,7 @@ StoredPassword passwordAfter(const SecretStoreAnswer& read)
         return out;
     }
     if (QFile::exists(kSmtpPasswordFile)) {
+        out.notice = keepPasswordFileOwnerOnly();
         QFile file(kSmtpPasswordFile);
         if (!file.open(QIODevice::ReadOnly))
             throw FileError(
@@ -214,10 +232,13 @@ PasswordPlace saveSmtpPassword(const QString& password)
     return keepPasswordAfter(waitForSecretStore(SecretStoreQuestion::Keep, password), password);
 }
 
-SmtpLogin generalServerLogin()
+SmtpLogin generalServerLogin(QString* notice)
 {
     SmtpLogin login = readSmtpLoginFile();
-    if (login.sendsLogin()) login.password = readSmtpPassword().password;
+    if (!login.sendsLogin()) return login;
+    const StoredPassword stored = readSmtpPassword();
+    login.password = stored.password;
+    if (notice) *notice = stored.notice;
     return login;
 }
 

@@ -26,6 +26,7 @@ enum class PasswordPlace {
 struct StoredPassword {
     QString password; // empty when none is kept
     PasswordPlace place = PasswordPlace::SecretStore;
+    QString notice; // to be shown: the file was readable by others and has been made owner-only again
 };
 
 // How long the program waits for the secret store before it takes it as one that does not run. A store that
@@ -61,5 +62,6 @@ PasswordPlace keepPasswordAfter(const SecretStoreAnswer& kept, const QString& pa
 StoredPassword readSmtpPassword();
 PasswordPlace saveSmtpPassword(const QString& password);
 
-// The login of the settings, its password read only when the login is sent.
-SmtpLogin generalServerLogin();
+// The login of the settings, its password read only when the login is sent; `notice` gets what readSmtpPassword
+// had to say.
+SmtpLogin generalServerLogin(QString* notice = nullptr);

@@ -98,9 +98,12 @@ QChar detectSeparator(const QString& text)
 struct Record {
     int line = 1;
     QStringList fields;
+    bool quoteLeftOpen = false;
 };
 
-// The records of CSV text; a line end inside quotes becomes a space, and a line of empty fields is no record.
+// The records of CSV text, one a line; a line of empty fields is no record. A quote still open at the end of its
+// line spoils that record only: a class list holds no field of several lines, and a quote left open by mistake
+// would otherwise swallow the rows after it into one field.
 std::vector<Record> splitRecords(const QString& text, QChar separator)
 {
     std::vector<Record> records;
@@ -114,19 +117,23 @@ std::vector<Record> splitRecords(const QString& text, QChar separator)
     };
     const auto endRecord = [&] {
         endField();
-        if (!record.fields.join(QString()).isEmpty()) records.push_back(record);
-        record = {line, {}};
+        if (!record.fields.join(QString()).isEmpty() || record.quoteLeftOpen) records.push_back(record);
+        record = {line, {}, false};
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == QLatin1Char('\n')) ++line;
-        if (quoted) {
+        if (quoted && c == QLatin1Char('\n')) {
+            quoted = false;
+            record.quoteLeftOpen = true;
+            endRecord();
+        } else if (quoted) {
             if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"'))
                 field += text[++i];
             else if (c == QLatin1Char('"'))
                 quoted = false;
             else if (c != QLatin1Char('\r'))
-                field += c == QLatin1Char('\n') ? QLatin1Char(' ') : c;
+                field += c;
         } else if (c == QLatin1Char('"') && field.trimmed().isEmpty()) {
             field.clear();
             quoted = true;
@@ -230,6 +237,7 @@ ClassList parseClassList(const QByteArray& bytes)
         row.bydliste = field(Bydliste);
         row.email = field(Email);
         row.born = classListDate(row.datumNarozeni);
+        row.quoteLeftOpen = records[r].quoteLeftOpen;
         list.rows.push_back(row);
     }
     return list;
@@ -289,6 +297,10 @@ void planImport(ClassList& list)
         row.newBydliste = row.bydliste;
         row.newEmail = row.email;
         row.newBorn = row.born;
+        if (row.quoteLeftOpen) {
+            row.reason = QStringLiteral("uvozovky otevřené v řádku nejsou uzavřeny");
+            continue;
+        }
         if (row.prijmeni.isEmpty()) {
             row.reason = QStringLiteral("chybí příjmení");
             continue;

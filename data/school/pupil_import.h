@@ -1,9 +1,10 @@
 #pragma once
 // Pupils from a class list as school information systems export it: a CSV file in UTF-8 (with or without a
 // byte order mark) or Windows-1250, its fields separated by ";" or ",", fields in double quotes where they
-// hold a separator, a quote or a line end. The first row names the columns (classListColumnsText): Příjmení,
-// Jméno, and Třída or Datum narození, besides them Bydliště and E-mail, in any order, case and diacritics
-// ignored, each also under the other names class lists give it ("Datum nar."); other columns are not read.
+// hold a separator or a quote. A row is one line: a quote still open at the line's end spoils that row alone. The
+// first row names the columns (classListColumnsText): Příjmení, Jméno, and Třída or Datum narození, besides them
+// Bydliště and E-mail, in any order, case and diacritics ignored, each also under the other names class lists give
+// it ("Datum nar."); other columns are not read.
 //
 // A row is a new pupil, the update of a pupil already recorded, or skipped for a reason. A pupil is known by
 // his surname, first name and birth date; a row without a birth date (or a list without the column) by his
@@ -22,6 +23,7 @@ struct ImportRow {
     int line = 0; // where the row begins in the file, the header being line 1
     QString prijmeni, jmeno, trida, datumNarozeni, bydliste, email; // as the file gives them, trimmed
     QDate born;
+    bool quoteLeftOpen = false; // the row's quote runs over its line end: the row is skipped
 
     // Decided by planImport.
     Action action = Action::Skip;

@@ -53,6 +53,28 @@ ClassPromotion promoteClass(const QString& trida, int lastGrade)
     return {ClassPromotion::Kind::MovesUp, classText(*name)};
 }
 
+int schoolYearOfTurn(const QDate& day)
+{
+    return day.month() >= 4 ? day.year() : day.year() - 1;
+}
+
+QString schoolYearText(int schoolYear)
+{
+    return QStringLiteral("%1/%2").arg(schoolYear).arg(schoolYear + 1);
+}
+
+std::optional<SchoolYearTurn> lastSchoolYearTurn()
+{
+    Query q;
+    q.setSql({QStringLiteral("SELECT Skolni_Rok, Skolni_Rok_Proveden, Skolni_Rok_Zaloha FROM knihovna"),
+              QStringLiteral("WHERE Skolni_Rok IS NOT NULL")});
+    q.open();
+    if (q.isEmpty()) return std::nullopt;
+    return SchoolYearTurn{q.integer(QStringLiteral("Skolni_Rok")),
+                          QDateTime::fromString(q.text(QStringLiteral("Skolni_Rok_Proveden")), Qt::ISODate),
+                          q.text(QStringLiteral("Skolni_Rok_Zaloha"))};
+}
+
 QString leaversClass(const QDate& day)
 {
     return QStringLiteral("Absolventi %1").arg(day.year());
@@ -111,7 +133,9 @@ SchoolYearResult schoolYearCounts(const SchoolYearPlan& plan, bool removeFreeLea
 
 SchoolYearResult applySchoolYear(int lastGrade, bool removeFreeLeavers)
 {
-    makeBackup(BackupKind::BeforeSchoolYear);
+    const BackupFile backup = makeBackup(BackupKind::BeforeSchoolYear);
+    const QTime now = QTime::currentTime();
+    const QDateTime made(today(), QTime(now.hour(), now.minute(), now.second()));
     Transaction transaction;
     const SchoolYearPlan plan = planSchoolYear(lastGrade);
     Query q;
@@ -134,6 +158,12 @@ SchoolYearResult applySchoolYear(int lastGrade, bool removeFreeLeavers)
         q.setText(QStringLiteral("ParTrida"), c->trida);
         q.exec();
     }
+    q.setSql({QStringLiteral("UPDATE knihovna SET Skolni_Rok = :ParSkolniRok, Skolni_Rok_Proveden = :ParProveden,"),
+              QStringLiteral(" Skolni_Rok_Zaloha = :ParZaloha")});
+    q.setInt(QStringLiteral("ParSkolniRok"), schoolYearOfTurn(made.date()));
+    q.setText(QStringLiteral("ParProveden"), made.toString(Qt::ISODate));
+    q.setText(QStringLiteral("ParZaloha"), backup.path);
+    q.exec();
     transaction.commit();
     return schoolYearCounts(plan, removeFreeLeavers);
 }

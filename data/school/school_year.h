@@ -4,10 +4,16 @@
 // without an open loan and without debt may be removed (his loans stay in historie, as a removal keeps them); the
 // others stay, in the class of this year's leavers, so that the library can still ask them for what they owe. A class
 // of any other form is left as it is.
+//
+// It is done once a school year: a second turn would move everyone up again and remove those who have just
+// reached the last grade. The library remembers the last turn in its database, so that a restored backup
+// carries the turn it had.
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct ClassPromotion {
@@ -15,6 +21,21 @@ struct ClassPromotion {
     Kind kind = Kind::LeftAlone;
     QString next; // the class it becomes when it moves up
 };
+
+// The school year a new school year turned on `day` begins, by the year of its first September: a turn from
+// 1 April of a year to 31 March of the next prepares the school year that begins in September of the first
+// (a turn at the end of June, in the holidays or late in the autumn all prepare the same one).
+int schoolYearOfTurn(const QDate& day);
+// "2026/2027".
+QString schoolYearText(int schoolYear);
+
+// The last new school year applied to this library.
+struct SchoolYearTurn {
+    int schoolYear = 0;
+    QDateTime made;
+    QString backup; // the backup made before it
+};
+std::optional<SchoolYearTurn> lastSchoolYearTurn();
 
 // What becomes of a class when the school's last grade is `lastGrade`. Spaces around the text do not
 // count; a grade of 0 or above the last grade is not a grade of this school and is left alone.
@@ -58,5 +79,6 @@ struct SchoolYearResult {
 // What the plan does to how many pupils.
 SchoolYearResult schoolYearCounts(const SchoolYearPlan& plan, bool removeFreeLeavers);
 
-// Backs the database up, then applies the plan made anew inside one transaction: all of it or nothing.
+// Backs the database up, then applies the plan made anew and records the turn, inside one transaction: all of it
+// or nothing.
 SchoolYearResult applySchoolYear(int lastGrade, bool removeFreeLeavers);

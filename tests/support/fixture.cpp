@@ -245,3 +245,19 @@ void whenModal(std::function<void(QWidget*)> action, std::function<bool()> ready
     });
     timer->start();
 }
+
+ModalWatch::ModalWatch(std::function<void(QWidget*)> action, std::function<bool()> ready)
+    : timer_(std::make_unique<QTimer>())
+{
+    QTimer* timer = timer_.get();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action = std::move(action), ready = std::move(ready)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || (ready && !ready())) return;
+        timer->stop();
+        action(modal);
+    });
+    timer->start();
+}
+
+ModalWatch::~ModalWatch() = default;

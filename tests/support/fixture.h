@@ -104,3 +104,17 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 // Runs `action` as soon as a modal window is open and `ready` holds (checked every few milliseconds, for at
 // most `timeoutMs`).
 void whenModal(std::function<void(class QWidget*)> action, std::function<bool()> ready = {}, int timeoutMs = 5000);
+
+// Runs `action` once on the first modal window that is open and `ready` while the watch lives, however long the
+// window takes to come: the test's own step (a click) opens it, and the watch ends with the scope of that step, so
+// nothing waits against a clock and nothing is left watching for a later test.
+class ModalWatch {
+  public:
+    explicit ModalWatch(std::function<void(class QWidget*)> action, std::function<bool()> ready = {});
+    ~ModalWatch();
+    ModalWatch(const ModalWatch&) = delete;
+    ModalWatch& operator=(const ModalWatch&) = delete;
+
+  private:
+    std::unique_ptr<class QTimer> timer_;
+};

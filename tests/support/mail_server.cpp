@@ -32,20 +32,22 @@ bool acceptsConnections(int port)
 }
 
 const char* const kReader = R"(
-import base64, email, email.header, json, mailbox, sys
+import base64, email, email.header, email.policy, json, mailbox, sys
 out = []
 box = mailbox.Maildir(sys.argv[1], create=False)
 for key in box.keys():
     raw = box.get_bytes(key)
     m = email.message_from_bytes(raw)
+    # The envelope as the server wrote it and the addresses of the headers, in UTF-8 where SMTPUTF8 was used.
+    envelope = email.message_from_bytes(raw, policy=email.policy.default)
     subject = m.get('Subject')
     body = m.get_payload(decode=True) or b''
     if body.endswith(b'\r\n'): body = body[:-2]
     elif body.endswith(b'\n'): body = body[:-1]
     out.append({
         'raw': base64.b64encode(raw).decode(),
-        'mailFrom': m.get('X-MailFrom', ''), 'rcptTo': m.get('X-RcptTo', ''),
-        'from': m.get('From', ''), 'to': m.get('To', ''),
+        'mailFrom': str(envelope.get('X-MailFrom', '')), 'rcptTo': str(envelope.get('X-RcptTo', '')),
+        'from': str(envelope.get('From', '')), 'to': str(envelope.get('To', '')),
         'subject': str(email.header.make_header(email.header.decode_header(subject))) if subject else '',
         'contentType': m.get_content_type(), 'charset': m.get_content_charset() or '',
         'date': m.get('Date', ''), 'messageId': m.get('Message-ID', ''),
@@ -74,10 +76,13 @@ int MailServer::freePort()
     return port;
 }
 
-MailServer::MailServer()
+MailServer::MailServer(Offer offer)
 {
-    start({QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"), address(),
-           QStringLiteral("-c"), QStringLiteral("aiosmtpd.handlers.Mailbox"), dir_.filePath(QStringLiteral("mail"))});
+    QStringList arguments = {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
+                             QStringLiteral("-l"), address()};
+    if (offer == Offer::SmtpUtf8) arguments << QStringLiteral("-u");
+    start(arguments + QStringList{QStringLiteral("-c"), QStringLiteral("aiosmtpd.handlers.Mailbox"),
+                                  dir_.filePath(QStringLiteral("mail"))});
 }
 
 MailServer::MailServer(Login login, const QString& user, const QString& password)

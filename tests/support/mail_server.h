@@ -25,8 +25,10 @@ class MailServer {
         QByteArray body; // decoded from its transfer encoding, the final line end removed
     };
 
-    // Starts the server on a free port and waits (at most 10 s) until it accepts connections.
-    MailServer();
+    // Starts the server on a free port and waits (at most 10 s) until it accepts connections. It offers SMTPUTF8
+    // (addresses with letters beyond ASCII) only when asked.
+    enum class Offer { Ascii, SmtpUtf8 };
+    explicit MailServer(Offer offer = Offer::Ascii);
     // A server that accepts only the user with the password (login_smtp_server.py): AUTH inside STARTTLS, or TLS
     // from the first byte (SMTPS), or no TLS at all with AUTH offered in the clear. Its certificate is signed by an
     // authority made for it alone (caFile()).

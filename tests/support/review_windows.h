@@ -7,11 +7,12 @@
 #include <QScopeGuard>
 #include <functional>
 
-// Clicks the button and runs `check` on the modal window of type W that it opens; true when it opened.
+// Clicks the button and runs `check` on the modal window of type W that it opens; true when it opened. No clock:
+// the click returns when the window has closed, or at once when none opened.
 template <class W> bool inWindow(QAbstractButton* button, const std::function<void(W*)>& check)
 {
     bool opened = false;
-    whenModal([&](QWidget* modal) {
+    const ModalWatch watch([&](QWidget* modal) {
         const auto closer = qScopeGuard([modal] {
             if (modal->isVisible()) modal->close();
         });
