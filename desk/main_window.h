@@ -44,6 +44,13 @@ class TFHlavni : public QWidget {
     // screen, and the desk comes back to the same customer, medium and loan where they are still listed.
     void refreshLists();
     bool activated() const { return activation_.started(); }
+    // While the library's check at start runs (desk/desk_start.h), the desk shows and searches, but its accrual
+    // and its close wait until it is told that the library is intact; told before its activation, the
+    // activation charges the days as usual. awaitDatabaseCheck() is called before the desk is shown.
+    void awaitDatabaseCheck();
+    void databaseChecked();
+    // The activation has run (or stopped with an error box).
+    bool activationDone() const { return activationDone_; }
 
     // Sends one reminder and reports how it went; the reminder pass does not use it.
     void Odesilani(const QString& adresa, const QString& predmet, const QString& telo);
@@ -58,13 +65,6 @@ class TFHlavni : public QWidget {
     // Start and close.
     void FormActivate();
     void FormClose();
-    // While the library's check at start runs (desk/desk_start.h), the desk shows and searches, but its accrual
-    // and its close wait until it is told that the library is intact; told before its activation, the
-    // activation charges the days as usual. awaitDatabaseCheck() is called before the desk is shown.
-    void awaitDatabaseCheck();
-    void databaseChecked();
-    // The activation has run (or stopped with an error box).
-    bool activationDone() const { return activationDone_; }
     void NactiNastaveni();
     // Marks the overdue loans and charges the days not yet charged; run once, at the first activation.
     void AktualizujDluhy();

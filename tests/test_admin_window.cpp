@@ -180,12 +180,11 @@ class TestAdminWindow : public GuiTest {
     // with when it was done and the backup from before it, unless the librarian says twice that he means it.
     void newSchoolYearOnlyOnceASchoolYear()
     {
-        MessageBoxes boxes;
-        Library lib;
+        ReadyLibrary lib;
         setToday(QDate(2026, 6, 30));
-        lib.f.writeLastRun(QDate(2026, 6, 30));
-        const int eighth = lib.f.addCustomer("8.A", "Adámek", "Petr", 5); // owes: stays when he leaves
-        const int ninth = lib.f.addCustomer("9.A", "Cibulka", "Jan");
+        lib.writeLastRun(QDate(2026, 6, 30));
+        const int eighth = lib.addCustomer("8.A", "Adámek", "Petr", 5); // owes: stays when he leaves
+        const int ninth = lib.addCustomer("9.A", "Cibulka", "Jan");
         const auto classOf = [](int id) {
             return LibraryFixture::scalar("SELECT Trida FROM zakaznici WHERE ID_Osoby = ?", {id}).toString();
         };
@@ -194,10 +193,10 @@ class TestAdminWindow : public GuiTest {
         auto* admin = control<QPushButton>(&desk, "btnSprava");
         QVERIFY(inWindow<TFSprava>(admin, [&](TFSprava* w) {
             QVERIFY(!control<QLabel>(w, "lblProvedeno")->isVisibleTo(w));
-            boxes.answer(true);
-            boxes.answer(true);
+            boxes().answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "btnNovyRok")->click();
-            QCOMPARE(boxes.take().size(), 2);
+            QCOMPARE(boxes().take().size(), 2);
             const QString done = control<QLabel>(w, "lblProvedeno")->text();
             QVERIFY2(done.startsWith("Nový školní rok 2026/2027 byl proveden dne 30.06.2026 (") &&
                          done.endsWith("). Další posun ročníků je na řadě až pro školní rok 2027/2028."),
@@ -218,9 +217,9 @@ class TestAdminWindow : public GuiTest {
             // Refused at the first question, then at the second: nothing changes either way.
             for (const QList<bool>& answers : {QList<bool>{false}, QList<bool>{true, false}}) {
                 for (bool a : answers)
-                    boxes.answer(a);
+                    boxes().answer(a);
                 turn->click();
-                const auto shown = boxes.take();
+                const auto shown = boxes().take();
                 QCOMPARE(shown.size(), answers.size());
                 QCOMPARE(shown[0].kind, msg::Kind::Confirmation);
                 QVERIFY2(shown[0].text.startsWith("Nový školní rok 2026/2027 už byl proveden dne 30.06.2026 ("),
@@ -235,9 +234,9 @@ class TestAdminWindow : public GuiTest {
             }
             // Said twice, it is done.
             for (int i = 0; i < 3; ++i)
-                boxes.answer(true);
+                boxes().answer(true);
             turn->click();
-            QCOMPARE(boxes.take().size(), 3);
+            QCOMPARE(boxes().take().size(), 3);
         }));
         QCOMPARE(classOf(eighth), QString("Absolventi 2026"));
 
@@ -247,7 +246,7 @@ class TestAdminWindow : public GuiTest {
             QVERIFY(!control<QLabel>(w, "lblProvedeno")->isVisibleTo(w));
             QCOMPARE(rowOf(control<QTableWidget>(w, "tblTridy"), 0).last(), QString("beze změny"));
         }));
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     void importFromAClassList()
@@ -308,8 +307,8 @@ class TestAdminWindow : public GuiTest {
     // says), and a spreadsheet's own file picked by mistake; the window says which columns are needed.
     void importOfClassListsAsSchoolsWriteThem()
     {
-        Library lib;
-        lib.f.addCustomer("5.A", "Novák", "Jan");
+        ReadyLibrary lib;
+        lib.addCustomer("5.A", "Novák", "Jan");
         const QString list = QDir::current().filePath("5A.csv");
         writeBytes(list, "Příjmení;Jméno;Třída\nNovák;Jan;5. A\nNová;Eva;5. A\n");
         const QString workbook = QDir::current().filePath("5A.xlsx");
@@ -357,9 +356,9 @@ class TestAdminWindow : public GuiTest {
     // more, as much as they need with a scroll bar; the window can be made larger.
     void tablesShowTheirTextsWhole()
     {
-        Library lib;
+        ReadyLibrary lib;
         for (int i = 0; i < 3; ++i)
-            lib.f.addCustomer(QString("%1.A").arg(9 - i), "Novák", QString("Jan %1").arg(i));
+            lib.addCustomer(QString("%1.A").arg(9 - i), "Novák", QString("Jan %1").arg(i));
         const QString list = QDir::current().filePath("seznam.csv");
         writeBytes(list, "Příjmení;Jméno;Třída;Datum narození;Bydliště\n"
                          "Novák;Jan 0;9.A;;Velké Meziříčí, Náměstí Svobody 1234/56\n"

@@ -394,7 +394,7 @@ class TestBackups : public GuiTest {
     {
         MessageBoxes boxes;
         LibraryFixture lib;
-        makeLibraryOfVersion(currentSchemaVersion() - 1);
+        makeLibraryOfVersion(schemaVersionAfter("údaje o knihovně") - 1);
         lib.addCustomer("1.A", "Novák", "Jan");
         closeDatabase();
         const QString own = QDir::current().filePath("zalohy");

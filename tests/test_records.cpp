@@ -308,31 +308,29 @@ class TestRecords : public GuiTest {
         QFETCH(QString, button);
         QFETCH(QString, typed);
         QFETCH(QString, wrong);
-        LibraryFixture f;
-        MessageBoxes answers;
-        f.addCustomer("2.B", "Beneš", "Jan");
-        const int id = f.addCustomer("3.A", "Černá", "Alena", 0, QVariant(), "alena@skola.cz");
-        f.addMedium("Ahoj");
-        Desk desk(f);
-        const QStringList before = allRows();
+        f->addCustomer("2.B", "Beneš", "Jan");
+        const int id = f->addCustomer("3.A", "Černá", "Alena", 0, QVariant(), "alena@skola.cz");
+        f->addMedium("Ahoj");
+        Desk& desk = openDesk();
+        const QStringList before = libraryRows();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             r.Query1.last();
             type(&r, "edEmail", typed);
-            if (wrong.isEmpty()) answers.answer(true);
+            if (wrong.isEmpty()) boxes().answer(true);
             press(&r, button.toLatin1());
             if (wrong.isEmpty()) return;
             QCOMPARE(r.focusWidget(), edit(&r, "edEmail"));
             QCOMPARE(edit(&r, "edEmail")->text(), typed);
         });
         QVERIFY(opened);
-        const auto shown = answers.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 1);
         if (!wrong.isEmpty()) {
             QCOMPARE(boxLines(shown),
                      boxLine(Kind::Error, QString("E-mail \"%1\" není platná adresa: %2. Zadejte jednu "
                                                   "adresu, například jan.novak@skola.cz.")
                                               .arg(typed.trimmed(), wrong)));
-            QCOMPARE(allRows(), before);
+            QCOMPARE(libraryRows(), before);
             return;
         }
         const QString where = button == "Button1" ? "ID_Osoby = ?" : "ID_Osoby > ?";

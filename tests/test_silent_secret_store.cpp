@@ -28,7 +28,8 @@ class TestSilentSecretStore : public GuiTest {
         LibraryFixture f;
         f.writeSettings({"14", "1", "T", "7", "knihovna@skola.cz", "smtp.skola.cz", "F"});
         f.writeLastRun(QDate(2026, 12, 16));
-        writeBytes(kSmtpPasswordFile, "Stare-Heslo");
+        writeBytes(kSmtpPasswordFile, "Stare-Heslo"); // kept there by an earlier save: owner-only
+        QVERIFY(QFile::setPermissions(kSmtpPasswordFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         TFHlavni desk;
         startDesk(desk);
 

@@ -227,8 +227,7 @@ class TestSmtpLogin : public GuiTest {
     // the settings window says so once; a password written over such a file is owner-only as well.
     void passwordFileReadableByOthersIsMadeOwnerOnly()
     {
-        MessageBoxes boxes;
-        Library lib;
+        ReadyLibrary lib;
         writeSmtpLoginFile({kSender, QString(), SmtpSecurity::StartTls});
         QCOMPARE(saveSmtpPassword(kPassword), PasswordPlace::OwnerOnlyFile);
         const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -240,7 +239,7 @@ class TestSmtpLogin : public GuiTest {
         for (int opening = 1; opening <= 2; ++opening) {
             QVERIFY(inWindow<TFNastaveni>(
                 settings, [&](TFNastaveni* w) { QCOMPARE(control<QLineEdit>(w, "edHeslo")->text(), kPassword); }));
-            const auto shown = boxes.take();
+            const auto shown = boxes().take();
             QCOMPARE(shown.size(), opening == 1 ? 1 : 0); // said once: the file is owner-only since
             if (opening == 1) {
                 QCOMPARE(shown[0].kind, msg::Kind::Information);
@@ -254,7 +253,7 @@ class TestSmtpLogin : public GuiTest {
         QVERIFY(QFile::setPermissions(kSmtpPasswordFile, readable));
         QCOMPARE(saveSmtpPassword("Jine-Heslo-77"), PasswordPlace::OwnerOnlyFile);
         QCOMPARE(QFile::permissions(kSmtpPasswordFile) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     // No secret store runs here: the settings window says so, and the password is kept in the library's owner-only

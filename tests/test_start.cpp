@@ -235,8 +235,10 @@ class TestStart : public GuiTest {
         QVERIFY2(shown[0].text.contains("je poškozená"), qPrintable(shown[0].text));
         QVERIFY(!start.desk());
         QCOMPARE(bytesOf(kDatabaseFile), damaged);
-        QCOMPARE(listBackups(backupFolder()).size(), size_t(1)); // no backup "před aktualizací"
-        QCOMPARE(listBackups(backupFolder())[0].path, backup.path);
+        // No backup "před aktualizací": the library's only backup is the one it had.
+        const std::vector<BackupFile> backups = listBackups(backupFolder(), backup.library);
+        QCOMPARE(backups.size(), size_t(1));
+        QCOMPARE(backups[0].path, backup.path);
     }
 };
 

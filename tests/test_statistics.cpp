@@ -401,7 +401,7 @@ class TestStatistics : public GuiTest {
         const int fifth = f.addCustomer("5.A", "Novák", "Jan");
         const int seventh = f.addCustomer("7.B", "Černá", "Eva");
         Query q;
-        QCOMPARE(lendMedium(q, {fifth, "Novák Jan", f.addMedium("Ostrov"), "Ostrov", QDate(2027, 1, 5)}), QString());
+        QVERIFY(!lendMedium(q, {fifth, "Novák Jan", f.addMedium("Ostrov"), "Ostrov", QDate(2027, 1, 5)}));
         f.addLoan(seventh, f.addMedium("Hrad"), QDate(2026, 12, 1), QDate(2026, 12, 15), "Nevráceno");
         QCOMPARE(LibraryFixture::scalar("SELECT Trida_Pujc FROM historie WHERE ID_Osoby = ?", {fifth}).toString(),
                  QString("5.A"));
@@ -421,7 +421,7 @@ class TestStatistics : public GuiTest {
     void loansRecordedBeforeTheirClassWas()
     {
         LibraryFixture f(QDate(2026, 12, 16));
-        makeLibraryOfVersion(currentSchemaVersion() - 1);
+        makeLibraryOfVersion(schemaVersionAfter("třída výpůjčky") - 1);
         const int novak = f.addCustomer("5.A", "Novák", "Jan");
         f.addLoan(novak, f.addMedium("Ostrov"), QDate(2026, 10, 1), QDate(2026, 10, 15), "OK", QDate(2026, 10, 9), 0);
         f.addLoan(99, f.addMedium("Hrad"), QDate(2026, 10, 2), QDate(2026, 10, 16), "OK", QDate(2026, 10, 9), 0);

@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -123,6 +124,14 @@ void setIdentityForLibraryWithoutOne(const QString& identity)
 int currentSchemaVersion()
 {
     return static_cast<int>(steps().size());
+}
+
+int schemaVersionAfter(const QString& step)
+{
+    const std::vector<SchemaStep>& list = steps();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (QString::fromUtf8(list[i].what) == step) return static_cast<int>(i) + 1;
+    throw std::logic_error("no schema step " + step.toStdString());
 }
 
 int libraryVersion()

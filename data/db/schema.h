@@ -22,6 +22,8 @@ void setIdentityForLibraryWithoutOne(const QString& identity);
 
 // The version this program makes and understands.
 int currentSchemaVersion();
+// The version a library has once the step named `step` (as in a failure's message) has been done.
+int schemaVersionAfter(const QString& step);
 
 // The version of the open library, and whether it has no table yet (a new library, nothing to back up).
 int libraryVersion();
