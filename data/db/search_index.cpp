@@ -23,21 +23,27 @@ const SearchIndex kMediaIndex{QStringLiteral("media"),
                                {QStringLiteral("Upper(Vydal)"), QStringLiteral("ParVydal")},
                                // The price as stored ("199.9") and as shown ("199,9").
                                {QStringLiteral("Upper(CAST(Cena AS VARCHAR(30)))"), QStringLiteral("ParCena")},
-                               {QStringLiteral("Upper(ShownNumber(Cena))"), QStringLiteral("ParCena")}},
+                               {QStringLiteral("Upper(ShownNumber(Cena))"), QStringLiteral("ParCena")},
+                               // The code on the label and the ISBN (its 13 digits).
+                               {QStringLiteral("Upper(Kod)"), QStringLiteral("ParKod")},
+                               {QStringLiteral("ISBN"), QStringLiteral("ParIsbn")}},
                               QStringLiteral("Stav"),
                               {QStringLiteral("ID_Media"), QStringLiteral("Nazev"), QStringLiteral("Autor"),
                                QStringLiteral("Druh"), QStringLiteral("Zanr"), QStringLiteral("Vydal"),
-                               QStringLiteral("Cena"), QStringLiteral("Stav")}};
+                               QStringLiteral("Cena"), QStringLiteral("Stav"), QStringLiteral("Kod"),
+                               QStringLiteral("ISBN")}};
 
-const SearchIndex kCustomerIndex{
-    QStringLiteral("zakaznici"),
-    QStringLiteral("zakaznici"),
-    QStringLiteral("ID_Osoby"),
-    {{QStringLiteral("Upper(Trida)"), QStringLiteral("ParTrida")},
-     {QStringLiteral("Upper(Prijmeni)"), QStringLiteral("ParPrijmeni")},
-     {QStringLiteral("Upper(Jmeno)"), QStringLiteral("ParJmeno")}},
-    QString(),
-    {QStringLiteral("ID_Osoby"), QStringLiteral("Trida"), QStringLiteral("Prijmeni"), QStringLiteral("Jmeno")}};
+const SearchIndex kCustomerIndex{QStringLiteral("zakaznici"),
+                                 QStringLiteral("zakaznici"),
+                                 QStringLiteral("ID_Osoby"),
+                                 {{QStringLiteral("Upper(Trida)"), QStringLiteral("ParTrida")},
+                                  {QStringLiteral("Upper(Prijmeni)"), QStringLiteral("ParPrijmeni")},
+                                  {QStringLiteral("Upper(Jmeno)"), QStringLiteral("ParJmeno")},
+                                  // The code of his card: a scanned card shows him.
+                                  {QStringLiteral("Upper(Kod)"), QStringLiteral("ParKod")}},
+                                 QString(),
+                                 {QStringLiteral("ID_Osoby"), QStringLiteral("Trida"), QStringLiteral("Prijmeni"),
+                                  QStringLiteral("Jmeno"), QStringLiteral("Kod")}};
 
 const SearchIndex kCustomerRecordIndex{
     QStringLiteral("evidence"),
@@ -47,10 +53,11 @@ const SearchIndex kCustomerRecordIndex{
      {QStringLiteral("Upper(Jmeno)"), QStringLiteral("ParJmeno")},
      {QStringLiteral("Upper(Trida)"), QStringLiteral("ParTrida")},
      // The birth date as shown.
-     {QStringLiteral("Upper(ShortDate(Datum_Naroz))"), QStringLiteral("ParDatumNaroz")}},
+     {QStringLiteral("Upper(ShortDate(Datum_Naroz))"), QStringLiteral("ParDatumNaroz")},
+     {QStringLiteral("Upper(Kod)"), QStringLiteral("ParKod")}},
     QString(),
     {QStringLiteral("ID_Osoby"), QStringLiteral("Trida"), QStringLiteral("Prijmeni"), QStringLiteral("Jmeno"),
-     QStringLiteral("Datum_Naroz")}};
+     QStringLiteral("Datum_Naroz"), QStringLiteral("Kod")}};
 
 namespace {
 

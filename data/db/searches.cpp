@@ -1,5 +1,6 @@
 #include "data/db/searches.h"
 
+#include "data/base/isbn.h"
 #include "data/base/status_words.h"
 #include "data/db/database.h"
 #include "data/db/search_index.h"
@@ -133,7 +134,9 @@ void customerRecordSearch(Query& q, const QString& text)
 
 void mediaSearch(Query& q, const QString& text, bool onlyAvailable, bool byTitle)
 {
-    search(q, kMediaIndex, text, onlyAvailable ? std::optional<QString>(stav::Nepujceno) : std::nullopt,
+    // An ISBN typed with its hyphens, or in its ten-digit form, is looked for as it is kept.
+    const std::optional<QString> isbn = isbn13(text);
+    search(q, kMediaIndex, isbn ? *isbn : text, onlyAvailable ? std::optional<QString>(stav::Nepujceno) : std::nullopt,
            byTitle ? QStringLiteral("ORDER BY Nazev") : QString(), false);
 }
 
