@@ -31,6 +31,8 @@ TFNastaveni::~TFNastaveni() = default;
 void TFNastaveni::FormActivate()
 {
     showSettings(settings_);
+    scanSettings_ = readScanSettings();
+    ui->ckbPujcitPoSkenu->setChecked(scanSettings_.lendOnScan);
     ckbEmailViditelne();
     fillSmtpLogin();
 }
@@ -102,8 +104,11 @@ void TFNastaveni::Button2Click()
     if (!saveSmtpLogin()) return;
     const Settings typed = typedSettings();
     writeSettingsFile(kSettingsFile, typed);
-    // Handed back only once they are in the file.
+    const ScanSettings scanning{.lendOnScan = ui->ckbPujcitPoSkenu->isChecked()};
+    writeScanSettings(scanning);
+    // Handed back only once they are in the files.
     settings_ = typed;
+    scanSettings_ = scanning;
     accept();
 }
 
@@ -111,6 +116,7 @@ void TFNastaveni::Button3Click()
 {
     // Read whole before anything is shown: a missing file leaves the form as it was.
     showSettings(readSettingsFile(kFactorySettingsFile));
+    ui->ckbPujcitPoSkenu->setChecked(ScanSettings{}.lendOnScan);
 }
 
 void TFNastaveni::fillSmtpLogin()
