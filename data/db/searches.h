@@ -14,12 +14,12 @@
 #include <optional>
 
 // Customers whose class, surname, first name or card code holds the text (the desk's customer pane, the
-// history window, the debtors window); an empty text lists those with any of them. The debtors' list comes
-// ordered by the total paid, highest first.
+// history window, the debtors window); an empty text lists them all (every customer has a card code). The
+// debtors' list comes ordered by the total paid, highest first.
 void customerSearch(Query& q, const QString& text, bool byTotalPaid = false);
 
 // Customers whose surname, first name, class, birth date as shown or card code holds the text (the records
-// window); an empty text lists those with any of them.
+// window); an empty text lists them all.
 void customerRecordSearch(Query& q, const QString& text);
 
 // Media whose title, author, kind, genre, publisher, price (as stored, "199.9", or as shown, "199,9"), code
