@@ -19,6 +19,7 @@
 #include "data/library/library_folder.h"
 #include "data/library/settings_files.h"
 #include "desk/main_window.h"
+#include "desk/scan_keys.h"
 #include "records/records_window.h"
 #include "reviews/debtors_window.h"
 #include "reviews/history_window.h"
@@ -42,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -374,6 +376,77 @@ struct Bench {
             throw std::runtime_error("no such customer");
     }
 
+    // Types a code into the control that has the focus as a scanner does (a key every 3 ms by the keys'
+    // clock), without its Enter.
+    qint64 keyClock = 0;
+    void typeCode(const QString& code)
+    {
+        QWidget* target = QApplication::focusWidget();
+        if (!target) throw std::runtime_error("no control has the focus");
+        for (const QChar c : code)
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key(c.toUpper().unicode()), QString(c),
+                                c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, 0);
+    }
+    void pressEnter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
+    QString firstValue(const QString& sql)
+    {
+        QSqlQuery q(sql);
+        if (!q.next()) throw std::runtime_error("nothing for " + sql.toStdString());
+        return q.value(0).toString();
+    }
+
+    // Scans: the code typed into the customer search (not timed) and its Enter, until the desk has written
+    // what the scan does and painted.
+    void scanCases(int debtor, int payer)
+    {
+        setKeyTimeForTests([this](const QKeyEvent&) { return keyClock += 3; });
+        auto* tabs = control<QTabWidget>("PageControl1");
+        auto* search = control<QLineEdit>("Edit1");
+        const auto at = [&](int tab, int id) {
+            tabs->setCurrentIndex(tab);
+            customer(id);
+            search->setFocus();
+        };
+        const QString card = firstValue(QStringLiteral("SELECT Kod FROM zakaznici WHERE ID_Osoby = %1").arg(debtor));
+        measure(
+            QStringLiteral("keystroke"), QStringLiteral("scan: a pupil's card"), kFrameMs,
+            [&] {
+                at(0, payer);
+                typeCode(card);
+            },
+            [&] { pressEnter(); });
+        // Each time another available medium, lent to the pupil who owes nothing.
+        measure(
+            QStringLiteral("keystroke"), QStringLiteral("scan: a medium lent by its code"), kFrameMs,
+            [&] {
+                at(0, payer);
+                typeCode(firstValue(QStringLiteral("SELECT Kod FROM media WHERE Stav = 'Nepůjčeno' ORDER BY ID_Media"
+                                                   " DESC LIMIT 1")));
+            },
+            [&] {
+                pressEnter();
+                if (!control<QLabel>("lblSken")->text().startsWith(QStringLiteral("Půjčeno")))
+                    throw std::runtime_error("not lent");
+            });
+        // Each time another open loan of someone else, returned in the dialog that the scan opens.
+        measure(
+            QStringLiteral("keystroke"), QStringLiteral("scan: a return by its code"), kFrameMs,
+            [&] {
+                at(1, payer);
+                typeCode(firstValue(QStringLiteral("SELECT media.Kod FROM historie JOIN media ON media.ID_Media ="
+                                                   " historie.ID_Media WHERE historie.Stav = 'Vypůjčeno' AND"
+                                                   " historie.ID_Osoby <> %1 ORDER BY historie.ID_Vypujcky LIMIT 1")
+                                        .arg(payer)));
+            },
+            [&] {
+                QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return); });
+                pressEnter();
+                if (!control<QLabel>("lblSken")->text().startsWith(QStringLiteral("Vráceno")))
+                    throw std::runtime_error("not returned");
+            });
+        setKeyTimeForTests({});
+    }
+
     void run(const QString& library)
     {
         startCase();
@@ -403,6 +476,8 @@ struct Bench {
                 grid->setFocus();
             },
             [&] { QTest::keyClick(grid, Qt::Key_Down); });
+
+        scanCases(debtor, payer);
 
         // A window that can change the data closed: the desk's lists read again, back on the same pupil and
         // on a medium far down the lending list.

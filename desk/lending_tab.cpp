@@ -97,27 +97,43 @@ void TFHlavni::DTP1Change()
     // A date before today is not corrected here; the lend refuses it.
 }
 
+QString TFHlavni::dueDateRefused()
+{
+    if (ui->DTP1->date() >= today()) return {};
+    ui->DTP1->setDate(today().addDays(toInt(settings.DobaVypujcky)));
+    return QStringLiteral("Položka \"Zapůjčit do\" sesmí být menší, než dnešní datum ") + formatDate(today());
+}
+
+std::optional<QString> TFHlavni::lendToCustomer(int32_t idMedia, const QString& title)
+{
+    const Lend lend{.idOsoby = Query1.integer(QStringLiteral("ID_Osoby")),
+                    .customerName = Query1.text(QStringLiteral("Prijmeni")) + QLatin1Char(' ') +
+                                    Query1.text(QStringLiteral("Jmeno")),
+                    .idMedia = idMedia,
+                    .title = title,
+                    .due = ui->DTP1->date()};
+    return lendMedium(qrUpravy, lend);
+}
+
 void TFHlavni::Button8Click()
 {
-    const QDate due = ui->DTP1->date();
-    if (due < today()) {
-        msg::error(QStringLiteral("Položka \"Zapůjčit do\" sesmí být menší, než dnešní datum ") + formatDate(today()));
-        ui->DTP1->setDate(today().addDays(toInt(settings.DobaVypujcky)));
+    if (const QString refused = dueDateRefused(); !refused.isEmpty()) {
+        msg::error(refused);
         ui->DTP1->setFocus();
         return;
     }
     if (!msg::confirm(QStringLiteral("Opravdu chcete medium půjčit?"))) return;
-    const Lend lend{.idOsoby = Query1.integer(QStringLiteral("ID_Osoby")),
-                    .customerName = Query1.text(QStringLiteral("Prijmeni")) + QLatin1Char(' ') +
-                                    Query1.text(QStringLiteral("Jmeno")),
-                    .idMedia = Query2.integer(QStringLiteral("ID_Media")),
-                    .title = Query2.text(QStringLiteral("Nazev")),
-                    .due = due};
-    if (const std::optional<QString> refusal = lendMedium(qrUpravy, lend)) {
+    if (const std::optional<QString> refusal =
+            lendToCustomer(Query2.integer(QStringLiteral("ID_Media")), Query2.text(QStringLiteral("Nazev")))) {
         msg::error(*refusal);
         refreshLists();
         return;
     }
+    afterLend();
+}
+
+void TFHlavni::afterLend()
+{
     // Closed only once the lend is written: after a failed lend the list and its current medium stay as
     // they were, so "&Půjčit" can never act on a closed list's missing row.
     Query2.close();

@@ -58,6 +58,7 @@ TFHlavni::TFHlavni(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     connectReturningTab();
     connectReviewWindows();
     connectAdminWindow();
+    connectScanning();
 
     guarded([this] { openInitialLists(); });
 
@@ -157,6 +158,7 @@ bool TFHlavni::deferredUntilChecked(std::function<void()> action)
 void TFHlavni::NactiNastaveni()
 {
     settings = readSettingsFile(kSettingsFile);
+    scanSettings = readScanSettings();
     const QStringList lastRun = readLines(kLastRunFile, 1);
     DatumPoslednihoSpusteni = lastRun.value(0);
 }
@@ -208,33 +210,50 @@ void locateKey(Query& list, const QString& field, const QVariant& key)
 
 } // namespace
 
+TFHlavni::View TFHlavni::currentView() const
+{
+    return {ui->Edit1->text(),
+            ui->Edit3->text(),
+            ui->Edit4->text(),
+            currentKey(Query1, QStringLiteral("ID_Osoby")),
+            currentKey(Query2, QStringLiteral("ID_Media")),
+            currentKey(Query3, QStringLiteral("ID_Vypujcky")),
+            ui->DTP1->date(),
+            ui->DTP2->date()};
+}
+
 void TFHlavni::refreshLists()
 {
-    const QVariant customer = currentKey(Query1, QStringLiteral("ID_Osoby"));
-    const QVariant medium = currentKey(Query2, QStringLiteral("ID_Media"));
-    const QVariant loan = currentKey(Query3, QStringLiteral("ID_Vypujcky"));
-    const QString lendingSearch = ui->Edit3->text();
-    const QString loanSearch = ui->Edit4->text();
+    showView(currentView());
+}
 
+void TFHlavni::showView(const View& view)
+{
+    for (auto [picker, date] : {std::pair{ui->DTP1, view.due}, std::pair{ui->DTP2, view.returned}})
+        if (picker->date() != date) picker->setDate(date);
+    {
+        const QSignalBlocker customers(ui->Edit1);
+        ui->Edit1->setText(view.customerSearch);
+    }
     query1ZmenaEditu();
-    locateKey(Query1, QStringLiteral("ID_Osoby"), customer);
-    if (hasCustomer() && Query1.value(QStringLiteral("ID_Osoby")) == customer) {
+    locateKey(Query1, QStringLiteral("ID_Osoby"), view.customer);
+    if (hasCustomer() && Query1.value(QStringLiteral("ID_Osoby")) == view.customer) {
         // Moving through the customer list emptied the tabs' searches; for the same customer they stay.
         const QSignalBlocker lending(ui->Edit3), loans(ui->Edit4);
-        ui->Edit3->setText(lendingSearch);
-        ui->Edit4->setText(loanSearch);
+        ui->Edit3->setText(view.lendingSearch);
+        ui->Edit4->setText(view.loanSearch);
     }
 
     // The media as they are now, also with no customer: the list must not be stale when one is found again.
     query2Omez();
-    locateKey(Query2, QStringLiteral("ID_Media"), medium);
+    locateKey(Query2, QStringLiteral("ID_Media"), view.medium);
     if (!hasCustomer()) {
         ui->Button8->setEnabled(false); // the no-customer state holds for the tab
         return;
     }
     const bool searchingLoans = !ui->Edit4->text().isEmpty();
     openLoanList(searchingLoans);
-    locateKey(Query3, QStringLiteral("ID_Vypujcky"), loan);
+    locateKey(Query3, QStringLiteral("ID_Vypujcky"), view.loan);
     if (!Query3.isEmpty() || !searchingLoans) ZadnyZaznam();
     qr3ZadnyZaznam();
     if (ui->Edit3->text().isEmpty())

@@ -5,6 +5,9 @@
 #error "Only the desk, the program and the tests include the desk: a window takes values in and hands results out."
 #endif
 #include "data/db/query.h"
+#include "data/lending/circulation.h"
+#include "data/lending/codes.h"
+#include "data/library/scan_settings.h"
 #include "data/library/settings_files.h"
 #include "ui/handlers.h"
 
@@ -25,6 +28,7 @@ class TFHlavni : public QWidget {
 
     // The settings and the last run (the settings files).
     Settings settings;
+    ScanSettings scanSettings;
     QString DatumPoslednihoSpusteni;
     // Which record a detail window is to show, and why.
     QString RezimPodrobnosti;
@@ -126,8 +130,39 @@ class TFHlavni : public QWidget {
     void Query3AfterOpen();
     void Query3AfterScroll();
     void btnVratClick();
-    // Opens the return dialog for the current loan.
-    void openReturnDialog();
+    // Opens the return dialog for the current loan, or for the loan given; true when it was taken back.
+    bool openReturnDialog();
+    bool openReturnDialog(const LoanToReturn& loan);
+
+    // Scans: a pupil's card, a medium's code or a title's ISBN typed into the desk and ended by Enter
+    // (desk/scan_keys.h hears them), taken on the tab that is open. The outcome stays in view in lblSken.
+    void takeScan(const Scan& scan);
+
+    // What the desk shows: its search texts, its current customer, medium and loan, and its two dates.
+    struct View {
+        QString customerSearch, lendingSearch, loanSearch;
+        QVariant customer, medium, loan;
+        QDate due, returned;
+        bool operator==(const View&) const = default;
+    };
+    View currentView() const;
+    // The lists searched again with the view's texts, back on its customer, medium and loan where listed.
+    void showView(const View& view);
+
+    // Scanning (desk/scanning.cpp).
+    void connectScanning();
+    void scanLine(const QString& text, bool fault);
+    // Makes the pupil the current customer: the customer search shows him by his card code.
+    bool showCustomer(int32_t idOsoby);
+    void scanMediumToLend(int32_t idMedia);
+    void scanMediumToReturn(int32_t idMedia);
+    void scanTitle(const Scan& scan);
+    // The lend of a medium to the current customer, as "&Půjčit" writes it; the refusal, none when lent.
+    [[nodiscard]] std::optional<QString> lendToCustomer(int32_t idMedia, const QString& title);
+    // Why the date in "Zapůjčit do" cannot be used (it puts back the usual date); empty when it can.
+    QString dueDateRefused();
+    // The lists after a lend.
+    void afterLend();
 
     void openInitialLists();
     void connectCustomerPane();

@@ -111,17 +111,22 @@ void TFHlavni::btnVratClick()
     openReturnDialog();
 }
 
-void TFHlavni::openReturnDialog()
+bool TFHlavni::openReturnDialog()
 {
-    FVratit = new TFVratit({.idVypujcky = Query3.integer(QStringLiteral("ID_Vypujcky")),
-                            .title = Query3.text(QStringLiteral("Nazev")),
-                            .returned = ui->DTP2->date(),
-                            .increment = settings.DenniPrirustekDluhu},
-                           qrUpravy, qrUpravy2, this);
-    showModal(*FVratit);
+    return openReturnDialog({.idVypujcky = Query3.integer(QStringLiteral("ID_Vypujcky")),
+                             .title = Query3.text(QStringLiteral("Nazev")),
+                             .returned = ui->DTP2->date(),
+                             .increment = settings.DenniPrirustekDluhu});
+}
+
+bool TFHlavni::openReturnDialog(const LoanToReturn& loan)
+{
+    FVratit = new TFVratit(loan, qrUpravy, qrUpravy2, this);
+    const bool returned = showModal(*FVratit) == QDialog::Accepted;
     // Nothing of a closed dialog is used again.
     delete FVratit;
     FVratit = nullptr;
     // The lists as the data is now: the loan may have been taken back, or found changed since it was listed.
     refreshLists();
+    return returned;
 }

@@ -32,7 +32,10 @@ void TFHlavni::Button3Click()
 void TFHlavni::btnNastavClick()
 {
     TFNastaveni window(settings, this);
-    if (showModal(window) == QDialog::Accepted) settings = window.settings();
+    if (showModal(window) == QDialog::Accepted) {
+        settings = window.settings();
+        scanSettings = window.scanSettings();
+    }
 }
 
 void TFHlavni::Button11Click()

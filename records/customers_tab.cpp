@@ -14,7 +14,7 @@
 namespace {
 
 const QString kAllCustomerColumns =
-    QStringLiteral("SELECT ID_Osoby, Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, SMTP, Dluhy");
+    QStringLiteral("SELECT ID_Osoby, Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, SMTP, Dluhy, Kod");
 
 // The quoted name of a customer in the questions: "Surname First name".
 QString quotedName(const Query& row)
@@ -46,7 +46,7 @@ void TFParametry::Query1AfterOpen()
     ui->DBGrid1->setVisible(found);
     ui->Label7->setVisible(!found);
     const std::initializer_list<QWidget*> edits = {ui->edPrijmeni,      ui->edJmeno, ui->edBydliste, ui->edTrida,
-                                                   ui->edDatumNarozeni, ui->edEmail, ui->Edit1};
+                                                   ui->edDatumNarozeni, ui->edEmail, ui->Edit1,      ui->edKod};
     for (QWidget* w : edits)
         w->setEnabled(found);
     for (QWidget* w : {ui->Button1, ui->Button2, ui->Button7})
@@ -68,6 +68,7 @@ void TFParametry::fillCustomerEdits()
     showValue(ui->edTrida, Query1.text(QStringLiteral("Trida")));
     showValue(ui->edBydliste, Query1.text(QStringLiteral("Bydliste")));
     showValue(ui->edDatumNarozeni, Query1.text(QStringLiteral("Datum_Naroz")));
+    showValue(ui->edKod, Query1.text(QStringLiteral("Kod")));
 }
 
 std::optional<QDate> TFParametry::checkedBirthDate()
@@ -101,23 +102,30 @@ void TFParametry::Button1Click()
     if (!born) return;
     const std::optional<QString> email = checkedEmail();
     if (!email) return;
+    const std::optional<QString> code = typedCode(ui->edKod);
+    if (!code) return;
     if (!msg::confirm(QStringLiteral("Opravdu chcete provedené změny u zákazníka ") + quotedName(Query1) +
                       QStringLiteral(" uložit?")))
         return;
-    Query& q = qrUpravy;
-    q.close();
-    q.setSql({QStringLiteral("UPDATE zakaznici"),
-              QStringLiteral("SET Prijmeni = :ParPrijmeni, Jmeno = :ParJmeno, Bydliste = :ParBydliste,"
-                             " Email = :ParEmail, Trida = :ParTrida, Datum_Naroz = :ParDatumNaroz"),
-              QStringLiteral("WHERE ID_Osoby = :ParIdOsoby")});
-    q.setText(QStringLiteral("ParPrijmeni"), ui->edPrijmeni->text());
-    q.setText(QStringLiteral("ParJmeno"), ui->edJmeno->text());
-    q.setText(QStringLiteral("ParBydliste"), ui->edBydliste->text());
-    q.setText(QStringLiteral("ParEmail"), *email);
-    q.setText(QStringLiteral("ParTrida"), ui->edTrida->text());
-    q.setDate(QStringLiteral("ParDatumNaroz"), *born);
-    q.setInt(QStringLiteral("ParIdOsoby"), Query1.integer(QStringLiteral("ID_Osoby")));
-    q.exec();
+    const int32_t id = Query1.integer(QStringLiteral("ID_Osoby"));
+    const bool written = writeWithCode(*code, ui->edKod, CodeHolder::Kind::Customer, id, [&] {
+        Query& q = qrUpravy;
+        q.close();
+        q.setSql({QStringLiteral("UPDATE zakaznici"),
+                  QStringLiteral("SET Prijmeni = :ParPrijmeni, Jmeno = :ParJmeno, Bydliste = :ParBydliste,"
+                                 " Email = :ParEmail, Trida = :ParTrida, Datum_Naroz = :ParDatumNaroz, Kod = :ParKod"),
+                  QStringLiteral("WHERE ID_Osoby = :ParIdOsoby")});
+        q.setText(QStringLiteral("ParPrijmeni"), ui->edPrijmeni->text());
+        q.setText(QStringLiteral("ParJmeno"), ui->edJmeno->text());
+        q.setText(QStringLiteral("ParBydliste"), ui->edBydliste->text());
+        q.setText(QStringLiteral("ParEmail"), *email);
+        q.setText(QStringLiteral("ParTrida"), ui->edTrida->text());
+        q.setDate(QStringLiteral("ParDatumNaroz"), *born);
+        q.setText(QStringLiteral("ParKod"), *code);
+        q.setInt(QStringLiteral("ParIdOsoby"), id);
+        q.exec();
+    });
+    if (!written) return;
     reloadCustomers({kAllCustomerColumns, QStringLiteral("FROM zakaznici")});
 }
 
@@ -166,18 +174,28 @@ void TFParametry::Button7Click()
     const std::optional<QString> email = checkedEmail();
     if (!email) return;
     if (!msg::confirm(QStringLiteral("Opravdu chcete vložit tohoto zákazníka do databáze?"))) return;
-    Query& q = qrUpravy;
-    q.close();
-    q.setSql(
-        {QStringLiteral("INSERT INTO zakaznici (Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, Dluhy)"),
-         QStringLiteral("VALUES (:ParTrida, :ParPrijmeni, :ParJmeno, :ParBydliste, :ParDatumNaroz, :ParEmail, 0)")});
-    q.setText(QStringLiteral("ParTrida"), ui->edTrida->text());
-    q.setText(QStringLiteral("ParPrijmeni"), ui->edPrijmeni->text());
-    q.setText(QStringLiteral("ParJmeno"), ui->edJmeno->text());
-    q.setText(QStringLiteral("ParBydliste"), ui->edBydliste->text());
-    q.setDate(QStringLiteral("ParDatumNaroz"), *born);
-    q.setText(QStringLiteral("ParEmail"), *email);
-    q.exec();
+    const QString code = newCode(ui->edKod, Query1);
+    const bool written = writeWithCode(code, ui->edKod, CodeHolder::Kind::Customer, 0, [&] {
+        Query& q = qrUpravy;
+        q.close();
+        q.setSql(
+            {QStringLiteral("INSERT INTO zakaznici (Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, Dluhy, Kod)"),
+             QStringLiteral("VALUES (:ParTrida, :ParPrijmeni, :ParJmeno, :ParBydliste, :ParDatumNaroz, :ParEmail, 0,"
+                            " :ParKod)")});
+        q.setText(QStringLiteral("ParTrida"), ui->edTrida->text());
+        q.setText(QStringLiteral("ParPrijmeni"), ui->edPrijmeni->text());
+        q.setText(QStringLiteral("ParJmeno"), ui->edJmeno->text());
+        q.setText(QStringLiteral("ParBydliste"), ui->edBydliste->text());
+        q.setDate(QStringLiteral("ParDatumNaroz"), *born);
+        q.setText(QStringLiteral("ParEmail"), *email);
+        // Without a code typed the schema gives the pupil his own.
+        if (code.isEmpty())
+            q.setNull(QStringLiteral("ParKod"));
+        else
+            q.setText(QStringLiteral("ParKod"), code);
+        q.exec();
+    });
+    if (!written) return;
     reloadCustomers({kAllCustomerColumns, QStringLiteral("FROM zakaznici")});
 }
 

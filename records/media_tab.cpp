@@ -1,4 +1,5 @@
 // The tab "Média": the media list, its search, and the media added, edited and removed.
+#include "data/base/isbn.h"
 #include "data/base/money.h"
 #include "data/base/status_words.h"
 #include "data/db/database.h"
@@ -52,8 +53,8 @@ void TFParametry::Query2AfterOpen()
     const bool found = !Query2.isEmpty();
     ui->DBGrid2->setVisible(found);
     ui->Label14->setVisible(!found);
-    const std::initializer_list<QWidget*> edits = {ui->edNazev, ui->edAutor, ui->edDruh,
-                                                   ui->edZanr,  ui->edVydal, ui->edCena};
+    const std::initializer_list<QWidget*> edits = {ui->edNazev, ui->edAutor, ui->edDruh,     ui->edZanr,
+                                                   ui->edVydal, ui->edCena,  ui->edKodMedia, ui->edISBN};
     for (QWidget* w : edits)
         w->setEnabled(found);
     for (QWidget* w : {ui->Button5, ui->Button6, ui->Button8})
@@ -74,6 +75,18 @@ void TFParametry::fillMediaEdits()
     showValue(ui->edZanr, Query2.text(QStringLiteral("Zanr")));
     showValue(ui->edVydal, Query2.text(QStringLiteral("Vydal")));
     showValue(ui->edCena, Query2.text(QStringLiteral("Cena")));
+    showValue(ui->edKodMedia, Query2.text(QStringLiteral("Kod")));
+    showValue(ui->edISBN, Query2.text(QStringLiteral("ISBN")));
+}
+
+std::optional<QString> TFParametry::checkedIsbn()
+{
+    const QString typed = ui->edISBN->text();
+    if (typed.trimmed().isEmpty()) return QString();
+    if (const std::optional<QString> isbn = isbn13(typed)) return isbn;
+    ui->edISBN->setFocus();
+    msg::error(isbnProblem(typed));
+    return std::nullopt;
 }
 
 std::optional<QString> TFParametry::checkedPrice()
@@ -88,8 +101,12 @@ std::optional<QString> TFParametry::checkedPrice()
     return QLocale::c().toString(*price, 'g', QLocale::FloatingPointShortest);
 }
 
-void TFParametry::bindMediumEdits(Query& q, const QString& price)
+void TFParametry::bindMediumEdits(Query& q, const QString& price, const QString& isbn)
 {
+    if (isbn.isEmpty())
+        q.setNull(QStringLiteral("ParIsbn"));
+    else
+        q.setText(QStringLiteral("ParIsbn"), isbn);
     q.setText(QStringLiteral("ParNazev"), ui->edNazev->text());
     q.setText(QStringLiteral("ParAutor"), ui->edAutor->text());
     q.setText(QStringLiteral("ParDruh"), ui->edDruh->text());
@@ -102,18 +119,27 @@ void TFParametry::Button5Click()
 {
     const std::optional<QString> price = checkedPrice();
     if (!price) return;
+    const std::optional<QString> isbn = checkedIsbn();
+    if (!isbn) return;
+    const std::optional<QString> code = typedCode(ui->edKodMedia);
+    if (!code) return;
     if (!msg::confirm(QStringLiteral("Opravdu chcete provedené změny v položce ") +
                       quotedTitle(Query2.text(QStringLiteral("Nazev"))) + QStringLiteral(" uložit?")))
         return;
-    Query& q = qrUpravy;
-    q.close();
-    q.setSql({QStringLiteral("UPDATE media"),
-              QStringLiteral("SET Nazev = :ParNazev, Autor = :ParAutor, Druh = :ParDruh, Zanr = :ParZanr,"
-                             " Vydal = :ParVydal, Cena = :ParCena"),
-              QStringLiteral("WHERE ID_Media = :ParIdMedia")});
-    bindMediumEdits(q, *price);
-    q.setInt(QStringLiteral("ParIdMedia"), Query2.integer(QStringLiteral("ID_Media")));
-    q.exec();
+    const int32_t id = Query2.integer(QStringLiteral("ID_Media"));
+    const bool written = writeWithCode(*code, ui->edKodMedia, CodeHolder::Kind::Medium, id, [&] {
+        Query& q = qrUpravy;
+        q.close();
+        q.setSql({QStringLiteral("UPDATE media"),
+                  QStringLiteral("SET Nazev = :ParNazev, Autor = :ParAutor, Druh = :ParDruh, Zanr = :ParZanr,"
+                                 " Vydal = :ParVydal, Cena = :ParCena, Kod = :ParKod, ISBN = :ParIsbn"),
+                  QStringLiteral("WHERE ID_Media = :ParIdMedia")});
+        bindMediumEdits(q, *price, *isbn);
+        q.setText(QStringLiteral("ParKod"), *code);
+        q.setInt(QStringLiteral("ParIdMedia"), id);
+        q.exec();
+    });
+    if (!written) return;
     reloadMedia();
 }
 
@@ -148,16 +174,28 @@ void TFParametry::Button8Click()
 {
     const std::optional<QString> price = checkedPrice();
     if (!price) return;
+    const std::optional<QString> isbn = checkedIsbn();
+    if (!isbn) return;
     if (!msg::confirm(QStringLiteral("Opravdu chcete vložit médium ") + quotedTitle(ui->edNazev->text()) +
                       QStringLiteral(" do databáze?")))
         return;
-    Query& q = qrUpravy;
-    q.close();
-    q.setSql({QStringLiteral("INSERT INTO media (Nazev, Autor, Druh, Zanr, Vydal, Cena, Stav)"),
-              QStringLiteral("VALUES (:ParNazev, :ParAutor, :ParDruh, :ParZanr, :ParVydal, :ParCena, :ParStav)")});
-    bindMediumEdits(q, *price);
-    q.setText(QStringLiteral("ParStav"), stav::Nepujceno);
-    q.exec();
+    const QString code = newCode(ui->edKodMedia, Query2);
+    const bool written = writeWithCode(code, ui->edKodMedia, CodeHolder::Kind::Medium, 0, [&] {
+        Query& q = qrUpravy;
+        q.close();
+        q.setSql({QStringLiteral("INSERT INTO media (Nazev, Autor, Druh, Zanr, Vydal, Cena, Stav, Kod, ISBN)"),
+                  QStringLiteral("VALUES (:ParNazev, :ParAutor, :ParDruh, :ParZanr, :ParVydal, :ParCena, :ParStav,"
+                                 " :ParKod, :ParIsbn)")});
+        bindMediumEdits(q, *price, *isbn);
+        q.setText(QStringLiteral("ParStav"), stav::Nepujceno);
+        // Without a code typed the schema gives the medium its own.
+        if (code.isEmpty())
+            q.setNull(QStringLiteral("ParKod"));
+        else
+            q.setText(QStringLiteral("ParKod"), code);
+        q.exec();
+    });
+    if (!written) return;
     reloadMedia();
 }
 

@@ -1,8 +1,10 @@
 #include "records/records_window.h"
 
+#include "data/base/errors.h"
 #include "data/db/searches.h"
 #include "ui/data_views.h"
 #include "ui/guard.h"
+#include "ui/message_boxes.h"
 #include "ui/window_size.h"
 #include "ui_records_window.h"
 
@@ -67,7 +69,7 @@ TFParametry::TFParametry(const QString& rezimPodrobnosti, int32_t idPodrobnosti,
 
     guarded([this] {
         Query1.setSql(
-            {QStringLiteral("SELECT ID_Osoby, Prijmeni, Jmeno, Trida, Bydliste, Datum_Naroz, Email, SMTP, Dluhy"),
+            {QStringLiteral("SELECT ID_Osoby, Prijmeni, Jmeno, Trida, Bydliste, Datum_Naroz, Email, SMTP, Dluhy, Kod"),
              QStringLiteral("FROM zakaznici ORDER BY Prijmeni")});
         Query1.setCountSql({QStringLiteral("SELECT count(*) FROM zakaznici")});
         Query1.open();
@@ -124,4 +126,38 @@ void TFParametry::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+std::optional<QString> TFParametry::typedCode(QLineEdit* edit)
+{
+    const QString code = edit->text().trimmed();
+    if (!code.isEmpty()) return code;
+    edit->setFocus();
+    msg::error(QStringLiteral("Kód nesmí být prázdný: podle něj se záznam hledá a skenuje."));
+    return std::nullopt;
+}
+
+QString TFParametry::newCode(QLineEdit* edit, const Query& list)
+{
+    const QString code = edit->text().trimmed();
+    return list.active() && !list.isEmpty() && codeKey(code) == codeKey(list.text(QStringLiteral("Kod"))) ? QString()
+                                                                                                          : code;
+}
+
+bool TFParametry::writeWithCode(const QString& code, QLineEdit* edit, CodeHolder::Kind kind, int32_t selfId,
+                                const std::function<void()>& write)
+{
+    QString taken;
+    {
+        Transaction transaction;
+        if (!code.isEmpty()) taken = codeTakenBy(code, kind, selfId);
+        if (taken.isEmpty()) {
+            write();
+            transaction.commit();
+        }
+    }
+    if (taken.isEmpty()) return true;
+    edit->setFocus();
+    msg::error(taken);
+    return false;
 }

@@ -3,9 +3,11 @@
 // and removed here; every check and write goes through the desk's qrUpravy, which the window is given with the
 // reason of its opening and the key of the record to show.
 #include "data/db/query.h"
+#include "data/lending/codes.h"
 #include "ui/handlers.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -64,8 +66,19 @@ class TFParametry : public QDialog {
     std::optional<QString> checkedEmail();
     // The price of the edits as it is stored, or nothing after the format or range error (focus in the price).
     std::optional<QString> checkedPrice();
-    // Binds the medium's edits and the checked price to the parameters of an insert or update.
-    void bindMediumEdits(Query& q, const QString& price);
+    // The ISBN of the edits as it is kept (13 digits, empty for none), or nothing after the error (focus in it).
+    std::optional<QString> checkedIsbn();
+    // Binds the medium's edits, the checked price and ISBN to the parameters of an insert or update.
+    void bindMediumEdits(Query& q, const QString& price, const QString& isbn);
+    // The code typed into the edit for an edited record: nothing after the error for an empty one (focus in it).
+    std::optional<QString> typedCode(QLineEdit* edit);
+    // The code typed for a new record: empty (the record gets its own) when none is typed, or when it is the
+    // code of the record the edits were filled from.
+    QString newCode(QLineEdit* edit, const Query& list);
+    // Runs `write` in one transaction with the check that no other pupil or medium has the code; refuses
+    // the code, naming who has it, and writes nothing when one has.
+    bool writeWithCode(const QString& code, QLineEdit* edit, CodeHolder::Kind kind, int32_t selfId,
+                       const std::function<void()>& write);
     void reloadCustomers(const QStringList& sql);
     void reloadMedia();
     // An empty list of an empty table (not merely nothing found) still lets the first record be added.

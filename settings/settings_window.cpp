@@ -30,6 +30,8 @@ TFNastaveni::~TFNastaveni() = default;
 void TFNastaveni::FormActivate()
 {
     showSettings(settings_);
+    scanSettings_ = readScanSettings();
+    ui->ckbPujcitPoSkenu->setChecked(scanSettings_.lendOnScan);
     ckbEmailViditelne();
     fillSmtpLogin();
 }
@@ -105,6 +107,7 @@ void TFNastaveni::Button3Click()
 {
     // Read whole before anything is shown: a missing file leaves the form as it was.
     showSettings(readSettingsFile(kFactorySettingsFile));
+    ui->ckbPujcitPoSkenu->setChecked(ScanSettings{}.lendOnScan);
 }
 
 void TFNastaveni::fillSmtpLogin()
@@ -212,8 +215,11 @@ void TFNastaveni::saveLoginAndSettings(const Settings& typed)
 {
     writeSmtpLoginFile(typedSmtpLogin());
     writeSettingsFile(kSettingsFile, typed);
-    // Handed back only once they are in the file.
+    const ScanSettings scanning{.lendOnScan = ui->ckbPujcitPoSkenu->isChecked()};
+    writeScanSettings(scanning);
+    // Handed back only once they are in the files.
     settings_ = typed;
+    scanSettings_ = scanning;
     accept();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // TFNastaveni: edits the seven settings it is given, saves them to nastaveni.cfg and hands the saved ones back,
-// or fills the form with the factory settings of PuvodniNastaveni.cfg; beside them the login to the SMTP server.
+// or fills the form with the factory settings of PuvodniNastaveni.cfg; beside them the login to the SMTP server
+// and how the desk takes a scanned medium (a file of its own).
+#include "data/library/scan_settings.h"
 #include "data/library/settings_files.h"
 #include "data/mail/mail.h"
 #include "data/mail/smtp_login.h"
@@ -23,6 +25,8 @@ class TFNastaveni : public QDialog {
 
     // The settings as "Uložit" saved them; until then, the ones the window was given.
     const Settings& settings() const { return settings_; }
+    // How a scanned medium is taken, as "Uložit" saved it (or as its file held it).
+    const ScanSettings& scanSettings() const { return scanSettings_; }
 
     // The secret store is being asked (the password read at the opening, or kept at "&Uložit"): the line under
     // the login says so, and the window goes on meanwhile.
@@ -61,6 +65,7 @@ class TFNastaveni : public QDialog {
 
     std::unique_ptr<Ui::TFNastaveni> ui;
     Settings settings_;
+    ScanSettings scanSettings_;
     Activation activation_{this, [this] { FormActivate(); }};
     QString savedPassword_;
     bool asking_ = false;

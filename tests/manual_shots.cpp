@@ -7,6 +7,7 @@
 #include "data/db/database.h"
 #include "desk/main_window.h"
 #include "desk/return_dialog.h"
+#include "desk/scan_keys.h"
 #include "records/records_window.h"
 #include "reviews/debtors_window.h"
 #include "reviews/history_window.h"
@@ -93,6 +94,25 @@ int main(int argc, char* argv[])
     control<QTabWidget>(&desk, "PageControl1")->setCurrentIndex(0);
     type(&desk, "Edit3", QStringLiteral("ost"));
     shoot(&desk, "lending");
+
+    // Scanned on the tab "Půjčit": the card of a pupil without debts, then a medium's label.
+    type(&desk, "Edit3", QString());
+    type(&desk, "Edit1", QString());
+    qint64 keyClock = 0;
+    setKeyTimeForTests([&keyClock](const QKeyEvent&) { return keyClock += 3; });
+    const auto scan = [&desk](const QString& code) {
+        QWidget* search = control<QLineEdit>(&desk, "Edit1");
+        search->setFocus();
+        for (const QChar c : code)
+            QTest::sendKeyEvent(QTest::Click, search, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier, 0);
+        QTest::keyClick(search, Qt::Key_Return);
+    };
+    scan(LibraryFixture::scalar(QStringLiteral("SELECT Kod FROM zakaznici WHERE Dluhy = 0 ORDER BY ID_Osoby"))
+             .toString());
+    scan(LibraryFixture::scalar(QStringLiteral("SELECT Kod FROM media WHERE Stav = 'Nepůjčeno' ORDER BY ID_Media"))
+             .toString());
+    setKeyTimeForTests({});
+    shoot(&desk, "scanning");
 
     type(&desk, "Edit1", surname.left(4));
     control<QTabWidget>(&desk, "PageControl1")->setCurrentIndex(1);

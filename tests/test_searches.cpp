@@ -69,8 +69,8 @@ void compareWithPlain(const QString& search, const QString& text)
     const Result plain = run(search, text, false);
     QVERIFY2(!plain.indexed, qPrintable(search));
     const bool wildcard = text.contains('%') || text.contains('_') || text.contains(QChar(0x1F));
-    const bool plainWhenEmpty = text.isEmpty() && search != "media" && search != "available";
-    QVERIFY2(indexed.indexed == !(wildcard || plainWhenEmpty), qPrintable(search + ": the index was not used"));
+    QVERIFY2(indexed.indexed == !wildcard,
+             qPrintable(search + (wildcard ? ": the index was used" : ": the index was not used")));
     QVERIFY2(indexed.count == plain.count,
              qPrintable(QString("%1 '%2': %3 rows, plainly %4").arg(search, text).arg(indexed.count).arg(plain.count)));
     QCOMPARE(indexed.rows, plain.rows);

@@ -94,12 +94,86 @@ void libraryFacts()
             {identityForLibraryWithoutOne()});
 }
 
+// The code of a new row: its default when it was inserted without one. A medium's default is its number, a
+// pupil's "Z" and his number in six digits; when another row has taken that code by hand, "M" or "ZZ" before
+// the number; when that too is taken (never by the program itself), the row stays without a code until one
+// is typed for it.
+QString defaultCodeTrigger(const char* table, const char* key, const char* code, const char* fallback)
+{
+    return QStringLiteral(
+               "CREATE TRIGGER %1_kod_vychozi AFTER INSERT ON %1 WHEN new.Kod IS NULL BEGIN"
+               " UPDATE %1 SET Kod = (SELECT c FROM (SELECT 1 AS o, %3 AS c UNION ALL SELECT 2, %4)"
+               " WHERE NOT EXISTS (SELECT 1 FROM media WHERE upper(ltrim(Kod, '0')) = upper(ltrim(c, '0')))"
+               " AND NOT EXISTS (SELECT 1 FROM zakaznici WHERE upper(ltrim(Kod, '0')) = upper(ltrim(c, '0')))"
+               " ORDER BY o LIMIT 1)"
+               " WHERE %2 = new.%2; END")
+        .arg(QString::fromUtf8(table), QString::fromUtf8(key), QString::fromUtf8(code), QString::fromUtf8(fallback));
+}
+
+// A code is unique across pupils and media: the other table must not hold it, whatever program writes.
+QString crossCheckTrigger(const char* name, const char* event, const char* other)
+{
+    return QStringLiteral("CREATE TRIGGER %1 BEFORE %2 WHEN new.Kod IS NOT NULL BEGIN"
+                          " SELECT RAISE(ABORT, 'kód už patří jinému záznamu') WHERE EXISTS (SELECT 1 FROM %3"
+                          " WHERE upper(ltrim(Kod, '0')) = upper(ltrim(new.Kod, '0'))); END")
+        .arg(QString::fromUtf8(name), QString::fromUtf8(event), QString::fromUtf8(other));
+}
+
+// Adds the column unless the table has it (a library of version 0 may have any later shape).
+void addColumn(const QString& table, const QString& column)
+{
+    bool present = false;
+    eachRow(QStringLiteral("SELECT count(*) FROM pragma_table_info('%1') WHERE name = '%2'").arg(table, column), {},
+            [&](const QVariantList& row) { present = row[0].toInt() > 0; });
+    if (!present) run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, column));
+}
+
+// Codes for scanning: every medium and every pupil gets one, unique across both tables under its key (the
+// code upper-cased, without leading zeros, so that "0457" and "457" are one code), and a medium gets its ISBN
+// (13 digits). Existing rows get their defaults. The codes of removed media are kept, so that a scan of a
+// label left on a removed book can say so.
+void codesOfMediaAndPupils()
+{
+    addColumn(QStringLiteral("media"), QStringLiteral("Kod"));
+    addColumn(QStringLiteral("media"), QStringLiteral("ISBN"));
+    addColumn(QStringLiteral("zakaznici"), QStringLiteral("Kod"));
+    for (const char* statement : {
+             "UPDATE media SET Kod = CAST(ID_Media AS TEXT) WHERE Kod IS NULL",
+             "UPDATE zakaznici SET Kod = printf('Z%06d', ID_Osoby) WHERE Kod IS NULL",
+             "CREATE UNIQUE INDEX IF NOT EXISTS media_kod ON media (upper(ltrim(Kod, '0')))",
+             "CREATE UNIQUE INDEX IF NOT EXISTS zakaznici_kod ON zakaznici (upper(ltrim(Kod, '0')))",
+             "CREATE INDEX IF NOT EXISTS media_isbn ON media (ISBN)",
+             // A medium's open loan, found by a scan of its code.
+             "CREATE INDEX IF NOT EXISTS historie_medium ON historie (ID_Media, Stav)",
+             "CREATE TABLE IF NOT EXISTS media_vyrazena (ID_Media INTEGER, Kod TEXT, Nazev TEXT, Autor TEXT)",
+             "CREATE INDEX IF NOT EXISTS media_vyrazena_kod ON media_vyrazena (upper(ltrim(Kod, '0')))",
+             "DROP TRIGGER IF EXISTS media_kod_vyrazen",
+             "CREATE TRIGGER media_kod_vyrazen AFTER DELETE ON media WHEN old.Kod IS NOT NULL BEGIN"
+             " INSERT INTO media_vyrazena (ID_Media, Kod, Nazev, Autor) VALUES (old.ID_Media, old.Kod, old.Nazev,"
+             " old.Autor); END",
+             "DROP TRIGGER IF EXISTS media_kod_vychozi",
+             "DROP TRIGGER IF EXISTS zakaznici_kod_vychozi",
+             "DROP TRIGGER IF EXISTS media_kod_vlozen",
+             "DROP TRIGGER IF EXISTS media_kod_zmenen",
+             "DROP TRIGGER IF EXISTS zakaznici_kod_vlozen",
+             "DROP TRIGGER IF EXISTS zakaznici_kod_zmenen",
+         })
+        run(QString::fromUtf8(statement));
+    run(defaultCodeTrigger("media", "ID_Media", "CAST(new.ID_Media AS TEXT)", "'M' || new.ID_Media"));
+    run(defaultCodeTrigger("zakaznici", "ID_Osoby", "printf('Z%06d', new.ID_Osoby)", "printf('ZZ%06d', new.ID_Osoby)"));
+    run(crossCheckTrigger("media_kod_vlozen", "INSERT ON media", "zakaznici"));
+    run(crossCheckTrigger("media_kod_zmenen", "UPDATE OF Kod ON media", "zakaznici"));
+    run(crossCheckTrigger("zakaznici_kod_vlozen", "INSERT ON zakaznici", "media"));
+    run(crossCheckTrigger("zakaznici_kod_zmenen", "UPDATE OF Kod ON zakaznici", "media"));
+}
+
 const std::vector<SchemaStep>& steps()
 {
     static const std::vector<SchemaStep> list = {
         {"tabulky knihovny", shapeBeforeVersions},
         {"třída výpůjčky", classOfTheLoan},
         {"údaje o knihovně", libraryFacts},
+        {"kódy médií a průkazů", codesOfMediaAndPupils},
     };
     return list;
 }

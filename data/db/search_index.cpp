@@ -23,21 +23,27 @@ const SearchIndex kMediaIndex{QStringLiteral("media"),
                                {QStringLiteral("Upper(Vydal)"), QStringLiteral("ParVydal")},
                                // The price as stored ("199.9") and as shown ("199,9").
                                {QStringLiteral("Upper(CAST(Cena AS VARCHAR(30)))"), QStringLiteral("ParCena")},
-                               {QStringLiteral("Upper(ShownNumber(Cena))"), QStringLiteral("ParCena")}},
+                               {QStringLiteral("Upper(ShownNumber(Cena))"), QStringLiteral("ParCena")},
+                               // The code on the label and the ISBN (its 13 digits).
+                               {QStringLiteral("Upper(Kod)"), QStringLiteral("ParKod")},
+                               {QStringLiteral("ISBN"), QStringLiteral("ParIsbn")}},
                               QStringLiteral("Stav"),
                               {QStringLiteral("ID_Media"), QStringLiteral("Nazev"), QStringLiteral("Autor"),
                                QStringLiteral("Druh"), QStringLiteral("Zanr"), QStringLiteral("Vydal"),
-                               QStringLiteral("Cena"), QStringLiteral("Stav")}};
+                               QStringLiteral("Cena"), QStringLiteral("Stav"), QStringLiteral("Kod"),
+                               QStringLiteral("ISBN")}};
 
-const SearchIndex kCustomerIndex{
-    QStringLiteral("zakaznici"),
-    QStringLiteral("zakaznici"),
-    QStringLiteral("ID_Osoby"),
-    {{QStringLiteral("Upper(Trida)"), QStringLiteral("ParTrida")},
-     {QStringLiteral("Upper(Prijmeni)"), QStringLiteral("ParPrijmeni")},
-     {QStringLiteral("Upper(Jmeno)"), QStringLiteral("ParJmeno")}},
-    QString(),
-    {QStringLiteral("ID_Osoby"), QStringLiteral("Trida"), QStringLiteral("Prijmeni"), QStringLiteral("Jmeno")}};
+const SearchIndex kCustomerIndex{QStringLiteral("zakaznici"),
+                                 QStringLiteral("zakaznici"),
+                                 QStringLiteral("ID_Osoby"),
+                                 {{QStringLiteral("Upper(Trida)"), QStringLiteral("ParTrida")},
+                                  {QStringLiteral("Upper(Prijmeni)"), QStringLiteral("ParPrijmeni")},
+                                  {QStringLiteral("Upper(Jmeno)"), QStringLiteral("ParJmeno")},
+                                  // The code of his card: a scanned card shows him.
+                                  {QStringLiteral("Upper(Kod)"), QStringLiteral("ParKod")}},
+                                 QString(),
+                                 {QStringLiteral("ID_Osoby"), QStringLiteral("Trida"), QStringLiteral("Prijmeni"),
+                                  QStringLiteral("Jmeno"), QStringLiteral("Kod")}};
 
 const SearchIndex kCustomerRecordIndex{
     QStringLiteral("evidence"),
@@ -47,10 +53,11 @@ const SearchIndex kCustomerRecordIndex{
      {QStringLiteral("Upper(Jmeno)"), QStringLiteral("ParJmeno")},
      {QStringLiteral("Upper(Trida)"), QStringLiteral("ParTrida")},
      // The birth date as shown.
-     {QStringLiteral("Upper(ShortDate(Datum_Naroz))"), QStringLiteral("ParDatumNaroz")}},
+     {QStringLiteral("Upper(ShortDate(Datum_Naroz))"), QStringLiteral("ParDatumNaroz")},
+     {QStringLiteral("Upper(Kod)"), QStringLiteral("ParKod")}},
     QString(),
     {QStringLiteral("ID_Osoby"), QStringLiteral("Trida"), QStringLiteral("Prijmeni"), QStringLiteral("Jmeno"),
-     QStringLiteral("Datum_Naroz")}};
+     QStringLiteral("Datum_Naroz"), QStringLiteral("Kod")}};
 
 namespace {
 
@@ -165,24 +172,38 @@ class Counts {
             deltas_[k] += delta;
     }
 
-    // Adds the counts to the table of counts.
+    // Adds the counts to the table of counts: a few statements for a run of changes, not two for each text.
     void apply(const SearchIndex& index) const
     {
-        const QString create = QStringLiteral("INSERT INTO %1 (Gram, Filtr, Pocet) SELECT ?, ?, 0 WHERE NOT EXISTS"
-                                              " (SELECT 1 FROM %1 WHERE Gram = ? AND Filtr IS ?)")
-                                   .arg(index.counts());
-        const QString update =
-            QStringLiteral("UPDATE %1 SET Pocet = Pocet + ? WHERE Gram = ? AND Filtr IS ?").arg(index.counts());
+        QVariantList changes; // gram, kept value, change of the count; as many as one statement may bind
+        const auto flush = [&] {
+            if (changes.isEmpty()) return;
+            QStringList rows;
+            for (qsizetype i = 0; i < changes.size(); i += 3)
+                rows << QStringLiteral("(?, ?, ?)");
+            const QString values = QStringLiteral("(VALUES ") + rows.join(QStringLiteral(", ")) + QLatin1Char(')');
+            eachRow(QStringLiteral("INSERT INTO %1 (Gram, Filtr, Pocet) SELECT column1, column2, 0 FROM %2 AS d"
+                                   " WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE Gram = d.column1 AND Filtr IS d.column2)")
+                        .arg(index.counts(), values),
+                    changes);
+            eachRow(QStringLiteral("UPDATE %1 SET Pocet = Pocet + d.column3 FROM %2 AS d"
+                                   " WHERE %1.Gram = d.column1 AND %1.Filtr IS d.column2")
+                        .arg(index.counts(), values),
+                    changes);
+            eachRow(QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT c.rowid FROM %2 AS d JOIN %1 AS c"
+                                   " ON c.Gram = d.column1 AND c.Filtr IS d.column2 WHERE c.Pocet = 0)")
+                        .arg(index.counts(), values),
+                    changes);
+            changes.clear();
+        };
         for (const auto& [k, delta] : deltas_) {
             if (delta == 0) continue;
             const uint length = (k >> 42) & 3;
             const char32_t letters[] = {char32_t((k >> 21) & 0x1FFFFF), char32_t(k & 0x1FFFFF)};
-            const QString gram = QString::fromUcs4(letters, length);
-            const QVariant& kept = kept_[k >> 44];
-            eachRow(create, {gram, kept, gram, kept});
-            eachRow(update, {qlonglong{delta}, gram, kept});
+            changes << QString::fromUcs4(letters, length) << kept_[k >> 44] << qlonglong{delta};
+            if (changes.size() >= 3 * 500) flush();
         }
-        run(QStringLiteral("DELETE FROM %1 WHERE Pocet = 0").arg(index.counts()));
+        flush();
     }
 
   private:

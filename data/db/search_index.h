@@ -40,11 +40,12 @@ struct SearchIndex {
     QString changes() const { return rows() + QStringLiteral("_zmeny"); }
 };
 
-// Media by title, author, kind, genre, publisher and price (as stored and as shown), counted by status.
+// Media by title, author, kind, genre, publisher, price (as stored and as shown), code and ISBN, counted by
+// status.
 extern const SearchIndex kMediaIndex;
-// Customers by class, surname and first name (the desk, the history, the debtors).
+// Customers by class, surname, first name and card code (the desk, the history, the debtors).
 extern const SearchIndex kCustomerIndex;
-// Customers by surname, first name, class and birth date as shown (the records window).
+// Customers by surname, first name, class, birth date as shown and card code (the records window).
 extern const SearchIndex kCustomerRecordIndex;
 
 // Every index of the library (the schema makes their tables).

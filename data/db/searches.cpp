@@ -1,5 +1,6 @@
 #include "data/db/searches.h"
 
+#include "data/base/isbn.h"
 #include "data/base/status_words.h"
 #include "data/db/database.h"
 #include "data/db/search_index.h"
@@ -35,20 +36,19 @@ QString plainCondition(Query& q, const SearchIndex& index, const QString& text)
 }
 
 // The rows of the index's table that hold the text, with the kept column equal to `kept` when given, in
-// the order `order`. An empty text lists every row, unless `emptyIsPlain`: then it goes by the plain
-// statement, whose "%%" leaves out the rows without any searched text.
+// the order `order`. An empty text lists every row.
 void search(Query& q, const SearchIndex& index, const QString& text, const std::optional<QString>& kept,
-            const QString& order, bool emptyIsPlain)
+            const QString& order)
 {
     q.close();
     const QString upper = localeUpper(text);
-    const Way way = text.isEmpty() && emptyIsPlain ? Way::Plain : wayOf(upper);
+    const Way way = wayOf(upper);
     const QString table = index.table;
     QString from = QStringLiteral("FROM ") + table;
     QStringList conditions;
     switch (way) {
     case Way::Plain:
-        if (!text.isEmpty() || emptyIsPlain) conditions << plainCondition(q, index, text);
+        if (!text.isEmpty()) conditions << plainCondition(q, index, text);
         break;
     case Way::Every:
         q.setText(QStringLiteral("ParHledani"), QString());
@@ -122,19 +122,20 @@ void bindOpenLoanWords(Query& q)
 
 void customerSearch(Query& q, const QString& text, bool byTotalPaid)
 {
-    search(q, kCustomerIndex, text, std::nullopt, byTotalPaid ? QStringLiteral("ORDER BY dluhy_zapl DESC") : QString(),
-           true);
+    search(q, kCustomerIndex, text, std::nullopt, byTotalPaid ? QStringLiteral("ORDER BY dluhy_zapl DESC") : QString());
 }
 
 void customerRecordSearch(Query& q, const QString& text)
 {
-    search(q, kCustomerRecordIndex, text, std::nullopt, {}, true);
+    search(q, kCustomerRecordIndex, text, std::nullopt, {});
 }
 
 void mediaSearch(Query& q, const QString& text, bool onlyAvailable, bool byTitle)
 {
-    search(q, kMediaIndex, text, onlyAvailable ? std::optional<QString>(stav::Nepujceno) : std::nullopt,
-           byTitle ? QStringLiteral("ORDER BY Nazev") : QString(), false);
+    // An ISBN typed with its hyphens, or in its ten-digit form, is looked for as it is kept.
+    const std::optional<QString> isbn = isbn13(text);
+    search(q, kMediaIndex, isbn ? *isbn : text, onlyAvailable ? std::optional<QString>(stav::Nepujceno) : std::nullopt,
+           byTitle ? QStringLiteral("ORDER BY Nazev") : QString());
 }
 
 void customerLoans(Query& q, std::optional<int32_t> idOsoby, bool onlyOpen, const QString& text)

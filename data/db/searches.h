@@ -13,18 +13,18 @@
 #include <QString>
 #include <optional>
 
-// Customers whose class, surname or first name holds the text (the desk's customer pane, the history
-// window, the debtors window); an empty text lists those with a class or a name. The debtors' list comes
-// ordered by the total paid, highest first.
+// Customers whose class, surname, first name or card code holds the text (the desk's customer pane, the
+// history window, the debtors window); an empty text lists them all (every customer has a card code). The
+// debtors' list comes ordered by the total paid, highest first.
 void customerSearch(Query& q, const QString& text, bool byTotalPaid = false);
 
-// Customers whose surname, first name, class or birth date as shown holds the text (the records window);
-// an empty text lists those with any of them.
+// Customers whose surname, first name, class, birth date as shown or card code holds the text (the records
+// window); an empty text lists them all.
 void customerRecordSearch(Query& q, const QString& text);
 
-// Media whose title, author, kind, genre, publisher or price (as stored, "199.9", or as shown, "199,9")
-// holds the text, all media for an empty text; only the available ones ("Nepůjčeno") when asked; sorted
-// by title when asked.
+// Media whose title, author, kind, genre, publisher, price (as stored, "199.9", or as shown, "199,9"), code
+// or ISBN holds the text, all media for an empty text; only the available ones ("Nepůjčeno") when asked;
+// sorted by title when asked. A whole ISBN with hyphens or of ten digits is looked for as its 13 digits.
 void mediaSearch(Query& q, const QString& text, bool onlyAvailable, bool byTitle = false);
 
 // A customer's loans with their titles, as the returning tab lists them: only those still out when asked;

@@ -97,6 +97,53 @@ std::optional<QString> lendMedium(Query& q, const Lend& lend)
     return std::nullopt;
 }
 
+namespace {
+
+// The medium with its open loan and borrower, for the media that the condition selects (with its values).
+QList<MediumNow> mediaNow(const QString& condition, const QVariantList& values)
+{
+    QList<MediumNow> found;
+    eachRow(QStringLiteral("SELECT media.Nazev, media.Stav, historie.ID_Vypujcky, historie.ID_Osoby,"
+                           " zakaznici.Prijmeni, zakaznici.Jmeno, zakaznici.Trida, historie.Ma_Vratit,"
+                           " media.ID_Media, media.Kod"
+                           " FROM media LEFT JOIN historie ON historie.ID_Media = media.ID_Media"
+                           " AND historie.Stav IN (?, ?)"
+                           " LEFT JOIN zakaznici ON zakaznici.ID_Osoby = historie.ID_Osoby WHERE ") +
+                condition + QStringLiteral(" ORDER BY historie.ID_Vypujcky"),
+            QVariantList{stav::Vypujceno, stav::Nevraceno} + values, [&](const QVariantList& row) {
+                MediumNow m;
+                m.exists = true;
+                m.title = row[0].toString();
+                m.status = row[1].toString();
+                m.idVypujcky = row[2].toInt();
+                m.idOsoby = row[3].toInt();
+                const QString klass = row[6].toString();
+                m.borrower = (row[4].toString() + QLatin1Char(' ') + row[5].toString()).trimmed() +
+                             (klass.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(klass));
+                m.due = row[7].isNull() ? QDate() : QDate::fromString(row[7].toString(), Qt::ISODate);
+                m.idMedia = row[8].toInt();
+                m.code = row[9].toString();
+                found << m;
+            });
+    return found;
+}
+
+} // namespace
+
+MediumNow mediumNow(int32_t idMedia)
+{
+    const QList<MediumNow> found = mediaNow(QStringLiteral("media.ID_Media = ?"), {idMedia});
+    return found.value(0);
+}
+
+QList<MediumNow> openLoansOfTitle(const QString& isbn)
+{
+    QList<MediumNow> loans;
+    for (const MediumNow& m : mediaNow(QStringLiteral("media.ISBN = ?"), {isbn}))
+        if (m.idVypujcky != 0) loans << m;
+    return loans;
+}
+
 std::optional<QString> returnLoan(Query& qrUpravit, Query& qrUpravy, Query& qrUpravy2, const LoanToReturn& loan,
                                   const QString& condition, const QString& damageFine)
 {

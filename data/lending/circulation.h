@@ -3,6 +3,7 @@
 // values on the queries it is given (the desk's qrUpravy and qrUpravy2, the return dialog's qrUpravit), checks
 // again inside its transaction what it relies on, and writes all of it or nothing.
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -25,6 +26,23 @@ struct Lend {
 // the customer is still there and owes nothing, and the medium is still there and "Nepůjčeno"; otherwise
 // nothing is written and the refusal is returned (Czech, naming the customer or the title). None when lent.
 [[nodiscard]] std::optional<QString> lendMedium(Query& qrUpravy, const Lend& lend);
+
+// A medium as it is now, for a scan of its code: its title and status, and the loan it is out on.
+struct MediumNow {
+    bool exists = false;
+    int32_t idMedia = 0;
+    QString code; // media.Kod
+    QString title;
+    QString status;         // media.Stav
+    int32_t idVypujcky = 0; // the open loan, 0 when it is not out
+    int32_t idOsoby = 0;    // who has it
+    QString borrower;       // "Surname First name (class)"
+    QDate due;              // Ma_Vratit
+};
+MediumNow mediumNow(int32_t idMedia);
+
+// The open loans of the copies of a title (by its ISBN), oldest loan first.
+QList<MediumNow> openLoansOfTitle(const QString& isbn13);
 
 // A loan to take back, as the desk's list shows it, on the return date, with the daily increment of the
 // settings.
