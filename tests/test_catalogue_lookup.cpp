@@ -4,6 +4,7 @@
 // bound with a Czech line naming it while the next one is asked; the whole bound and "Zrušit".
 #include "data/catalogue/catalogue_lookup.h"
 #include "support/catalogue_server.h"
+#include "support/marc_records.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -118,7 +119,7 @@ class TestCatalogueLookup : public QObject {
         QCOMPARE(second.nazev, QString("Babička : obrazy venkovského života"));
         QCOMPARE(second.autor, QString("Božena Němcová"));
         QCOMPARE(second.vydal, QString("Odeon"));
-        QCOMPARE(second.isbn, QString("8000054329"));
+        QCOMPARE(second.isbn, QString("9788000054322")); // an ISBN-10 kept in its ISBN-13 form
         QCOMPARE(second.cena, QString("199"));
         QCOMPARE(second.zanr, QString("Česká próza"));
         QCOMPARE(second.rok, QString("1990"));

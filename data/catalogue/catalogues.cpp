@@ -45,7 +45,7 @@ QString catalogueProblem(const Catalogue& c)
                                                   {QStringLiteral("Server"), c.host},
                                                   {QStringLiteral("Databáze"), c.database}};
     for (const auto& [label, value] : values) {
-        if (value.trimmed().isEmpty()) return QStringLiteral("%1 katalogu je prázdný.").arg(label);
+        if (value.trimmed().isEmpty()) return QStringLiteral("%1 katalogu chybí.").arg(label);
         if (value.contains(kSeparator)) return QStringLiteral("%1 katalogu nesmí obsahovat středník.").arg(label);
         if (const QString problem = settingsValueProblem(value); !problem.isEmpty())
             return QStringLiteral("%1 katalogu: %2").arg(label, problem);
@@ -66,20 +66,24 @@ CatalogueList readCatalogues()
         if (lines[i].trimmed().isEmpty()) continue;
         const QStringList v = lines[i].split(kSeparator);
         Catalogue c;
-        bool portOk = false;
-        if (v.size() == 6) {
-            c = {v[0].trimmed(),
-                 v[1].trimmed(),
-                 v[2].trimmed().toInt(&portOk),
-                 v[3].trimmed(),
-                 v[4].trimmed().compare(QLatin1String("SRU"), Qt::CaseInsensitive) == 0 ? CatalogueProtocol::Sru
-                                                                                        : CatalogueProtocol::Z3950,
-                 v[5].trimmed().compare(QLatin1String("MARCXML"), Qt::CaseInsensitive) == 0 ? RecordSyntax::MarcXml
-                                                                                            : RecordSyntax::Marc21};
+        QString problem;
+        if (v.size() != 6) {
+            problem = QStringLiteral("čekáno šest údajů oddělených středníkem");
+        } else {
+            bool portOk = false;
+            c = {v[0].trimmed(), v[1].trimmed(), v[2].trimmed().toInt(&portOk), v[3].trimmed()};
+            const QString protocol = v[4].trimmed(), syntax = v[5].trimmed();
+            if (protocol == protocolName(CatalogueProtocol::Sru)) c.protocol = CatalogueProtocol::Sru;
+            if (syntax == syntaxName(RecordSyntax::MarcXml)) c.syntax = RecordSyntax::MarcXml;
+            if (!portOk)
+                problem = QStringLiteral("port \"%1\" není číslo").arg(v[2].trimmed());
+            else if (protocol != protocolName(c.protocol))
+                problem = QStringLiteral("protokol \"%1\" není Z39.50 ani SRU").arg(protocol);
+            else if (syntax != syntaxName(c.syntax))
+                problem = QStringLiteral("formát záznamů \"%1\" není MARC21 ani MARCXML").arg(syntax);
+            else
+                problem = catalogueProblem(c);
         }
-        const QString problem = v.size() != 6 ? QStringLiteral("čekáno šest údajů oddělených středníkem")
-                                : !portOk     ? QStringLiteral("port \"%1\" není číslo").arg(v[2].trimmed())
-                                              : catalogueProblem(c);
         if (problem.isEmpty())
             list.catalogues.push_back(c);
         else

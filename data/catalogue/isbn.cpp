@@ -66,3 +66,10 @@ QStringList isbnForms(const QString& digits)
     }
     return {digits};
 }
+
+QString isbn13Of(const QString& digits)
+{
+    const QStringList forms = isbnForms(digits);
+    if (forms.isEmpty()) return {};
+    return digits.size() == 13 ? digits : forms[1];
+}

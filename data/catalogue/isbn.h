@@ -11,6 +11,9 @@ QString isbnDigits(const QString& text);
 // Whether the digits are an ISBN-10 or ISBN-13 whose check digit is right.
 bool isbnValid(const QString& digits);
 
+// The ISBN-13 of valid digits (an ISBN-10 in its 978 form), as media keep it; empty for digits that are no ISBN.
+QString isbn13Of(const QString& digits);
+
 // The valid ISBN and its other form, as a catalogue may hold either: an ISBN-10 and its ISBN-13 (978), or an
 // ISBN-13 of 978 and its ISBN-10. Empty for digits that are no valid ISBN.
 QStringList isbnForms(const QString& digits);

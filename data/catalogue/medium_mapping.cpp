@@ -48,8 +48,7 @@ QString personName(const QString& value, const MarcField& field)
 
 QString isbn(const QString& value, const MarcField&)
 {
-    const QString digits = isbnDigits(value);
-    return isbnValid(digits) ? digits : QString();
+    return isbn13Of(isbnDigits(value));
 }
 
 // "Kč 299,00", "299 Kč", "Kč 199,-", "CZK 250 (váz.)": the number; a price in another currency gives none.

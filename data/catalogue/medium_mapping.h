@@ -4,7 +4,7 @@
 //   title      245 $a $b
 //   author     100 $a, else the first 700 $a (a surname first, "Čapek, Karel", is turned: "Karel Čapek")
 //   publisher  264 $b, else 260 $b
-//   ISBN       020 $a (its digits when the check digit is right)
+//   ISBN       020 $a (as its 13 digits, when the check digit is right)
 //   price      020 $c when it is in Kč
 //   genre      655 $a, else 072 $x
 //   year       264 $c, else 260 $c (its four digits)
@@ -23,7 +23,7 @@ struct CatalogueMedium {
     QString zanr;
     QString vydal;
     QString cena; // in Kč, as a plain decimal number ("299", "149.5"); empty when the record gives none in Kč
-    QString isbn; // its digits
+    QString isbn; // its 13 digits
     QString rok;  // the year of publication
 };
 

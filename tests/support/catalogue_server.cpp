@@ -2,6 +2,7 @@
 
 #include "support/fixture.h"
 #include "support/mail_server.h"
+#include "support/marc_records.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -39,11 +40,6 @@ bool acceptsConnections(int port)
     const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
     return ok;
-}
-
-QString escaped(const QString& text)
-{
-    return text.toHtmlEscaped();
 }
 
 } // namespace
@@ -104,24 +100,6 @@ QString CatalogueServer::logLineWith(const QString& text)
             if (line.contains(text)) return line;
         if (deadline.hasExpired() || !process_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) return {};
     }
-}
-
-QByteArray marcXml(const QString& leader, const QStringList& fields)
-{
-    QString xml = QStringLiteral("<record xmlns=\"http://www.loc.gov/MARC21/slim\">\n  <leader>%1</leader>\n")
-                      .arg(escaped(leader));
-    for (const QString& f : fields) {
-        const QString tag = f.left(3);
-        if (tag.startsWith(QLatin1String("00"))) {
-            xml += QStringLiteral("  <controlfield tag=\"%1\">%2</controlfield>\n").arg(tag, escaped(f.mid(4)));
-            continue;
-        }
-        xml += QStringLiteral("  <datafield tag=\"%1\" ind1=\"%2\" ind2=\"%3\">").arg(tag, f.mid(4, 1), f.mid(5, 1));
-        for (const QString& s : f.mid(7).split(QLatin1Char('$'), Qt::SkipEmptyParts))
-            xml += QStringLiteral("<subfield code=\"%1\">%2</subfield>").arg(s.left(1), escaped(s.mid(1)));
-        xml += QStringLiteral("</datafield>\n");
-    }
-    return (xml + QStringLiteral("</record>\n")).toUtf8();
 }
 
 SilentListener::SilentListener()

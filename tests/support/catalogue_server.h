@@ -42,10 +42,6 @@ class CatalogueServer {
     QString error_;
 };
 
-// A record in MARCXML: the leader, then fields written "245 10 $aTitle /$cAuthor" (a data field: tag, two
-// indicators, subfields) or "008 …" (a control field: tag and its text).
-QByteArray marcXml(const QString& leader, const QStringList& fields);
-
 // A port on loopback where something listens and takes connections but never answers (the listening socket is
 // never accepted from), and a port where nothing listens.
 class SilentListener {
