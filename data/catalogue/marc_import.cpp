@@ -5,6 +5,7 @@
 #include "data/catalogue/isbn.h"
 #include "data/catalogue/marc_record.h"
 #include "data/db/database.h"
+#include "data/db/engine.h"
 #include "data/db/query.h"
 #include "data/library/backups.h"
 
@@ -27,9 +28,10 @@ QString codeKey(const QString& code)
     return key;
 }
 
-QString isbnTitleKey(const QString& isbn13, const QString& title)
+// Two texts as one key, each compared as a search compares it (upper-cased, diacritics kept).
+QString pairKey(const QString& first, const QString& second)
 {
-    return isbn13 + QChar(0x1F) + localeUpper(title.trimmed());
+    return localeUpper(first.trimmed()) + QChar(0x1F) + localeUpper(second.trimmed());
 }
 
 // The rows of one record: a row for each copy, or one row.
@@ -84,7 +86,7 @@ void readIso2709(QFile& f, MarcFile& file, const MarcProgress& progress)
             noteCharset(file, charset);
             addRecord(file, record);
             at += length;
-        } else if (why == QLatin1String("soubor končí uprostřed záznamu")) {
+        } else if (why == kMarcCutShort) {
             file.damage = QStringLiteral("Soubor končí uprostřed %1. záznamu (je zkrácený).").arg(file.records + 1);
             break;
         } else {
@@ -146,23 +148,36 @@ MarcFile readMarcFile(const QString& path, const MarcProgress& progress)
         readIso2709(f, file, progress);
     const bool anyRead =
         std::any_of(file.rows.begin(), file.rows.end(), [](const MarcImportRow& r) { return r.unreadable.isEmpty(); });
-    if (!anyRead && file.damage.isEmpty()) throw AppError(notMarc);
+    if (!anyRead && !file.damage.isEmpty())
+        throw AppError(QStringLiteral("Soubor \"%1\" nelze číst jako katalog MARC: %2")
+                           .arg(QFileInfo(path).fileName(), file.damage));
+    if (!anyRead) throw AppError(notMarc);
     if (progress) progress(f.size(), f.size());
     return file;
 }
 
 void planMarcImport(MarcFile& file)
 {
-    // The media recorded now, by code and by ISBN and title; the pupils' codes, which a medium cannot take.
+    // The media recorded now: by code; by ISBN and title, or, those without an ISBN, by title and author (as
+    // media typed by hand are); all of them by title and author for a record without an ISBN. The pupils' codes,
+    // which a medium cannot take.
     QHash<QString, int> byCode;
     QHash<QString, int> byIsbnTitle;
+    QHash<QString, int> byTitleAuthor;
+    QHash<QString, int> withoutIsbnByTitleAuthor;
     QSet<QString> pupilCodes;
-    eachRawRow(QStringLiteral("SELECT ID_Media, Nazev, ISBN, Kod FROM media"), {}, [&](const RawRow& r) {
+    eachRawRow(QStringLiteral("SELECT ID_Media, Nazev, Autor, ISBN, Kod FROM media"), {}, [&](const RawRow& r) {
         const int id = static_cast<int>(r.integer(0));
-        const QString kod = QString::fromUtf8(r.text(3));
+        const QString nazev = QString::fromUtf8(r.text(1));
+        const QString titleAuthor = pairKey(nazev, QString::fromUtf8(r.text(2)));
+        const QString isbn = isbn13Of(QString::fromUtf8(r.text(3)));
+        const QString kod = QString::fromUtf8(r.text(4));
         if (!kod.isEmpty()) byCode.insert(codeKey(kod), id);
-        const QString isbn = isbn13Of(QString::fromUtf8(r.text(2)));
-        if (!isbn.isEmpty()) byIsbnTitle.insert(isbnTitleKey(isbn, QString::fromUtf8(r.text(1))), id);
+        if (!isbn.isEmpty())
+            byIsbnTitle.insert(pairKey(isbn, nazev), id);
+        else
+            withoutIsbnByTitleAuthor.insert(titleAuthor, id);
+        byTitleAuthor.insert(titleAuthor, id);
     });
     eachRawRow(QStringLiteral("SELECT Kod FROM zakaznici WHERE Kod IS NOT NULL"), {},
                [&](const RawRow& r) { pupilCodes.insert(codeKey(QString::fromUtf8(r.text(0)))); });
@@ -193,13 +208,20 @@ void planMarcImport(MarcFile& file)
                 continue;
             }
         }
-        if (!row.medium.isbn.isEmpty()) {
-            const auto there = byIsbnTitle.constFind(isbnTitleKey(row.medium.isbn, row.medium.nazev));
-            if (there != byIsbnTitle.cend()) {
+        const CatalogueMedium& m = row.medium;
+        const QString titleAuthor = pairKey(m.nazev, m.autor);
+        if (!m.isbn.isEmpty()) {
+            if (const auto there = byIsbnTitle.constFind(pairKey(m.isbn, m.nazev)); there != byIsbnTitle.cend()) {
                 row.action = MarcImportRow::Action::Present;
                 row.reason = QStringLiteral("stejné ISBN a název (médium č. %1)").arg(*there);
                 continue;
             }
+        }
+        const QHash<QString, int>& byName = m.isbn.isEmpty() ? byTitleAuthor : withoutIsbnByTitleAuthor;
+        if (const auto there = byName.constFind(titleAuthor); there != byName.cend()) {
+            row.action = MarcImportRow::Action::Present;
+            row.reason = QStringLiteral("stejný název a autor (médium č. %1)").arg(*there);
+            continue;
         }
         row.action = MarcImportRow::Action::New;
         QStringList notes;
@@ -243,10 +265,11 @@ MarcImportCounts applyMarcImport(const MarcFile& file, const MarcProgress& progr
     Transaction transaction;
     MarcFile fresh = file;
     planMarcImport(fresh);
-    Query insert;
-    insert.setSql({QStringLiteral("INSERT INTO media (Nazev, Autor, Druh, Zanr, Vydal, Cena, Stav, ISBN, Kod)"),
-                   QStringLiteral("VALUES (:ParNazev, :ParAutor, :ParDruh, :ParZanr, :ParVydal, :ParCena, :ParStav,"
-                                  " :ParIsbn, :ParKod)")});
+    // One statement prepared once: the library's triggers on media make each preparing costly.
+    Statement insert("INSERT INTO media (Nazev, Autor, Druh, Zanr, Vydal, Cena, Stav, ISBN, Kod)"
+                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     {});
+    const auto orNull = [](const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); };
     const int64_t total = static_cast<int64_t>(fresh.rows.size());
     int64_t done = 0;
     for (const MarcImportRow& row : fresh.rows) {
@@ -257,22 +280,10 @@ MarcImportCounts applyMarcImport(const MarcFile& file, const MarcProgress& progr
         }
         if (row.action != MarcImportRow::Action::New) continue;
         const CatalogueMedium& m = row.medium;
-        insert.setText(QStringLiteral("ParNazev"), m.nazev);
-        insert.setText(QStringLiteral("ParAutor"), m.autor);
-        insert.setText(QStringLiteral("ParDruh"), m.druh);
-        insert.setText(QStringLiteral("ParZanr"), m.zanr);
-        insert.setText(QStringLiteral("ParVydal"), m.vydal);
-        insert.setText(QStringLiteral("ParCena"), m.cena.isEmpty() ? QStringLiteral("0") : m.cena);
-        insert.setText(QStringLiteral("ParStav"), stav::Nepujceno);
-        if (m.isbn.isEmpty())
-            insert.setNull(QStringLiteral("ParIsbn"));
-        else
-            insert.setText(QStringLiteral("ParIsbn"), m.isbn);
-        if (row.kod.isEmpty())
-            insert.setNull(QStringLiteral("ParKod"));
-        else
-            insert.setText(QStringLiteral("ParKod"), row.kod);
-        insert.exec();
+        insert.rebind({m.nazev, m.autor, m.druh, m.zanr, m.vydal, m.cena.isEmpty() ? QStringLiteral("0") : m.cena,
+                       stav::Nepujceno, orNull(m.isbn), orNull(row.kod)});
+        while (insert.step()) {
+        }
     }
     transaction.commit();
     if (progress) progress(total, total);

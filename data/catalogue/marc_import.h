@@ -2,8 +2,10 @@
 // A school's catalogue from another system as MARC 21 records: ISO 2709 (.mrc, .iso) or MARCXML, in UTF-8 or
 // MARC-8, as such systems export them. Each copy in the file is a row of the preview: the copies of a record are
 // its 996 fields (each with its code in $b), a record without them is one copy (its code from the first 910 $b, if
-// any). A row is a new medium, a medium the library already has (the same ISBN and title, or the same code), or
-// skipped for a reason (no title, a record that cannot be read, a code that an earlier record of the file has).
+// any). A row is a new medium, a medium the library already has, or skipped for a reason (no title, a record that
+// cannot be read, a code that an earlier record of the file has). A medium is already there when it has the same
+// code, or the same ISBN and title; where the record or the medium has no ISBN (media typed by hand before ISBNs
+// were kept), the same title and author. Copies of one title in the file (a record for each copy) are no repeats.
 // The new media are written in one transaction after a backup; a medium without a code of its own gets the
 // default code as any new medium does.
 #include "data/catalogue/medium_mapping.h"

@@ -117,7 +117,7 @@ qsizetype Iso2709Reader::read(const char* bytes, qsizetype size, MarcRecord& rec
         return 0;
     }
     if (declared > size) {
-        why = QStringLiteral("soubor končí uprostřed záznamu");
+        why = kMarcCutShort;
         return 0;
     }
     const bool utf8 = bytes[9] == 'a' || utf8BeyondAscii(bytes, std::min(declared, size));

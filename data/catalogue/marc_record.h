@@ -30,6 +30,9 @@ struct MarcRecord {
     std::vector<const MarcField*> fieldsTagged(QStringView tag) const;
 };
 
+// Why no record is read where the bytes end before the record that their leader announces.
+inline const QString kMarcCutShort = QStringLiteral("soubor končí uprostřed záznamu");
+
 // How the text of an ISO 2709 record was read.
 enum class MarcCharset { Utf8, Marc8 };
 
