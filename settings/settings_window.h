@@ -1,6 +1,7 @@
 #pragma once
 // TFNastaveni: edits the seven settings it is given, saves them to nastaveni.cfg and hands the saved ones back,
-// or fills the form with the factory settings of PuvodniNastaveni.cfg; beside them the login to the SMTP server.
+// or fills the form with the factory settings of PuvodniNastaveni.cfg; beside them the login to the SMTP server and
+// the catalogues that a look-up by ISBN asks.
 #include "data/library/settings_files.h"
 #include "data/mail/mail.h"
 #include "ui/handlers.h"
@@ -31,6 +32,8 @@ class TFNastaveni : public QDialog {
     void Button3Click();
     // The login to the general SMTP server: "&Vyzkoušet" sends a test message with what is typed, saved or not.
     void btnVyzkousetClick();
+    // The catalogues of the look-up by ISBN, edited in their own window and saved there.
+    void btnKatalogyClick();
 
   private:
     // The controls show the settings; the settings as the controls hold them.
@@ -41,6 +44,7 @@ class TFNastaveni : public QDialog {
     bool saveSmtpLogin();
     SmtpLogin typedSmtpLogin() const;
     void cbZabezpeceniChange();
+    void showCatalogues();
 
     std::unique_ptr<Ui::TFNastaveni> ui;
     Settings settings_;

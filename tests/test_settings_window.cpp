@@ -82,9 +82,9 @@ class TestSettingsWindow : public GuiTest {
                 if (at->focusPolicy() & Qt::TabFocus) order << at->objectName();
                 at = at->nextInFocusChain();
             } while (at != control<QWidget>(w, "Button1") && order.size() < 20);
-            QCOMPARE(order,
-                     QStringList({"Button1", "Button2", "Button3", "Edit1", "Edit2", "CheckBox1", "Edit3", "ckbSMTP",
-                                  "edSMTP", "edEmail", "edUzivatel", "edHeslo", "cbZabezpeceni", "btnVyzkouset"}));
+            QCOMPARE(order, QStringList({"Button1", "Button2", "Button3", "Edit1", "Edit2", "CheckBox1", "Edit3",
+                                         "ckbSMTP", "edSMTP", "edEmail", "edUzivatel", "edHeslo", "cbZabezpeceni",
+                                         "btnVyzkouset", "btnKatalogy"}));
         }));
         QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
     }
