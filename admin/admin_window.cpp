@@ -46,6 +46,8 @@ TFSprava::TFSprava(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     onEvent(ui->btnNovyRok, &QPushButton::clicked, this, &TFSprava::btnNovyRokClick);
     onEvent(ui->btnSoubor, &QPushButton::clicked, this, &TFSprava::btnSouborClick);
     onEvent(ui->btnImportovat, &QPushButton::clicked, this, &TFSprava::btnImportovatClick);
+    onEvent(ui->btnKatalog, &QPushButton::clicked, this, &TFSprava::btnKatalogClick);
+    onEvent(ui->btnImportovatKatalog, &QPushButton::clicked, this, &TFSprava::btnImportovatKatalogClick);
     onEvent(ui->btnUpominky, &QPushButton::clicked, this, &TFSprava::btnUpominkyClick);
     onEvent(ui->btnStatistiky, &QPushButton::clicked, this, &TFSprava::btnStatistikyClick);
     connect(ui->btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
@@ -53,6 +55,7 @@ TFSprava::TFSprava(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     ui->spRocnik->setRange(kLowestLastGrade, kHighestLastGrade);
     ui->btnObnovit->setEnabled(false);
     ui->btnImportovat->setEnabled(false);
+    showMarcFile();
     fixWindowSize(this, 720, 470);
 }
 

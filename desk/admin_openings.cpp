@@ -16,7 +16,7 @@ void TFHlavni::btnSpravaClick()
 {
     TFSprava window(this);
     showModal(window);
-    if (window.restored() || window.customersChanged()) refreshLists();
+    if (window.restored() || window.customersChanged() || window.mediaChanged()) refreshLists();
 }
 
 void TFHlavni::backupAtClose()

@@ -75,7 +75,7 @@ class TestAdminWindow : public GuiTest {
         });
         QTest::keyClick(&desk, Qt::Key_S, Qt::AltModifier);
         QTRY_COMPARE(title, QString("Správa knihovny"));
-        QCOMPARE(pages, QStringList({"Zá&lohy", "Nový školní &rok", "Import žá&ků"}));
+        QCOMPARE(pages, QStringList({"Zá&lohy", "Nový školní &rok", "Import žá&ků", "Import katalo&gu"}));
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
     }
 

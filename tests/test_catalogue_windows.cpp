@@ -1,16 +1,21 @@
-// The catalogues in the windows: their list edited from the settings window.
+// The catalogues in the windows: their list edited from the settings window; a catalogue in MARC imported in the
+// administration window.
+#include "admin/admin_window.h"
 #include "data/catalogue/catalogues.h"
 #include "data/library/settings_files.h"
 #include "settings/catalogues_window.h"
 #include "settings/settings_window.h"
 #include "support/gui_test.h"
+#include "support/marc_records.h"
 #include "support/review_windows.h"
+#include "ui/file_dialog.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -27,6 +32,21 @@ QStringList tableRows(QTableWidget* table)
     }
     return rows;
 }
+
+QStringList viewRows(QTableView* view)
+{
+    QStringList rows;
+    const QAbstractItemModel* model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(r, c).data().toString();
+        rows << cells.join(" | ");
+    }
+    return rows;
+}
+
+const QString kBook = QStringLiteral("00000nam a2200000 i 4500");
 
 } // namespace
 
@@ -97,6 +117,74 @@ class TestCatalogueWindows : public GuiTest {
         QCOMPARE(control<QTableWidget>(&w, "tblKatalogy")->rowCount(), 2);
         control<QPushButton>(&w, "btnZpet")->click();
         QVERIFY(!QFile::exists(kCataloguesFile));
+    }
+
+    // "Import katalogu (MARC)…": the file's rows in the preview, then saved after a confirmation and a backup; the
+    // desk is told that media changed. The same file again brings nothing new.
+    void catalogueImportedInTheAdministration()
+    {
+        LibraryFixture f;
+        f.addMedium("Malý princ", "Antoine de Saint-Exupéry");
+        writeBytes(
+            "katalog.mrc",
+            iso2709(marcCollection({marcXml(kBook, {"020    $a978-80-00-05432-2$cKč 299", "100 1  $aČapek, Karel",
+                                                    "245 10 $aDášeňka /", "264  1 $bAlbatros", "996    $b31000001",
+                                                    "996    $b31000002"}),
+                                    marcXml(kBook, {"100 1  $aSaint-Exupéry, Antoine de", "245 10 $aMalý princ /"}),
+                                    marcXml(kBook, {"100 1  $aBez názvu, Autor"})}),
+                    IsoCharset::Marc8));
+        TFSprava w;
+        w.show();
+        auto* tabs = control<QTabWidget>(&w, "Stranky");
+        tabs->setCurrentWidget(control<QWidget>(&w, "tabKatalog"));
+        QVERIFY(!control<QWidget>(&w, "btnImportovatKatalog")->isEnabled());
+        fileDialog::setNextFileName(f.path() + "/katalog.mrc");
+        control<QPushButton>(&w, "btnKatalog")->click();
+        QCOMPARE(control<QLabel>(&w, "lblKatalog")->text(), QString("katalog.mrc (ISO 2709, MARC-8, záznamů: 3)"));
+        QCOMPARE(
+            viewRows(control<QTableView>(&w, "tblKatalog")),
+            (QStringList{"1 | Dášeňka | Karel Čapek | 9788000054322 | 31000001 | nové médium",
+                         "1 | Dášeňka | Karel Čapek | 9788000054322 | 31000002 | nové médium",
+                         "2 | Malý princ | Antoine de Saint-Exupéry |  |  | už je v evidenci: stejný název a autor "
+                         "(médium č. 1)",
+                         "3 |  | Autor Bez názvu |  |  | přeskočeno: záznam nemá název (245 $a)"}));
+        QCOMPARE(control<QLabel>(&w, "lblKatalogSouhrn")->text(),
+                 QString("Nová média: 2, už v evidenci: 1, přeskočeno: 1"));
+
+        boxes().answer(true);
+        boxes().answer(true);
+        control<QPushButton>(&w, "btnImportovatKatalog")->click();
+        const QList<MessageBoxes::Shown> shown = boxes().take();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].text, QString("Uložit do evidence média z katalogu \"katalog.mrc\"?\n\nNová média: 2\nUž v "
+                                        "evidenci: 1\nPřeskočeno: 1\n\nPřed importem se databáze zazálohuje; uloží se "
+                                        "všechna nová média, nebo žádné."));
+        QCOMPARE(shown[1].text,
+                 QString("Import katalogu je dokončen.\n\nPřidáno médií: 2\nUž v evidenci: 1\nPřeskočeno: 1"));
+        QVERIFY(w.mediaChanged());
+        QCOMPARE(
+            LibraryFixture::scalar("SELECT count(*) FROM media WHERE Nazev = 'Dášeňka' AND Vydal = 'Albatros'").toInt(),
+            2);
+        QCOMPARE(control<QLabel>(&w, "lblKatalogSouhrn")->text(),
+                 QString("Nová média: 0, už v evidenci: 3, přeskočeno: 1"));
+        QVERIFY(!control<QWidget>(&w, "btnImportovatKatalog")->isEnabled());
+    }
+
+    // A file of another kind: the error is shown, and the preview stays empty.
+    void fileOfAnotherKind()
+    {
+        LibraryFixture f;
+        writeBytes("seznam.csv", "Příjmení;Jméno\nMalá;Eva\n");
+        TFSprava w;
+        w.show();
+        fileDialog::setNextFileName(f.path() + "/seznam.csv");
+        boxes().answer(true);
+        control<QPushButton>(&w, "btnKatalog")->click();
+        QCOMPARE(boxLines(boxes().take()),
+                 QString("error: Soubor \"seznam.csv\" není katalog ve formátu MARC (ISO 2709 ani MARCXML)."));
+        QCOMPARE(control<QTableView>(&w, "tblKatalog")->model()->rowCount(), 0);
+        QCOMPARE(control<QLabel>(&w, "lblKatalog")->text(), QString("seznam.csv"));
+        QVERIFY(!control<QWidget>(&w, "btnImportovatKatalog")->isEnabled());
     }
 };
 
