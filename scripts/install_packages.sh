@@ -16,8 +16,8 @@ run=(cmake ninja-build g++ pkg-config
 # clang-format 14, called by its versioned name).
 test=(xvfb xauth imagemagick fonts-dejavu-core python3-aiosmtpd openssl dbus-daemon gnome-keyring
   libsecret-tools poppler-utils yaz clang-format-14)
-# The benchmarks.
-bench=(libbenchmark-dev)
+# The benchmarks (the catalogue's cases start yaz-ztest and convert records with yaz-marcdump).
+bench=(libbenchmark-dev yaz)
 # The Debian package: dpkg-shlibdeps finds what the program links.
 package=(dpkg-dev file)
 
