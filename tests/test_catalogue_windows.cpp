@@ -1,10 +1,12 @@
-// The catalogues in the windows: their list edited from the settings window; a catalogue in MARC imported in the
-// administration window.
+// The catalogues in the windows: a look-up by ISBN listing what the catalogues found (against yaz-ztest on
+// loopback); their list edited from the settings window; a catalogue in MARC imported in the administration window.
 #include "admin/admin_window.h"
 #include "data/catalogue/catalogues.h"
 #include "data/library/settings_files.h"
+#include "records/isbn_lookup_window.h"
 #include "settings/catalogues_window.h"
 #include "settings/settings_window.h"
+#include "support/catalogue_server.h"
 #include "support/gui_test.h"
 #include "support/marc_records.h"
 #include "support/review_windows.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
@@ -53,6 +56,79 @@ const QString kBook = QStringLiteral("00000nam a2200000 i 4500");
 class TestCatalogueWindows : public GuiTest {
     Q_OBJECT
   private slots:
+    // The records found are listed, the first one chosen; Enter hands it back. Another one is chosen by a click.
+    void lookupListsTheRecords()
+    {
+        CatalogueServer server;
+        QVERIFY2(server.running(), qPrintable(server.error()));
+        server.setRecord(1, marcXml(kBook, {"020    $a978-80-00-05432-2$cKč 299", "100 1  $aČapek, Karel",
+                                            "245 10 $aDášeňka /", "264  1 $aPraha :$bAlbatros,$c2019"}));
+        server.setRecord(2,
+                         marcXml(kBook, {"020    $a80-00-05432-9", "100 1  $aČapek, Karel",
+                                         "245 10 $aDášeňka, čili, Život štěněte", "260    $bČs. spisovatel,$c1968"}));
+        for (const bool second : {false, true}) {
+            TFPodleIsbn w({server.catalogue("Školní katalog")}, "978-80-00-05432-2");
+            QSignalSpy finished(w.findChild<IsbnLookup*>(), &IsbnLookup::finished);
+            w.show();
+            QVERIFY(finished.wait(20000));
+            QCOMPARE(control<QLabel>(&w, "lblIsbn")->text(), QString("ISBN 978-80-00-05432-2"));
+            QCOMPARE(control<QLabel>(&w, "lblStav")->text(),
+                     QString("Nalezeno v katalogu Školní katalog, záznamů: 2. Vyberte záznam a stiskněte Enter."));
+            auto* table = control<QTableWidget>(&w, "tblZaznamy");
+            QCOMPARE(
+                tableRows(table),
+                (QStringList{"Dášeňka | Karel Čapek | Albatros | 2019 | 9788000054322",
+                             "Dášeňka, čili, Život štěněte | Karel Čapek | Čs. spisovatel | 1968 | 9788000054322"}));
+            QCOMPARE(table->currentRow(), 0);
+            QCOMPARE(w.focusWidget(), table);
+            if (second) {
+                table->selectRow(1);
+                control<QPushButton>(&w, "btnVyplnit")->click();
+            } else {
+                QTest::keyClick(table, Qt::Key_Return);
+            }
+            QCOMPARE(w.result(), int(QDialog::Accepted));
+            QVERIFY(w.chosen());
+            QCOMPARE(w.chosen()->vydal, QString(second ? "Čs. spisovatel" : "Albatros"));
+        }
+    }
+
+    // Nothing found: the catalogues' lines say why, and only "Zavřít" is left.
+    void lookupFindsNothing()
+    {
+        const Catalogue closed{"Zavřený", "127.0.0.1", closedPort(), "Default"};
+        TFPodleIsbn w({closed}, "80-00-05432-9", {"Katalogy.cfg, řádek 3: čekáno šest údajů oddělených středníkem"});
+        QSignalSpy finished(w.findChild<IsbnLookup*>(), &IsbnLookup::finished);
+        w.show();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(control<QLabel>(&w, "lblStav")->text(), QString("Záznam s ISBN 80-00-05432-9 nebyl nalezen."));
+        QCOMPARE(
+            control<QLabel>(&w, "lblPoznamky")->text(),
+            QString("Katalogy.cfg, řádek 3: čekáno šest údajů oddělených středníkem\nZavřený (127.0.0.1:%1): spojení "
+                    "se nepodařilo navázat (katalog je nedostupný, nebo síť školy port %1 blokuje).")
+                .arg(closed.port));
+        QVERIFY(!control<QWidget>(&w, "btnVyplnit")->isEnabled());
+        QCOMPARE(control<QPushButton>(&w, "btnZrusit")->text(), QString("&Zavřít"));
+        control<QPushButton>(&w, "btnZrusit")->click();
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QVERIFY(!w.chosen());
+    }
+
+    // "Zrušit" (or Escape) while a catalogue keeps silent closes the window at once; nothing is chosen.
+    void lookupCancelled()
+    {
+        SilentListener silent;
+        TFPodleIsbn w({{"Mlčící", "127.0.0.1", silent.port(), "Default"}}, "978-80-00-05432-2");
+        QSignalSpy asking(w.findChild<IsbnLookup*>(), &IsbnLookup::asking);
+        w.show();
+        QVERIFY(asking.wait(20000));
+        QCOMPARE(control<QLabel>(&w, "lblStav")->text(), QString("Hledám v katalogu Mlčící…"));
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QVERIFY(!w.chosen());
+    }
+
     // The settings window names the catalogues; their window adds one typed in, orders it first and saves the list,
     // which the settings window then names; nastaveni.cfg is not touched.
     void catalogueListEdited()
