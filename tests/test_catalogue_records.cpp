@@ -106,10 +106,10 @@ class TestCatalogueRecords : public QObject {
     void charsets()
     {
         QFETCH(QString, form);
-        const QByteArray xml = marcXml(kBook, {"020    $a978-80-00-05432-2$cKč 1 249,50", "100 1  $aŽluťoučký, Kůň,",
-                                               "245 10 $aŘíšské úpění ďáblových ódy :$bčeská ňadra /",
-                                               "264  1 $aČeské Budějovice :$bŠťastný Ďábel,$c2022",
-                                               "655  7 $aúžasné příběhy"});
+        const QByteArray xml =
+            marcXml(kBook, {"020    $a978-80-00-05432-2$cKč 1 249,50", "100 1  $aŽluťoučký, Kůň,",
+                            "245 10 $aŘíšské úpění ďáblových ódy :$bčeská ňadra /",
+                            "264  1 $aČeské Budějovice :$bŠťastný Ďábel,$c2022", "655  7 $aúžasné příběhy"});
         QByteArray bytes = xml;
         MarcCharset expected = MarcCharset::Utf8;
         if (form != "MARCXML") {
@@ -167,7 +167,8 @@ class TestCatalogueRecords : public QObject {
         QCOMPARE(defaults.catalogues[1].database, QString("NKC-UTF"));
 
         const std::vector<Catalogue> mine = {
-            {"Knihovna Jiřího Mahena", "kjm.example.cz", 80, "sru/katalog", CatalogueProtocol::Sru, RecordSyntax::MarcXml},
+            {"Knihovna Jiřího Mahena", "kjm.example.cz", 80, "sru/katalog", CatalogueProtocol::Sru,
+             RecordSyntax::MarcXml},
             {"Národní bibliografie", "aleph.nkp.cz", 9991, "NKC-UTF", CatalogueProtocol::Z3950, RecordSyntax::Marc21},
         };
         writeCatalogues(mine);
@@ -194,11 +195,10 @@ class TestCatalogueRecords : public QObject {
         const CatalogueList list = readCatalogues();
         QCOMPARE(list.catalogues.size(), size_t(1));
         QCOMPARE(list.catalogues[0].name, QString("Dobrý"));
-        QCOMPARE(list.problems,
-                 (QStringList{"Katalogy.cfg, řádek 2: čekáno šest údajů oddělených středníkem",
-                              "Katalogy.cfg, řádek 3: port \"dvě stě\" není číslo",
-                              "Katalogy.cfg, řádek 4: Server katalogu chybí.",
-                              "Katalogy.cfg, řádek 5: protokol \"HTTP\" není Z39.50 ani SRU"}));
+        QCOMPARE(list.problems, (QStringList{"Katalogy.cfg, řádek 2: čekáno šest údajů oddělených středníkem",
+                                             "Katalogy.cfg, řádek 3: port \"dvě stě\" není číslo",
+                                             "Katalogy.cfg, řádek 4: Server katalogu chybí.",
+                                             "Katalogy.cfg, řádek 5: protokol \"HTTP\" není Z39.50 ani SRU"}));
 
         const QByteArray before = bytesOf(kCataloguesFile);
         // clang-format off
