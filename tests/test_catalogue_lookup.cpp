@@ -175,6 +175,23 @@ class TestCatalogueLookup : public QObject {
         QCOMPARE(result.notes, expected);
     }
 
+    // A catalogue that has no record for the ISBN says so, and the next one is asked. (yaz-ztest finds as many
+    // records for a CQL query as a hash of its text gives: for this ISBN's query, none.)
+    void catalogueWithoutTheRecord()
+    {
+        CatalogueServer server;
+        QVERIFY2(server.running(), qPrintable(server.error()));
+        server.setRecord(1, with264());
+        const LookupResult result =
+            lookUp({server.catalogue("Bez záznamu", CatalogueProtocol::Sru), server.catalogue("Se záznamem")},
+                   "978-80-00-00014-5");
+        QCOMPARE(
+            result.notes,
+            QStringList{QString("Bez záznamu (127.0.0.1:%1): záznam s ISBN 9788000000145 nemá.").arg(server.port())});
+        QCOMPARE(result.records.size(), size_t(1));
+        QCOMPARE(result.records[0].catalogue, QString("Se záznamem"));
+    }
+
     // Every catalogue failing leaves the notes and no record; the whole look-up keeps its bound, and the
     // catalogues it had no time for are named.
     void wholeBoundStopsTheAsking()
