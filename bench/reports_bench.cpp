@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -131,7 +132,7 @@ int main(int argc, char* argv[])
              [&] {
                  TFUpominky window(day, nullptr); // one slip for each overdue loan
                  fileDialog::setNextFileName(pdfs.filePath(QStringLiteral("upominky.pdf")));
-                 window.btnPdfClick();
+                 window.findChild<QPushButton*>(QStringLiteral("btnPdf"))->click();
                  overdue = static_cast<int>(window.slips().size());
              }},
             {QStringLiteral("catalogue look-up by ISBN on loopback, medium filled in"), 200,

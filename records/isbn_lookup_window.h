@@ -20,18 +20,16 @@ class TFPodleIsbn : public QDialog {
                 QWidget* parent = nullptr, const LookupBounds& bounds = {});
     ~TFPodleIsbn() override;
 
-    Ui::TFPodleIsbn* form() const { return ui.get(); }
     // The record chosen by "Vyplnit" (or Enter, or a double click on it).
     const std::optional<CatalogueMedium>& chosen() const { return chosen_; }
-
-    void btnVyplnitClick();
-    void btnZrusitClick();
 
   protected:
     void showEvent(QShowEvent* event) override;
     void reject() override;
 
   private:
+    void btnVyplnitClick();
+    void btnZrusitClick();
     void lookupFinished();
 
     std::unique_ptr<Ui::TFPodleIsbn> ui;

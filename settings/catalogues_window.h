@@ -18,8 +18,7 @@ class TFKatalogy : public QDialog {
     explicit TFKatalogy(QWidget* parent = nullptr);
     ~TFKatalogy() override;
 
-    Ui::TFKatalogy* form() const { return ui.get(); }
-
+  private:
     void FormActivate();
     void btnPridatClick();
     void btnOdebratClick();
@@ -28,7 +27,6 @@ class TFKatalogy : public QDialog {
     void btnPuvodniClick();
     void btnUlozitClick();
 
-  private:
     // The table shows the list; the edits below it show the selected catalogue and change it as they are typed in.
     void showList(int selected);
     void showSelected();

@@ -19,10 +19,10 @@ class TFNastaveni : public QDialog {
     explicit TFNastaveni(const Settings& settings, QWidget* parent = nullptr);
     ~TFNastaveni() override;
 
-    Ui::TFNastaveni* form() const { return ui.get(); }
     // The settings as "Uložit" saved them; until then, the ones the window was given.
     const Settings& settings() const { return settings_; }
 
+  private:
     void FormActivate();
     // The reminder controls are usable exactly while reminders are switched on.
     void ckbEmailViditelne();
@@ -35,7 +35,6 @@ class TFNastaveni : public QDialog {
     // The catalogues of the look-up by ISBN, edited in their own window and saved there.
     void btnKatalogyClick();
 
-  private:
     // The controls show the settings; the settings as the controls hold them.
     void showSettings(const Settings& settings);
     Settings typedSettings() const;
