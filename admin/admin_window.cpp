@@ -61,6 +61,8 @@ TFSprava::TFSprava(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     onEvent(ui->btnNovyRok, &QPushButton::clicked, this, &TFSprava::btnNovyRokClick);
     onEvent(ui->btnSoubor, &QPushButton::clicked, this, &TFSprava::btnSouborClick);
     onEvent(ui->btnImportovat, &QPushButton::clicked, this, &TFSprava::btnImportovatClick);
+    onEvent(ui->btnKatalog, &QPushButton::clicked, this, &TFSprava::btnKatalogClick);
+    onEvent(ui->btnImportovatKatalog, &QPushButton::clicked, this, &TFSprava::btnImportovatKatalogClick);
     onEvent(ui->btnUpominky, &QPushButton::clicked, this, &TFSprava::btnUpominkyClick);
     onEvent(ui->btnStatistiky, &QPushButton::clicked, this, &TFSprava::btnStatistikyClick);
     connect(ui->btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
@@ -71,6 +73,7 @@ TFSprava::TFSprava(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     ui->lblFormat->setText(QStringLiteral("Soubor CSV ze školního systému (UTF-8 nebo Windows-1250, oddělovač středník "
                                           "nebo čárka). ") +
                            classListColumnsText());
+    showMarcFile();
     // Larger than the least it may have, so that the tables show more of their texts.
     sizeResizableWindow(this, 720, 470);
     resize(std::max(width(), 900), std::max(height(), 560));

@@ -1,7 +1,9 @@
 #pragma once
 // TFSprava, "Správa knihovny": the backups and the restore, the new school year, pupils imported from a
-// class list, the printed notices of overdue loans and the statistics. It works on the database and its own
-// settings file only; the opener learns from restored() and customersChanged() what to show anew.
+// class list, media imported from a catalogue in MARC, the printed notices of overdue loans and the statistics.
+// It works on the database and its own settings file only; the opener learns from restored(), customersChanged()
+// and mediaChanged() what to show anew.
+#include "data/catalogue/marc_import.h"
 #include "data/library/backups.h"
 #include "data/school/pupil_import.h"
 #include "ui/handlers.h"
@@ -27,6 +29,8 @@ class TFSprava : public QDialog {
     const std::optional<BackupFile>& restoredFrom() const { return restoredFrom_; }
     // Customers were added, changed or removed (a new school year, an import).
     bool customersChanged() const { return customersChanged_; }
+    // Media were added (an import of a catalogue).
+    bool mediaChanged() const { return mediaChanged_; }
 
     void FormActivate();
 
@@ -47,6 +51,10 @@ class TFSprava : public QDialog {
     void btnSouborClick();
     void btnImportovatClick();
 
+    // The import of a catalogue in MARC (admin/catalogue_import.cpp).
+    void btnKatalogClick();
+    void btnImportovatKatalogClick();
+
     // The printed notices of overdue loans, the statistics.
     void btnUpominkyClick();
     void btnStatistikyClick();
@@ -55,6 +63,8 @@ class TFSprava : public QDialog {
     void NactiTridniSeznam(const QString& path);
     void saveBackupFolder(const QString& folder);
     void showClassList();
+    void NactiKatalog(const QString& path);
+    void showMarcFile();
 
     std::unique_ptr<Ui::TFSprava> ui;
     std::vector<BackupFile> backups_;
@@ -62,5 +72,9 @@ class TFSprava : public QDialog {
     ClassList classList_;
     std::optional<BackupFile> restoredFrom_;
     bool customersChanged_ = false;
+    QString marcPath_;
+    MarcFile marcFile_;
+    class MarcPreview* marcPreview_ = nullptr;
+    bool mediaChanged_ = false;
     Activation activation_{this, [this] { FormActivate(); }};
 };

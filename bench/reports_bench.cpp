@@ -1,19 +1,26 @@
 // The administration's reports on a generated library: the statistics of the school year (its numbers, and
-// the window with its charts until it is shown), and the notices of every overdue loan written to a PDF file.
+// the window with its charts until it is shown), the notices of every overdue loan written to a PDF file; and the
+// catalogue: a look-up by ISBN on loopback (yaz-ztest) until the medium is filled in, and the import of 20,000
+// records in MARC 21 (read, compared with the library, written after a backup) into a copy of the library.
 //   lendora_reports_bench --size school|large --library FOLDER --out FILE.tsv [--iterations N]
 // Writes the medians as lines of the table that "lendora_bench --report" prints (scripts/bench.sh does).
 #include "bench/timing.h"
 #include "data/base/dates.h"
+#include "data/catalogue/catalogue_lookup.h"
+#include "data/catalogue/marc_import.h"
 #include "data/db/database.h"
 #include "data/library/settings_files.h"
 #include "data/school/statistics.h"
 #include "reviews/notices_window.h"
 #include "reviews/statistics_window.h"
+#include "support/catalogue_server.h"
+#include "support/marc_records.h"
 #include "ui/file_dialog.h"
 #include "ui/message_boxes.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -36,7 +43,24 @@ struct Case {
     QString name;
     double goalMs;
     std::function<void()> act;
+    int iterations = 0; // 0: as the run says
 };
+
+const QString kBook = QStringLiteral("00000nam a2200000 i 4500");
+
+// A school's stock exported from another system: each record a title with its copy's code.
+QByteArray catalogueOf(int records)
+{
+    QList<QByteArray> xml;
+    for (int i = 1; i <= records; ++i)
+        xml << marcXml(kBook,
+                       {QStringLiteral("020    $a978-80-00-05432-2$cKč %1").arg(100 + i % 300),
+                        QStringLiteral("100 1  $aČapek, Karel"),
+                        QStringLiteral("245 10 $aKniha číslo %1 :$bpříběh ze školy /").arg(i),
+                        QStringLiteral("264  1 $aPraha :$bAlbatros,$c2019"), QStringLiteral("655  7 $ačeské pohádky"),
+                        QStringLiteral("996    $b7%1").arg(i, 7, 10, QLatin1Char('0'))});
+    return iso2709(marcCollection(xml), IsoCharset::Utf8);
+}
 
 } // namespace
 
@@ -80,6 +104,21 @@ int main(int argc, char* argv[])
         openDatabase();
         const QDate day = today();
         int overdue = 0;
+
+        CatalogueServer catalogue;
+        if (!catalogue.running()) throw std::runtime_error(qPrintable(catalogue.error()));
+        catalogue.setRecord(1, marcXml(kBook, {"020    $a978-80-00-05432-2$cKč 299", "100 1  $aČapek, Karel",
+                                               "245 10 $aDášeňka, čili, Život štěněte /",
+                                               "264  1 $aPraha :$bAlbatros,$c2019", "655  7 $ačeské pohádky"}));
+        QString filled;
+        QTemporaryDir importDir;
+        const QString importFile = importDir.filePath(QStringLiteral("katalog.mrc"));
+        {
+            QFile f(importFile);
+            if (!f.open(QIODevice::WriteOnly) || f.write(catalogueOf(20000)) <= 0)
+                throw std::runtime_error("the catalogue of 20,000 records cannot be written");
+        }
+        int imported = 0;
         const std::vector<Case> cases = {
             {QStringLiteral("statistics of the school year, numbers"), 300,
              [&] { benchmark::DoNotOptimize(libraryStatistics(schoolYearOf(day), day)); }},
@@ -96,6 +135,32 @@ int main(int argc, char* argv[])
                  window.findChild<QPushButton*>(QStringLiteral("btnPdf"))->click();
                  overdue = static_cast<int>(window.slips().size());
              }},
+            {QStringLiteral("catalogue look-up by ISBN on loopback, medium filled in"), 200,
+             [&] {
+                 IsbnLookup lookup;
+                 QEventLoop loop;
+                 QObject::connect(&lookup, &IsbnLookup::finished, &loop, &QEventLoop::quit);
+                 lookup.start({catalogue.catalogue(QStringLiteral("Katalog"))}, QStringLiteral("978-80-00-05432-2"));
+                 loop.exec();
+                 if (lookup.result().records.empty()) throw std::runtime_error("the catalogue found nothing");
+                 filled = lookup.result().records.front().medium.nazev;
+             }},
+            {QStringLiteral("catalogue import of 20,000 records (MARC 21)"), 20000,
+             [&] {
+                 // Into a copy of the library, which each run makes anew.
+                 QTemporaryDir copy;
+                 closeDatabase();
+                 QFile::copy(QDir(library).filePath(kDatabaseFile), copy.filePath(kDatabaseFile));
+                 QDir::setCurrent(copy.path());
+                 openDatabase();
+                 MarcFile file = readMarcFile(importFile, [](int64_t, int64_t) { return true; });
+                 planMarcImport(file);
+                 imported = applyMarcImport(file, [](int64_t, int64_t) { return true; }).added;
+                 closeDatabase();
+                 QDir::setCurrent(QDir(library).absolutePath());
+                 openDatabase();
+             },
+             3},
         };
         for (const Case& c : cases) {
             std::vector<double> ms, cpu;
@@ -112,12 +177,15 @@ int main(int argc, char* argv[])
                                              }
                                          })
                 ->UseManualTime()
-                ->Iterations(iterations)
+                ->Iterations(c.iterations > 0 ? std::min(c.iterations, iterations) : iterations)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RunSpecifiedBenchmarks(&reporter);
             benchmark::ClearRegisteredBenchmarks();
             QString name = c.name;
             if (name.contains(QLatin1String("notices"))) name += QStringLiteral(" (%1)").arg(overdue);
+            if (name.contains(QLatin1String("import"))) name += QStringLiteral(" (%1 added)").arg(imported);
+            if (name.contains(QLatin1String("look-up")) && filled.isEmpty())
+                throw std::runtime_error("nothing filled in");
             tsv += QStringLiteral("report\t%1\t%2\t%3\t0\t0\t%4\t%5\t0\n")
                        .arg(name, size)
                        .arg(median(ms))

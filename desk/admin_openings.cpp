@@ -18,7 +18,7 @@ void TFHlavni::btnSpravaClick()
     showModal(window);
     if (const std::optional<BackupFile>& backup = window.restoredFrom())
         chargeAfterRestore(backup->made.date());
-    else if (window.customersChanged())
+    else if (window.customersChanged() || window.mediaChanged())
         refreshLists();
 }
 

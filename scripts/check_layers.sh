@@ -4,7 +4,7 @@
 #   data/                     the tables, the rules, the files: includes only data/, in layers of its own:
 #     base/                   dates, conversions, money, errors, status words: includes only base/
 #     db/                     the engine, the schema, the query object, the searches: base/ and db/
-#     lending/ mail/ library/ school/
+#     lending/ mail/ library/ school/ catalogue/
 #                             the concerns: base/, db/, their own folder and the arrows of the table below
 #   ui/                       what every window shares: includes only data/ and ui/
 #   records/ reviews/ settings/ admin/ and the return dialog (desk/return_dialog.*): the windows that the desk
@@ -50,6 +50,7 @@ declare -A reaches=(
     [mail]="base db library"          # the SMTP login reads the settings files
     [lending]="base db library mail"  # the accrual reads the settings, the reminders go by mail
     [school]="base db library lending" # imports and the new school year back up first; statistics read payments
+    [catalogue]="base db library"     # the catalogue list beside the settings; the MARC import backs up first
 )
 for folder in "${!reaches[@]}"; do
     mapfile -t inner < <(sources "data/$folder")
@@ -74,4 +75,4 @@ if [ "$found" -ne 0 ]; then
     echo "The layers are broken: a window takes values in and hands results out; the desk acts on them." >&2
     exit 1
 fi
-echo "layers: data (base < db < library < mail < lending < school) < ui < windows < desk < app, none reached upwards ($(( ${#data[@]} + ${#ui[@]} + ${#windows[@]} )) files read)"
+echo "layers: data (base < db < library < mail < lending < school, catalogue) < ui < windows < desk < app, none reached upwards ($(( ${#data[@]} + ${#ui[@]} + ${#windows[@]} )) files read)"

@@ -1,6 +1,9 @@
 #include "settings/settings_window.h"
 
 #include "data/base/money.h"
+#include "data/catalogue/catalogues.h"
+#include "data/mail/smtp_login.h"
+#include "settings/catalogues_window.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
 #include "ui/window_size.h"
@@ -20,6 +23,7 @@ TFNastaveni::TFNastaveni(const Settings& settings, QWidget* parent)
     onEvent(ui->Button3, &QPushButton::clicked, this, &TFNastaveni::Button3Click);
     onEvent(ui->btnVyzkouset, &QPushButton::clicked, this, &TFNastaveni::btnVyzkousetClick);
     onEvent(ui->cbZabezpeceni, &QComboBox::currentIndexChanged, this, &TFNastaveni::cbZabezpeceniChange);
+    onEvent(ui->btnKatalogy, &QPushButton::clicked, this, &TFNastaveni::btnKatalogyClick);
 
     fixWindowSize(this, 225, 334);
     ui->Button1->setFocus(); // first in the focus order
@@ -34,6 +38,23 @@ void TFNastaveni::FormActivate()
     ui->ckbPujcitPoSkenu->setChecked(scanSettings_.lendOnScan);
     ckbEmailViditelne();
     fillSmtpLogin();
+    showCatalogues();
+}
+
+void TFNastaveni::showCatalogues()
+{
+    QStringList names;
+    for (const Catalogue& c : readCatalogues().catalogues)
+        names << c.name;
+    ui->lblKatalogy->setText(names.isEmpty() ? QStringLiteral("Žádný katalog: vyhledání podle ISBN nic nenajde.")
+                                             : names.join(QStringLiteral(", ")));
+}
+
+void TFNastaveni::btnKatalogyClick()
+{
+    TFKatalogy window(this);
+    window.exec();
+    showCatalogues();
 }
 
 void TFNastaveni::showSettings(const Settings& settings)

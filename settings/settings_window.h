@@ -1,7 +1,7 @@
 #pragma once
 // TFNastaveni: edits the seven settings it is given, saves them to nastaveni.cfg and hands the saved ones back,
-// or fills the form with the factory settings of PuvodniNastaveni.cfg; beside them the login to the SMTP server
-// and how the desk takes a scanned medium (a file of its own).
+// or fills the form with the factory settings of PuvodniNastaveni.cfg; beside them the login to the SMTP server,
+// how the desk takes a scanned medium (a file of its own) and the catalogues that a look-up by ISBN asks.
 #include "data/library/scan_settings.h"
 #include "data/library/settings_files.h"
 #include "data/mail/mail.h"
@@ -46,6 +46,8 @@ class TFNastaveni : public QDialog {
     void Button3Click();
     // The login to the general SMTP server: "&Vyzkoušet" sends a test message with what is typed, saved or not.
     void btnVyzkousetClick();
+    // The catalogues of the look-up by ISBN, edited in their own window and saved there.
+    void btnKatalogyClick();
 
     // The controls show the settings; the settings as the controls hold them.
     void showSettings(const Settings& settings);
@@ -62,6 +64,7 @@ class TFNastaveni : public QDialog {
     void showPasswordPlace(PasswordPlace place, bool storeAnswered);
     void askSecretStoreAbout(SecretStoreQuestion question, const QString& password,
                              std::function<void(const SecretStoreAnswer&)> answered);
+    void showCatalogues();
 
     std::unique_ptr<Ui::TFNastaveni> ui;
     Settings settings_;

@@ -7,6 +7,7 @@
 #include "reviews/notices_window.h"
 #include "reviews/statistics_window.h"
 #include "support/gui_test.h"
+#include "support/marc_records.h"
 #include "support/review_windows.h"
 #include "ui/data_views.h"
 #include "ui/file_dialog.h"
@@ -157,6 +158,12 @@ class TestAccelerators : public GuiTest {
             fileDialog::setNextFileName(QDir::current().filePath(QStringLiteral("1A.csv")));
             control<QPushButton>(admin, "btnSoubor")->click();
         }
+        if (state.endsWith(QStringLiteral("načtený katalog"))) {
+            writeBytes(QStringLiteral("katalog.xml"),
+                       marcCollection({marcXml(QStringLiteral("00000nam a2200000 i 4500"), {"245 10 $aHobit"})}));
+            fileDialog::setNextFileName(QDir::current().filePath(QStringLiteral("katalog.xml")));
+            control<QPushButton>(admin, "btnKatalog")->click();
+        }
         boxes.take();
     }
 
@@ -203,6 +210,7 @@ class TestAccelerators : public GuiTest {
         QTest::newRow("settings P") << "TFNastaveni" << "" << QChar('P') << "Button3" << "Edit2: 21, Edit1: 2";
         QTest::newRow("settings U") << "TFNastaveni" << "" << QChar('U') << "Button2" << "zavřeno";
         QTest::newRow("settings Z") << "TFNastaveni" << "" << QChar('Z') << "Button1" << "zavřeno";
+        QTest::newRow("settings K") << "TFNastaveni" << "" << QChar('K') << "btnKatalogy" << "Katalogy pro vyhledání podle ISBN";
         QTest::newRow("settings V") << "TFNastaveni" << "upomínky" << QChar('V') << "btnVyzkouset" << "Zkušební zprávu se nepodařilo odeslat: SMTP server není nastaven.";
         QTest::newRow("admin Z") << "TFSprava" << "Zálohy" << QChar('Z') << "btnZalohovat" << "Záloha je uložena v souboru…";
         QTest::newRow("admin M") << "TFSprava" << "Zálohy" << QChar('M') << "btnSlozka" << "Složka záloh";
@@ -215,6 +223,8 @@ class TestAccelerators : public GuiTest {
         QTest::newRow("admin A") << "TFSprava" << "Zálohy" << QChar('A') << "btnZavrit" << "zavřeno";
         QTest::newRow("admin U") << "TFSprava" << "Nový školní rok" << QChar('U') << "btnUpominky" << "Tisk upomínek";
         QTest::newRow("admin S") << "TFSprava" << "Import žáků" << QChar('S') << "btnStatistiky" << "Statistiky: Výpůjčky po měsících";
+        QTest::newRow("admin C") << "TFSprava" << "Import katalogu" << QChar('C') << "btnKatalog" << "Katalog v záznamech MARC";
+        QTest::newRow("admin E") << "TFSprava" << "Import katalogu, načtený katalog" << QChar('E') << "btnImportovatKatalog" << "Uložit do evidence média z katalogu \"katalog.xml\"?…";
         QTest::newRow("notices V") << "TFUpominky" << "po termínu, na žáka" << QChar('V') << "rbVypujcka" << "";
         QTest::newRow("notices Á") << "TFUpominky" << "po termínu" << QChar(u'Á') << "rbZak" << "";
         QTest::newRow("notices N") << "TFUpominky" << "po termínu" << QChar('N') << "btnNahled" << "Upomínky";

@@ -72,7 +72,7 @@ class TestAdminWindow : public GuiTest {
             clicked.exec();
         }
         QCOMPARE(title, QString("Správa knihovny"));
-        QCOMPARE(pages, QStringList({"Zá&lohy", "Nový školní &rok", "Import žá&ků"}));
+        QCOMPARE(pages, QStringList({"Zá&lohy", "Nový školní &rok", "Import žá&ků", "Import katalo&gu"}));
         QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 

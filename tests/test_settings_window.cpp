@@ -72,7 +72,7 @@ class TestSettingsWindow : public GuiTest {
             } while (at != control<QWidget>(w, "Button1") && order.size() < 20);
             QCOMPARE(order, QStringList({"Button1", "Button2", "Button3", "Edit1", "Edit2", "ckbPujcitPoSkenu",
                                          "CheckBox1", "Edit3", "ckbSMTP", "edSMTP", "edEmail", "edUzivatel", "edHeslo",
-                                         "cbZabezpeceni", "btnVyzkouset"}));
+                                         "cbZabezpeceni", "btnVyzkouset", "btnKatalogy"}));
         }));
         QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }

@@ -85,6 +85,15 @@ Statement::~Statement()
     sqlite3_finalize(stmt_);
 }
 
+void Statement::rebind(const QVariantList& values)
+{
+    if (!stmt_) return;
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values[i]);
+}
+
 bool Statement::step()
 {
     if (!stmt_) return false;

@@ -48,6 +48,8 @@ class Statement {
 
     // True for a row, false at the end.
     bool step();
+    // Makes the statement ready to run again with other values: for one statement run many times, prepared once.
+    void rebind(const QVariantList& values);
     int columns() const;
     // Rows changed by the statement just stepped through.
     int changes() const;

@@ -1,0 +1,61 @@
+#include "support/marc_records.h"
+
+#include <QProcess>
+
+namespace {
+
+QString escaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+} // namespace
+
+QByteArray marcXml(const QString& leader, const QStringList& fields)
+{
+    QString xml = QStringLiteral("<record xmlns=\"http://www.loc.gov/MARC21/slim\">\n  <leader>%1</leader>\n")
+                      .arg(escaped(leader));
+    for (const QString& f : fields) {
+        const QString tag = f.left(3);
+        if (tag.startsWith(QLatin1String("00"))) {
+            xml += QStringLiteral("  <controlfield tag=\"%1\">%2</controlfield>\n").arg(tag, escaped(f.mid(4)));
+            continue;
+        }
+        xml += QStringLiteral("  <datafield tag=\"%1\" ind1=\"%2\" ind2=\"%3\">").arg(tag, f.mid(4, 1), f.mid(5, 1));
+        for (const QString& s : f.mid(7).split(QLatin1Char('$'), Qt::SkipEmptyParts))
+            xml += QStringLiteral("<subfield code=\"%1\">%2</subfield>").arg(s.left(1), escaped(s.mid(1)));
+        xml += QStringLiteral("</datafield>\n");
+    }
+    return (xml + QStringLiteral("</record>\n")).toUtf8();
+}
+
+QByteArray marcCollection(const QList<QByteArray>& records)
+{
+    QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<collection xmlns=\"http://www.loc.gov/MARC21/slim\">\n";
+    for (QByteArray r : records)
+        xml += r.replace(" xmlns=\"http://www.loc.gov/MARC21/slim\"", "");
+    return xml + "</collection>\n";
+}
+
+QByteArray iso2709(const QByteArray& collection, IsoCharset charset)
+{
+    QProcess dump;
+    QStringList arguments = {QStringLiteral("-i"), QStringLiteral("marcxml"), QStringLiteral("-o"),
+                             QStringLiteral("marc")};
+    QByteArray input = collection;
+    if (charset == IsoCharset::Marc8) {
+        arguments << QStringLiteral("-f") << QStringLiteral("utf-8") << QStringLiteral("-t") << QStringLiteral("marc8")
+                  << QStringLiteral("-l") << QStringLiteral("9=32");
+        input = QString::fromUtf8(collection).normalized(QString::NormalizationForm_D).toUtf8();
+    } else {
+        arguments << QStringLiteral("-l") << QStringLiteral("9=97");
+    }
+    arguments << QStringLiteral("/dev/stdin");
+    dump.start(QStringLiteral("yaz-marcdump"), arguments);
+    if (!dump.waitForStarted(5000)) return {};
+    dump.write(input);
+    dump.closeWriteChannel();
+    if (!dump.waitForFinished(60000) || dump.exitCode() != 0) return {};
+    return dump.readAllStandardOutput();
+}
