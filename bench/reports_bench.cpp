@@ -9,6 +9,7 @@
 #include "data/school/statistics.h"
 #include "reviews/notices_window.h"
 #include "reviews/statistics_window.h"
+#include "ui/file_dialog.h"
 #include "ui/message_boxes.h"
 
 #include <QApplication>
@@ -90,7 +91,8 @@ int main(int argc, char* argv[])
             {QStringLiteral("notices of the overdue loans to PDF"), 2000,
              [&] {
                  TFUpominky window(day, nullptr); // one slip for each overdue loan
-                 window.UlozitPdf(pdfs.filePath(QStringLiteral("upominky.pdf")));
+                 fileDialog::setNextFileName(pdfs.filePath(QStringLiteral("upominky.pdf")));
+                 window.btnPdfClick();
                  overdue = static_cast<int>(window.slips().size());
              }},
         };
