@@ -60,10 +60,30 @@ void shapeBeforeVersions()
         run(QString::fromUtf8(statement));
 }
 
+// The day each pupil and medium was added, so that labels and cards can be printed for those added since a day.
+// The store writes the computer's day into every row inserted without one, whoever inserts it (the records
+// window, an import, another program), and the inserts keep their columns. Rows added before this step have
+// no day: they count as added before any day.
+void addedDays()
+{
+    for (const char* statement : {
+             "ALTER TABLE zakaznici ADD COLUMN Pridano DATE",
+             "ALTER TABLE media ADD COLUMN Pridano DATE",
+             "CREATE INDEX zakaznici_pridano ON zakaznici (Pridano)",
+             "CREATE INDEX media_pridano ON media (Pridano)",
+             "CREATE TRIGGER zakaznici_pridano AFTER INSERT ON zakaznici WHEN new.Pridano IS NULL BEGIN"
+             " UPDATE zakaznici SET Pridano = date('now', 'localtime') WHERE ID_Osoby = new.ID_Osoby; END",
+             "CREATE TRIGGER media_pridano AFTER INSERT ON media WHEN new.Pridano IS NULL BEGIN"
+             " UPDATE media SET Pridano = date('now', 'localtime') WHERE ID_Media = new.ID_Media; END",
+         })
+        run(QString::fromUtf8(statement));
+}
+
 const std::vector<SchemaStep>& steps()
 {
     static const std::vector<SchemaStep> list = {
         {"tabulky knihovny", shapeBeforeVersions},
+        {"den přidání žáků a médií", addedDays},
     };
     return list;
 }
@@ -176,6 +196,7 @@ void createSearchRulesTable()
 bool isDateColumn(const QString& field)
 {
     static const QStringList dates = {QStringLiteral("datum_naroz"), QStringLiteral("datum_pujc"),
-                                      QStringLiteral("ma_vratit"), QStringLiteral("datum_vrac")};
+                                      QStringLiteral("ma_vratit"), QStringLiteral("datum_vrac"),
+                                      QStringLiteral("pridano")};
     return dates.contains(field.toLower());
 }
