@@ -19,6 +19,16 @@ namespace {
 const QPageLayout kPage(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
                         QPageLayout::Millimeter);
 
+// Sheets of labels and cards are laid out from the paper's edge.
+const QPageLayout kSheet(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                         QPageLayout::Millimeter);
+
+void setSheetPage(QPrinter& printer)
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(kSheet);
+}
+
 // Prints on the printer it is given, whose page layout is set.
 using PrintJob = std::function<void(QPrinter&)>;
 
@@ -171,6 +181,25 @@ void previewDocument(const QTextDocument& document, const QString& title, QWidge
 void previewSlips(const std::vector<Slip>& slips, const QString& title, QWidget* parent)
 {
     preview(title, parent, [&slips](QPrinter& printer) { SlipPrinter(printer).print(slips); });
+}
+
+void previewSheets(const SheetJob& job, const QString& title, QWidget* parent)
+{
+    preview(title, parent, [&job](QPrinter& printer) {
+        setSheetPage(printer);
+        job(printer);
+    });
+}
+
+bool writeSheetsPdf(const SheetJob& job, const QString& fileName)
+{
+    bool finished = true;
+    toPdf(fileName, [&](QPrinter& printer) {
+        setSheetPage(printer);
+        finished = job(printer);
+    });
+    if (!finished) QFile::remove(fileName);
+    return finished;
 }
 
 void writePdf(const QTextDocument& document, const QString& fileName)
