@@ -66,14 +66,20 @@ void shapeBeforeVersions()
 // no day: they count as added before any day.
 void addedDays()
 {
+    // (A library that has the column already, as one made by this version and marked as of no version has, keeps
+    // it.)
+    for (const QString& table : {QStringLiteral("zakaznici"), QStringLiteral("media")}) {
+        bool has = false;
+        eachRow(QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = 'Pridano'"), {table},
+                [&](const QVariantList& row) { has = row[0].toInt() > 0; });
+        if (!has) run(QStringLiteral("ALTER TABLE %1 ADD COLUMN Pridano DATE").arg(table));
+    }
     for (const char* statement : {
-             "ALTER TABLE zakaznici ADD COLUMN Pridano DATE",
-             "ALTER TABLE media ADD COLUMN Pridano DATE",
-             "CREATE INDEX zakaznici_pridano ON zakaznici (Pridano)",
-             "CREATE INDEX media_pridano ON media (Pridano)",
-             "CREATE TRIGGER zakaznici_pridano AFTER INSERT ON zakaznici WHEN new.Pridano IS NULL BEGIN"
+             "CREATE INDEX IF NOT EXISTS zakaznici_pridano ON zakaznici (Pridano)",
+             "CREATE INDEX IF NOT EXISTS media_pridano ON media (Pridano)",
+             "CREATE TRIGGER IF NOT EXISTS zakaznici_pridano AFTER INSERT ON zakaznici WHEN new.Pridano IS NULL BEGIN"
              " UPDATE zakaznici SET Pridano = date('now', 'localtime') WHERE ID_Osoby = new.ID_Osoby; END",
-             "CREATE TRIGGER media_pridano AFTER INSERT ON media WHEN new.Pridano IS NULL BEGIN"
+             "CREATE TRIGGER IF NOT EXISTS media_pridano AFTER INSERT ON media WHEN new.Pridano IS NULL BEGIN"
              " UPDATE media SET Pridano = date('now', 'localtime') WHERE ID_Media = new.ID_Media; END",
          })
         run(QString::fromUtf8(statement));
