@@ -11,8 +11,8 @@
 
 namespace {
 
-// Pixels per inch of the rendered pages: a module of 0.25 mm is three of them.
-constexpr int kResolution = 300;
+// Pixels per inch of the rendered pages: a module of 0.25 mm is two of them, as a cheap scanner sees it.
+constexpr int kResolution = 200;
 
 // The tool's standard output; a tool that fails or runs too long fails the test.
 std::optional<QString> run(const QString& program, const QStringList& arguments)
@@ -41,10 +41,11 @@ int pdfPageCount(const QString& pdf)
 QList<QStringList> codesOnPages(const QString& pdf, const LabelSheet& sheet, double offsetX, double offsetY)
 {
     QTemporaryDir dir;
+    // Grey maps without compression, for the renderer and the reader alike: the quickest to write and read.
     if (!run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(kResolution), QStringLiteral("-gray"),
-                                          QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("page"))}))
+                                          pdf, dir.filePath(QStringLiteral("page"))}))
         return {};
-    QStringList pages = QDir(dir.path()).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name);
+    QStringList pages = QDir(dir.path()).entryList({QStringLiteral("page-*.pgm")}, QDir::Files, QDir::Name);
     // pdftoppm numbers the pages with as many digits as the last one has: by name they come in order.
     QList<QStringList> codes;
     const double dots = kResolution / 25.4;
@@ -57,7 +58,7 @@ QList<QStringList> codesOnPages(const QString& pdf, const LabelSheet& sheet, dou
                                     .toAlignedRect()
                                     .intersected(image.rect());
             const QString crop =
-                dir.filePath(QStringLiteral("%1-%2.png").arg(page.chopped(4)).arg(position, 3, 10, QLatin1Char('0')));
+                dir.filePath(QStringLiteral("%1-%2.pgm").arg(page.chopped(4)).arg(position, 3, 10, QLatin1Char('0')));
             // A white border around the label, as the quiet zone beyond its edge would be on the sheet.
             QImage label(place.size() + QSize(40, 40), QImage::Format_Grayscale8);
             label.fill(Qt::white);
