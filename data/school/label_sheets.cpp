@@ -3,6 +3,7 @@
 #include "data/library/settings_files.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
@@ -16,6 +17,12 @@ constexpr double kTolerance = 0.005;
 QString mm(double value)
 {
     return QString::number(value, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+// As the program's locale writes a size: "42,3".
+QString shown(double value)
+{
+    return QLocale().toString(std::round(value * 100) / 100, 'g', QLocale::FloatingPointShortest);
 }
 
 std::optional<double> number(QString text)
@@ -109,10 +116,10 @@ QString sheetProblem(const LabelSheet& s)
     const double bottom = s.top + s.rows * s.height + (s.rows - 1) * s.gapY;
     if (right > kSheetWidth + kTolerance)
         return QStringLiteral("Štítky přesahují šířku archu A4 (%1 mm): končí na %2 mm.")
-            .arg(mm(kSheetWidth), mm(right));
+            .arg(shown(kSheetWidth), shown(right));
     if (bottom > kSheetHeight + kTolerance)
         return QStringLiteral("Štítky přesahují výšku archu A4 (%1 mm): končí na %2 mm.")
-            .arg(mm(kSheetHeight), mm(bottom));
+            .arg(shown(kSheetHeight), shown(bottom));
     return {};
 }
 
