@@ -160,10 +160,11 @@ class TestAdminWindow : public GuiTest {
             control<QSpinBox>(w, "spRocnik")->setValue(9);
 
             boxes.answer(true);
-            boxes.answer(true);
+            boxes.answer(false); // no cards printed now
             control<QPushButton>(w, "btnNovyRok")->click();
             const auto shown = boxes.take();
             QCOMPARE(shown.size(), 2);
+            QCOMPARE(shown[1].kind, msg::Kind::Confirmation);
             QVERIFY2(shown[0].text.contains(
                          "Postoupí o ročník: 1\nOdchází: 2 (vyřadí se: 1, do třídy \"Absolventi 2026\" přejde: 1)"),
                      qPrintable(shown[0].text));
@@ -210,11 +211,13 @@ class TestAdminWindow : public GuiTest {
             QVERIFY(importButton->isEnabled());
 
             boxes.answer(true);
-            boxes.answer(true);
+            boxes.answer(false); // no cards printed now
             importButton->click();
             const auto shown = boxes.take();
             QCOMPARE(shown.size(), 2);
-            QCOMPARE(shown[1].text, QString("Import žáků je dokončen.\n\nPřidáno: 2\nAktualizováno: 1\nPřeskočeno: 1"));
+            QCOMPARE(shown[1].text,
+                     QString("Import žáků je dokončen.\n\nPřidáno: 2\nAktualizováno: 1\nPřeskočeno: 1\n\n"
+                             "Vytisknout průkazy přidaných žáků (2)?"));
             QVERIFY(!importButton->isEnabled()); // read again, the file has nothing more to do
             QCOMPARE(rowOf(table, 1).last(), QString("přeskočen: údaje se shodují s evidencí"));
 
