@@ -104,8 +104,8 @@ class TestLabels : public GuiTest {
     {
         QFETCH(LabelSheet, sheet);
         QFETCH(QString, problem);
-        // (The message writes its millimetres with a decimal point; the locale's comma is the window's.)
-        QCOMPARE(sheetProblem(sheet).replace("297.2", "297,2"), problem);
+        LibraryFixture f(kToday); // the Czech locale
+        QCOMPARE(sheetProblem(sheet), problem);
     }
 
     void cardsAreCentredOnA4()
