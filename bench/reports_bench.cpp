@@ -1,15 +1,19 @@
 // The administration's reports on a generated library: the statistics of the school year (its numbers, and
-// the window with its charts until it is shown), and the notices of every overdue loan written to a PDF file.
+// the window with its charts until it is shown), the notices of every overdue loan written to a PDF file, and
+// the library cards of 2,000 pupils and the labels of 20,000 media written to PDF files.
 //   lendora_reports_bench --size school|large --library FOLDER --out FILE.tsv [--iterations N]
 // Writes the medians as lines of the table that "lendora_bench --report" prints (scripts/bench.sh does).
 #include "bench/timing.h"
 #include "data/base/dates.h"
 #include "data/db/database.h"
 #include "data/library/settings_files.h"
+#include "data/school/label_sheets.h"
+#include "data/school/labels.h"
 #include "data/school/statistics.h"
 #include "reviews/notices_window.h"
 #include "reviews/statistics_window.h"
 #include "ui/file_dialog.h"
+#include "ui/label_printing.h"
 #include "ui/message_boxes.h"
 
 #include <QApplication>
@@ -35,6 +39,7 @@ struct Case {
     QString name;
     double goalMs;
     std::function<void()> act;
+    int iterations = 0; // the run's own number when 0
 };
 
 } // namespace
@@ -95,6 +100,38 @@ int main(int argc, char* argv[])
                  window.btnPdfClick();
                  overdue = static_cast<int>(window.slips().size());
              }},
+            // A whole school's cards and a whole stock's labels, read from the library and written to PDF (pages
+            // of ten or more show the progress dialog, as the window does).
+            {QStringLiteral("cards of 2,000 pupils to PDF (200 pages)"), 3000,
+             [&] {
+                 PupilChoice pupils;
+                 pupils.kind = PupilChoice::Kind::Chosen;
+                 for (int32_t key = 1; key <= 2000; ++key)
+                     pupils.chosen.push_back(key);
+                 LabelRun run;
+                 run.kind = LabelRun::Kind::Cards;
+                 run.sheet = cardSheet();
+                 run.library = QStringLiteral("Knihovna Základní školy Čtyřlístek");
+                 run.schoolYear = schoolYearText(day);
+                 run.cards = pupilCards(pupils);
+                 if (run.pageCount() != 200) throw std::runtime_error("not 200 pages of cards");
+                 writeLabelsPdf(run, pdfs.filePath(QStringLiteral("prukazy.pdf")));
+             },
+             3},
+            {QStringLiteral("labels of 20,000 media to PDF (834 pages)"), 20000,
+             [&] {
+                 MediaChoice media;
+                 media.kind = MediaChoice::Kind::Chosen;
+                 for (int32_t key = 1; key <= 20000; ++key)
+                     media.chosen.push_back(key);
+                 LabelRun run;
+                 run.sheet = builtInSheets().front();
+                 run.library = QStringLiteral("Knihovna Základní školy Čtyřlístek");
+                 run.media = mediumLabels(media);
+                 if (run.pageCount() != 834) throw std::runtime_error("not 834 pages of labels");
+                 writeLabelsPdf(run, pdfs.filePath(QStringLiteral("stitky.pdf")));
+             },
+             3},
         };
         for (const Case& c : cases) {
             std::vector<double> ms, cpu;
@@ -111,7 +148,7 @@ int main(int argc, char* argv[])
                                              }
                                          })
                 ->UseManualTime()
-                ->Iterations(iterations)
+                ->Iterations(c.iterations ? std::min(c.iterations, iterations) : iterations)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RunSpecifiedBenchmarks(&reporter);
             benchmark::ClearRegisteredBenchmarks();
