@@ -66,8 +66,8 @@ int main(int argc, char* argv[])
 
     // One desk per library: a second copy would charge the same days again.
     LibraryLock lock;
-    if (const QString refusal = lock.take(); !refusal.isEmpty()) {
-        msg::error(refusal);
+    if (const std::optional<QString> refusal = lock.take()) {
+        msg::error(*refusal);
         return 1;
     }
 

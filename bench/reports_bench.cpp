@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -97,7 +98,7 @@ int main(int argc, char* argv[])
              [&] {
                  TFUpominky window(day, nullptr); // one slip for each overdue loan
                  fileDialog::setNextFileName(pdfs.filePath(QStringLiteral("upominky.pdf")));
-                 window.btnPdfClick();
+                 window.findChild<QPushButton*>(QStringLiteral("btnPdf"))->click();
                  overdue = static_cast<int>(window.slips().size());
              }},
             // A whole school's cards and a whole stock's labels, read from the library and written to PDF (pages

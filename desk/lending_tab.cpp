@@ -113,9 +113,8 @@ void TFHlavni::Button8Click()
                     .idMedia = Query2.integer(QStringLiteral("ID_Media")),
                     .title = Query2.text(QStringLiteral("Nazev")),
                     .due = due};
-    const QString refused = lendMedium(qrUpravy, lend);
-    if (!refused.isEmpty()) {
-        msg::error(refused);
+    if (const std::optional<QString> refusal = lendMedium(qrUpravy, lend)) {
+        msg::error(*refusal);
         refreshLists();
         return;
     }

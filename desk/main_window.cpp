@@ -186,7 +186,7 @@ void TFHlavni::refreshLists()
         return;
     }
     const bool searchingLoans = !ui->Edit4->text().isEmpty();
-    query3Sestav(searchingLoans);
+    openLoanList(searchingLoans);
     locateKey(Query3, QStringLiteral("ID_Vypujcky"), loan);
     if (!Query3.isEmpty() || !searchingLoans) ZadnyZaznam();
     qr3ZadnyZaznam();
@@ -199,7 +199,7 @@ void TFHlavni::refreshLists()
 
 void TFHlavni::Button1Click()
 {
-    if (settings.PosilatUpominky) ZpracujUpominky();
+    if (settings.PosilatUpominky) reminderPass();
     close();
 }
 

@@ -42,7 +42,18 @@ class TFHlavni : public QWidget {
     // After a window that can change customers, media or loans: the searches run again with the texts on
     // screen, and the desk comes back to the same customer, medium and loan where they are still listed.
     void refreshLists();
+    bool activated() const { return activation_.started(); }
 
+    // Sends one reminder and reports how it went; the reminder pass does not use it.
+    void Odesilani(const QString& adresa, const QString& predmet, const QString& telo);
+
+    // The return dialog while it is open.
+    TFVratit* FVratit = nullptr;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
     // Start and close.
     void FormActivate();
     void FormClose();
@@ -50,16 +61,14 @@ class TFHlavni : public QWidget {
     // Marks the overdue loans and charges the days not yet charged; run once, at the first activation.
     void AktualizujDluhy();
     void aktivujQrUpravy();
-    bool activated() const { return activation_.started(); }
 
     // The debt box's "&Uhradit".
     void Button7Click();
 
     // Toolbar.
     void Button1Click();
-    // Reminders: the pass that "&Konec" runs before closing, and the sending of one reminder with its report.
-    void ZpracujUpominky();
-    void Odesilani(const QString& adresa, const QString& predmet, const QString& telo);
+    // The reminder pass that "&Konec" runs before closing.
+    void reminderPass();
     void Button2Click();
     void Button4Click();
     // The history, debtors and settings windows; "Pod&robně" of the debt box opens the debtors on the
@@ -108,19 +117,14 @@ class TFHlavni : public QWidget {
     void btnVratClick();
     // Opens the return dialog for the current loan.
     void openReturnDialog();
-    // The return dialog while it is open.
-    TFVratit* FVratit = nullptr;
 
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-
-  private:
     void openInitialLists();
     void connectCustomerPane();
     void connectLendingTab();
     void connectReturningTab();
     void connectReviewWindows();
-    void query3Sestav(bool withSearch);
+    // The current customer's loans, with the "Vrátit" search when asked.
+    void openLoanList(bool withSearch);
     void lendingListRule(bool disableSearchWhenEmpty);
     bool hasCustomer() const { return Query1.active() && !Query1.isEmpty(); }
     void connectAdminWindow();

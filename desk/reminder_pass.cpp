@@ -115,7 +115,7 @@ void sendReminders(const std::vector<DueReminder>& due, const QDate& day, const 
 
 } // namespace
 
-void TFHlavni::ZpracujUpominky()
+void TFHlavni::reminderPass()
 {
     const ButtonHold hold(ui->Button1);
     const QDate day = today();

@@ -34,11 +34,10 @@ void TFVratit::ComboBox1Change()
 
 void TFVratit::Button1Click()
 {
-    const QString changed =
-        returnLoan(qrUpravit, qrUpravy, qrUpravy2, loan_, ui->ComboBox1->currentText(), ui->Edit1->text());
-    if (!changed.isEmpty()) {
+    if (const std::optional<QString> refusal =
+            returnLoan(qrUpravit, qrUpravy, qrUpravy2, loan_, ui->ComboBox1->currentText(), ui->Edit1->text())) {
         // Nothing is left to correct: the dialog closes, and the desk reads its lists again.
-        msg::error(changed);
+        msg::error(*refusal);
         reject();
         return;
     }

@@ -19,16 +19,14 @@ class TFVratit : public QDialog {
     TFVratit(const LoanToReturn& loan, Query& qrUpravy, Query& qrUpravy2, QWidget* parent = nullptr);
     ~TFVratit() override;
 
-    Ui::TFVratit* form() const { return ui.get(); }
-
     // The loan joined with its medium.
     Query qrUpravit{QStringLiteral("qrUpravit")};
 
+  private:
     void Button1Click();
     void Button2Click();
     void ComboBox1Change();
 
-  private:
     std::unique_ptr<Ui::TFVratit> ui;
     LoanToReturn loan_;
     Query& qrUpravy;

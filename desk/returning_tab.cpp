@@ -15,7 +15,7 @@ void TFHlavni::connectReturningTab()
     onEvent(ui->btnVrat, &QPushButton::clicked, this, &TFHlavni::btnVratClick);
 }
 
-void TFHlavni::query3Sestav(bool withSearch)
+void TFHlavni::openLoanList(bool withSearch)
 {
     const std::optional<int32_t> customer =
         hasCustomer() ? std::optional<int32_t>(Query1.integer(QStringLiteral("ID_Osoby"))) : std::nullopt;
@@ -25,12 +25,12 @@ void TFHlavni::query3Sestav(bool withSearch)
 
 void TFHlavni::query3BezOmez()
 {
-    query3Sestav(false);
+    openLoanList(false);
 }
 
 void TFHlavni::query3Omez()
 {
-    query3Sestav(true);
+    openLoanList(true);
 }
 
 void TFHlavni::btnVratPovolit(const Query& list)

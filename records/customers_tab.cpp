@@ -124,13 +124,13 @@ void TFParametry::Button2Click()
         msg::error(QStringLiteral("Zákazník má nesplacené dluhy"));
         return;
     }
-    q.setSql({QStringLiteral("SELECT ID_Vypujcky FROM historie"),
-              QStringLiteral("WHERE ID_Osoby = :ParIdOsoby AND (Stav = :ParVypujceno OR Stav = :ParNevraceno)")});
     q.setText(QStringLiteral("ParVypujceno"), stav::Vypujceno);
     q.setText(QStringLiteral("ParNevraceno"), stav::Nevraceno);
-    q.open();
-    const bool lent = !q.isEmpty();
-    q.close();
+    const bool lent =
+        q.readInteger(
+             {QStringLiteral("SELECT ID_Vypujcky FROM historie"),
+              QStringLiteral("WHERE ID_Osoby = :ParIdOsoby AND (Stav = :ParVypujceno OR Stav = :ParNevraceno)")})
+            .has_value();
     if (lent) {
         msg::error(QStringLiteral("Zákazník má vypůjčena média"));
         return;

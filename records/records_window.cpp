@@ -110,12 +110,7 @@ void TFParametry::Button3Click()
 
 void TFParametry::allowFirstRecord(const QString& table, std::initializer_list<QWidget*> edits, QWidget* addButton)
 {
-    qrUpravy.close();
-    qrUpravy.setSql({QStringLiteral("SELECT count(*) AS Pocet FROM ") + table});
-    qrUpravy.open();
-    const bool tableEmpty = qrUpravy.integer(QStringLiteral("Pocet")) == 0;
-    qrUpravy.close();
-    if (!tableEmpty) return;
+    if (qrUpravy.readInteger({QStringLiteral("SELECT count(*) AS Pocet FROM ") + table}) != 0) return;
     for (QWidget* w : edits)
         w->setEnabled(true);
     addButton->setEnabled(true);

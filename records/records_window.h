@@ -24,13 +24,16 @@ class TFParametry : public QDialog {
     TFParametry(const QString& rezimPodrobnosti, int32_t idPodrobnosti, Query& qrUpravy, QWidget* parent = nullptr);
     ~TFParametry() override;
 
-    Ui::TFParametry* form() const { return ui.get(); }
     // The opener's choice of tab, made before the window is shown; activation may choose another.
     void selectCustomersTab();
 
     Query Query1{QStringLiteral("Query1")}; // customers
     Query Query2{QStringLiteral("Query2")}; // media
 
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
     // The window.
     void FormActivate();
     void Button3Click();
@@ -55,10 +58,6 @@ class TFParametry : public QDialog {
     void btnPrukazyClick();
     void btnStitkyClick();
 
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-  private:
     void connectCustomersTab();
     void connectMediaTab();
     void connectLabelButtons();

@@ -19,7 +19,7 @@ TFDluznici::TFDluznici(const QString& rezimPodrobnosti, const QString& idOsoby, 
     ui->DBNavigator1->setQuery(&qrDluznici);
 
     // The window comes with all customers listed; the debt box is set when it is shown.
-    otevriVyber();
+    openSelection();
     qrDluznici.afterScroll = [this] { qrDluzniciAfterScroll(); };
 
     onEvent(ui->CheckBox1, &QCheckBox::clicked, this, &TFDluznici::CheckBox1Click);
@@ -38,28 +38,28 @@ TFDluznici::~TFDluznici() = default;
 void TFDluznici::FormActivate()
 {
     if (qrDluznici.isEmpty())
-        prazdnaCastka(true);
+        disablePayment(true);
     else
         qrDluzniciAfterScroll();
-    otevriVyber();
-    ukazVyber(true);
+    openSelection();
+    showSelection(true);
     // Opened for the desk's current customer: he is shown, when he is listed.
     if (rezimPodrobnosti_ == QLatin1String("Podrobnosti")) qrDluznici.locate(QStringLiteral("ID_Osoby"), idOsoby_);
 }
 
-void TFDluznici::otevriVyber()
+void TFDluznici::openSelection()
 {
     qrDluznici.close();
-    switch (vyber_) {
-    case Vyber::Vsichni:
+    switch (selection_) {
+    case Selection::All:
         qrDluznici.setSql({QStringLiteral("SELECT * FROM zakaznici ORDER BY Dluhy_Zapl DESC")});
         break;
-    case Vyber::SDluhem:
+    case Selection::WithDebt:
         qrDluznici.setSql({QStringLiteral("SELECT ID_Osoby, Trida, Prijmeni, Jmeno, Dluhy, Dluhy_Zapl FROM zakaznici"),
                            QStringLiteral("WHERE Dluhy_Zapl<>0 AND Dluhy<>0"),
                            QStringLiteral("ORDER BY Dluhy_Zapl DESC")});
         break;
-    case Vyber::Hledani:
+    case Selection::Search:
         customerSearch(qrDluznici, ui->Edit1->text(), true);
         break;
     }
@@ -72,33 +72,33 @@ void TFDluznici::qrDluzniciAfterScroll()
     ui->Button7->setEnabled(toInt(ui->Label2->text()) > 0);
 }
 
-void TFDluznici::prazdnaCastka(bool clearAmount)
+void TFDluznici::disablePayment(bool clearAmount)
 {
     if (clearAmount) ui->Label2->clear();
     ui->Button7->setEnabled(false);
 }
 
-void TFDluznici::ukazVyber(bool clearAmount)
+void TFDluznici::showSelection(bool clearAmount)
 {
     const bool rows = !qrDluznici.isEmpty();
     ui->DBGrid2->setVisible(rows);
     ui->Label1->setVisible(!rows);
     ui->DBNavigator1->setEnabled(rows);
-    if (!rows) prazdnaCastka(clearAmount);
+    if (!rows) disablePayment(clearAmount);
 }
 
 void TFDluznici::CheckBox1Click()
 {
-    vyber_ = ui->CheckBox1->isChecked() ? Vyber::SDluhem : Vyber::Vsichni;
-    otevriVyber();
-    ukazVyber(false);
+    selection_ = ui->CheckBox1->isChecked() ? Selection::WithDebt : Selection::All;
+    openSelection();
+    showSelection(false);
 }
 
 void TFDluznici::Edit1Change()
 {
-    vyber_ = Vyber::Hledani;
-    otevriVyber();
-    ukazVyber(false);
+    selection_ = Selection::Search;
+    openSelection();
+    showSelection(false);
 }
 
 void TFDluznici::Button7Click()
@@ -107,9 +107,9 @@ void TFDluznici::Button7Click()
                      qrDluznici.integer(QStringLiteral("Id_Osoby")), qrDluznici.text(QStringLiteral("Dluhy"))))
         return;
     paid_ = true;
-    otevriVyber();
+    openSelection();
     // The one who paid may have left a list of those with debt; the amount he paid is no one's debt now.
-    ukazVyber(true);
+    showSelection(true);
 }
 
 void TFDluznici::Button8Click()

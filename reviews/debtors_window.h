@@ -19,12 +19,12 @@ class TFDluznici : public QDialog {
     TFDluznici(const QString& rezimPodrobnosti, const QString& idOsoby, Query& qrUpravy, QWidget* parent = nullptr);
     ~TFDluznici() override;
 
-    Ui::TFDluznici* form() const { return ui.get(); }
     // Whether a debt was paid while the window was open.
     bool paid() const { return paid_; }
 
     Query qrDluznici{QStringLiteral("qrDluznici")};
 
+  private:
     void FormActivate();
     void qrDluzniciAfterScroll();
     void CheckBox1Click();
@@ -32,21 +32,21 @@ class TFDluznici : public QDialog {
     void Button7Click();
     void Button8Click();
 
-  private:
-    // Which customers the list holds; each selection replaces the previous one.
-    enum class Vyber { Vsichni, SDluhem, Hledani };
+    // Which customers the list holds: all, those who owe and have paid before, or those the search finds.
+    // Each selection replaces the previous one.
+    enum class Selection { All, WithDebt, Search };
     // Closes the list and opens it again with the current selection.
-    void otevriVyber();
+    void openSelection();
     // An empty list leaves nobody to pay for.
-    void prazdnaCastka(bool clearAmount);
+    void disablePayment(bool clearAmount);
     // The grid, "Záznam nenalezen" and the navigator follow the list; an empty one leaves nobody to pay for.
-    void ukazVyber(bool clearAmount);
+    void showSelection(bool clearAmount);
 
     std::unique_ptr<Ui::TFDluznici> ui;
     const QString rezimPodrobnosti_;
     const QString idOsoby_;
     Query& qrUpravy;
-    Vyber vyber_ = Vyber::Vsichni;
+    Selection selection_ = Selection::All;
     bool paid_ = false;
     Activation activation_{this, [this] { FormActivate(); }};
 };

@@ -56,16 +56,16 @@ void TFHistorie::FormActivate()
                         QStringLiteral("FROM zakaznici")});
     qrZakaznici.open();
     // The first view of the history comes in the order of lending, whatever the filters say.
-    nactiHistoriiBezPodminek();
+    loadWholeHistory();
 }
 
-void TFHistorie::nactiHistoriiBezPodminek()
+void TFHistorie::loadWholeHistory()
 {
     loanHistory(qrHistorieDluhu, qrZakaznici.integer(QStringLiteral("ID_Osoby")), {.byLendingDate = true});
     qrHistorieDluhu.open();
 }
 
-void TFHistorie::nactiHistorii(bool withText, const QDate& day, bool ordered)
+void TFHistorie::loadHistory(bool withText, const QDate& day, bool ordered)
 {
     loanHistory(qrHistorieDluhu, qrZakaznici.integer(QStringLiteral("ID_Osoby")),
                 {.text = withText ? ui->Edit4->text() : QString(),
@@ -78,7 +78,7 @@ void TFHistorie::nactiHistorii(bool withText, const QDate& day, bool ordered)
 
 void TFHistorie::AktivujHistorie()
 {
-    nactiHistorii(false, QDate(), false);
+    loadHistory(false, QDate(), false);
 }
 
 void TFHistorie::historyRows(bool rows, std::initializer_list<QWidget*> followers)
@@ -165,13 +165,13 @@ void TFHistorie::Edit3Change()
 
 void TFHistorie::Edit4Change()
 {
-    nactiHistorii(true, QDate(), false);
+    loadHistory(true, QDate(), false);
     HistZadnyZaznam();
 }
 
 void TFHistorie::DTP1Change()
 {
-    nactiHistorii(false, ui->DTP1->date(), false);
+    loadHistory(false, ui->DTP1->date(), false);
     HistZadnyZaznam();
 }
 
@@ -181,7 +181,7 @@ void TFHistorie::RadioButton1Click()
     setPickerDate(today());
     ui->Edit4->show();
     setEditText(ui->Edit4, QString(), [this] { Edit4Change(); });
-    nactiHistorii(false, QDate(), false);
+    loadHistory(false, QDate(), false);
     HistZadnyZaznam();
 }
 
@@ -191,19 +191,19 @@ void TFHistorie::RadioButton2Click()
     setPickerDate(today());
     ui->Edit4->hide();
     setEditText(ui->Edit4, QString(), [this] { Edit4Change(); });
-    nactiHistorii(false, today(), false);
+    loadHistory(false, today(), false);
     HistZadnyZaznam();
 }
 
 void TFHistorie::CheckBox1Click()
 {
-    nactiHistorii(true, QDate(), false);
+    loadHistory(true, QDate(), false);
     checkBoxRule();
 }
 
 void TFHistorie::CheckBox2Click()
 {
-    nactiHistorii(true, QDate(), true);
+    loadHistory(true, QDate(), true);
     checkBoxRule();
 }
 

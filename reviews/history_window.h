@@ -19,13 +19,13 @@ class TFHistorie : public QDialog {
     explicit TFHistorie(Query& qrUpravy, QWidget* parent = nullptr);
     ~TFHistorie() override;
 
-    Ui::TFHistorie* form() const { return ui.get(); }
     // Whether a debt was paid while the window was open.
     bool paid() const { return paid_; }
 
     Query qrZakaznici{QStringLiteral("qrZakaznici")};
     Query qrHistorieDluhu{QStringLiteral("qrHistorieDluhu")};
 
+  private:
     void FormActivate();
     // The current customer's history with the ticked status filters, nothing else, unordered.
     void AktivujHistorie();
@@ -44,11 +44,11 @@ class TFHistorie : public QDialog {
     void Button2Click();
     void Button1Click();
 
-  private:
     // Reloads the current customer's history: the ticked status filters always, the text search when asked
     // and Edit4 is not empty, the day when valid, and the order by lending date when asked.
-    void nactiHistorii(bool withText, const QDate& day, bool ordered);
-    void nactiHistoriiBezPodminek();
+    void loadHistory(bool withText, const QDate& day, bool ordered);
+    // The current customer's whole history in the order of lending, whatever the filters say.
+    void loadWholeHistory();
     void checkBoxRule();
     void selectionRule();
     void historyRows(bool rows, std::initializer_list<QWidget*> followers);

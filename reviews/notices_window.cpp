@@ -45,17 +45,17 @@ TFUpominky::TFUpominky(const QDate& day, QWidget* parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    onEvent(ui->rbVypujcka, &QRadioButton::toggled, this, &TFUpominky::NactiUpominky);
+    onEvent(ui->rbVypujcka, &QRadioButton::toggled, this, &TFUpominky::loadNotices);
     onEvent(ui->btnNahled, &QPushButton::clicked, this, &TFUpominky::btnNahledClick);
     onEvent(ui->btnPdf, &QPushButton::clicked, this, &TFUpominky::btnPdfClick);
     connect(ui->btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
     resize(800, 500);
-    guarded([this] { NactiUpominky(); });
+    guarded([this] { loadNotices(); });
 }
 
 TFUpominky::~TFUpominky() = default;
 
-void TFUpominky::NactiUpominky()
+void TFUpominky::loadNotices()
 {
     slips_.clear();
     notices_ = overdueNotices(day_, ui->rbVypujcka->isChecked() ? NoticeGrouping::PerLoan : NoticeGrouping::PerPupil);
@@ -103,10 +103,10 @@ void TFUpominky::btnPdfClick()
         fileDialog::saveFile(this, QStringLiteral("Uložit upomínky jako PDF"),
                              QDir::current().filePath(QStringLiteral("upominky-%1.pdf").arg(isoDate(day_))),
                              {QStringLiteral("Dokument PDF (*.pdf)")}, QStringLiteral("pdf"));
-    if (!path.isEmpty()) UlozitPdf(path);
+    if (!path.isEmpty()) savePdf(path);
 }
 
-void TFUpominky::UlozitPdf(const QString& path)
+void TFUpominky::savePdf(const QString& path)
 {
     {
         const BusyCursor busy;

@@ -20,17 +20,16 @@ class TFUpominky : public QDialog {
     TFUpominky(const QDate& day, QWidget* parent);
     ~TFUpominky() override;
 
-    Ui::TFUpominky* form() const { return ui.get(); }
     // The slips as they are printed, for the grouping chosen.
     const std::vector<Slip>& slips();
 
-    void NactiUpominky();
+  private:
+    // Lists the loans overdue on the day for the grouping chosen; the slips are made when first asked for.
+    void loadNotices();
     void btnNahledClick();
     void btnPdfClick();
-
-  private:
     // Writes the slips to the PDF file and says where they are.
-    void UlozitPdf(const QString& path);
+    void savePdf(const QString& path);
 
     std::unique_ptr<Ui::TFUpominky> ui;
     QDate day_;

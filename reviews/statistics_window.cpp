@@ -151,20 +151,20 @@ TFStatistiky::TFStatistiky(const QDate& day, QWidget* parent)
         connect(copy, &QAction::triggered, table,
                 [table] { QGuiApplication::clipboard()->setText(pastable(rowsOf(table, true))); });
     }
-    onEvent(ui->deOd, &QDateEdit::dateChanged, this, &TFStatistiky::NactiStatistiky);
-    onEvent(ui->deDo, &QDateEdit::dateChanged, this, &TFStatistiky::NactiStatistiky);
+    onEvent(ui->deOd, &QDateEdit::dateChanged, this, &TFStatistiky::loadStatistics);
+    onEvent(ui->deDo, &QDateEdit::dateChanged, this, &TFStatistiky::loadStatistics);
     onEvent(ui->btnSkolniRok, &QPushButton::clicked, this, &TFStatistiky::btnSkolniRokClick);
     onEvent(ui->btnKopirovat, &QPushButton::clicked, this, &TFStatistiky::btnKopirovatClick);
     onEvent(ui->btnCsv, &QPushButton::clicked, this, &TFStatistiky::btnCsvClick);
     onEvent(ui->Stranky, &QTabWidget::currentChanged, this, &TFStatistiky::showPendingChart);
     connect(ui->btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
     resize(980, 600);
-    guarded([this] { NactiStatistiky(); });
+    guarded([this] { loadStatistics(); });
 }
 
 TFStatistiky::~TFStatistiky() = default;
 
-void TFStatistiky::NactiStatistiky()
+void TFStatistiky::loadStatistics()
 {
     {
         const BusyCursor busy;
@@ -298,7 +298,7 @@ void TFStatistiky::btnSkolniRokClick()
     const QSignalBlocker from(ui->deOd), to(ui->deDo);
     ui->deOd->setDate(year.from);
     ui->deDo->setDate(year.to);
-    NactiStatistiky();
+    loadStatistics();
 }
 
 QTableWidget* TFStatistiky::currentTable() const
@@ -321,10 +321,10 @@ void TFStatistiky::btnCsvClick()
     const QString path =
         fileDialog::saveFile(this, QStringLiteral("Uložit tabulku jako CSV"), QDir::current().filePath(name),
                              {QStringLiteral("Tabulka CSV (*.csv)")}, QStringLiteral("csv"));
-    if (!path.isEmpty()) UlozitCsv(path);
+    if (!path.isEmpty()) saveCsv(path);
 }
 
-void TFStatistiky::UlozitCsv(const QString& path)
+void TFStatistiky::saveCsv(const QString& path)
 {
     const QTableWidget* table = currentTable();
     writeCsv(path, headerOf(table), rowsOf(table, false));

@@ -23,17 +23,16 @@ class TFStatistiky : public QDialog {
     TFStatistiky(const QDate& day, QWidget* parent);
     ~TFStatistiky() override;
 
-    Ui::TFStatistiky* form() const { return ui.get(); }
     const LibraryStatistics& statistics() const { return statistics_; }
 
-    void NactiStatistiky();
+  private:
+    // Counts the statistics of the period chosen and shows them.
+    void loadStatistics();
     void btnSkolniRokClick();
     void btnKopirovatClick();
     void btnCsvClick();
-
-  private:
     // The table of the page shown, as written to a CSV file.
-    void UlozitCsv(const QString& path);
+    void saveCsv(const QString& path);
     QTableWidget* currentTable() const;
     void showLoansPerMonth();
     void showTopTitles();

@@ -18,10 +18,10 @@ class TFNastaveni : public QDialog {
     explicit TFNastaveni(const Settings& settings, QWidget* parent = nullptr);
     ~TFNastaveni() override;
 
-    Ui::TFNastaveni* form() const { return ui.get(); }
     // The settings as "Uložit" saved them; until then, the ones the window was given.
     const Settings& settings() const { return settings_; }
 
+  private:
     void FormActivate();
     // The reminder controls are usable exactly while reminders are switched on.
     void ckbEmailViditelne();
@@ -32,7 +32,6 @@ class TFNastaveni : public QDialog {
     // The login to the general SMTP server: "&Vyzkoušet" sends a test message with what is typed, saved or not.
     void btnVyzkousetClick();
 
-  private:
     // The controls show the settings; the settings as the controls hold them.
     void showSettings(const Settings& settings);
     Settings typedSettings() const;

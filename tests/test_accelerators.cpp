@@ -116,8 +116,6 @@ class TestAccelerators : public GuiTest {
     int novak = 0, dvorak = 0;
     void fillLibrary(LibraryFixture& lib)
     {
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 16));
         writeLines(kFactorySettingsFile, {"21", "2", "F", "7", "knihovna@skola.example", "", "F"});
         novak = lib.addCustomer("1.A", "Novák", "Jan");
         dvorak = lib.addCustomer("2.B", "Dvořák", "Ota", 25, 100);
@@ -245,8 +243,7 @@ class TestAccelerators : public GuiTest {
         QFETCH(QChar, letter);
         QFETCH(QString, button);
         QFETCH(QString, reaction);
-        MessageBoxes boxes;
-        LibraryFixture lib;
+        ReadyLibrary lib;
         fillLibrary(lib);
         help.opened.clear();
         TFHlavni desk;
@@ -255,7 +252,7 @@ class TestAccelerators : public GuiTest {
         Press press;
         if (window == QLatin1String("TFHlavni")) {
             enterDesk(desk, state);
-            press = pressAlt(&desk, letter, boxes, help);
+            press = pressAlt(&desk, letter, boxes(), help);
         } else {
             // Each window is opened by its button on the desk, as the operator opens it.
             const QMap<QString, const char*> openers = {{"TFParametry", "Button2"}, {"TFHistorie", "Button6"},
@@ -274,7 +271,7 @@ class TestAccelerators : public GuiTest {
                             QCOMPARE(w->metaObject()->className(), window.toLatin1());
                             if (state.endsWith(QStringLiteral("na žáka")))
                                 control<QAbstractButton>(w, "rbZak")->click();
-                            press = pressAlt(w, letter, boxes, help);
+                            press = pressAlt(w, letter, boxes(), help);
                         });
                     QVERIFY(inner);
                 });
@@ -287,10 +284,10 @@ class TestAccelerators : public GuiTest {
                                         control<QTabWidget>(w, "Parametry")->setCurrentIndex(1);
                                     if (state == QStringLiteral("upomínky"))
                                         control<QAbstractButton>(w, "CheckBox1")->click();
-                                    if (auto* admin = qobject_cast<TFSprava*>(w)) enterAdmin(admin, state, boxes);
+                                    if (auto* admin = qobject_cast<TFSprava*>(w)) enterAdmin(admin, state, boxes());
                                     if (state == QStringLiteral("dlužník"))
                                         QVERIFY(control<DBGrid>(w, "DBGrid1")->query()->locate("ID_Osoby", dvorak));
-                                    press = pressAlt(w, letter, boxes, help);
+                                    press = pressAlt(w, letter, boxes(), help);
                                 });
             QVERIFY(opened);
         }

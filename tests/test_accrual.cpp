@@ -122,17 +122,14 @@ class TestAccrual : public GuiTest {
         QFETCH(QDate, lastRun);
         QFETCH(QDate, recorded);
         QFETCH(QString, increment);
-        LibraryFixture f(today);
-        f.writeSettings(usualSettings(increment));
-        f.writeLastRun(lastRun);
+        ReadyLibrary f({.today = today, .lastRun = lastRun, .settings = usualSettings(increment)});
         if (recorded.isValid()) LibraryFixture::exec("INSERT INTO uctovani (Uctovano_Do) VALUES (?)", {recorded});
         const int who = f.addCustomer("2.A", "Malá", "Eva", 10);
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 100, "Vypůjčeno");
         const int loan = f.addLoan(who, m, day(1), due, status);
-        MessageBoxes boxes;
         TFHlavni w;
-        startDesk(w, boxes);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        startDesk(w, boxes());
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
         QTEST(debtOf(who), "debt");
         QTEST(loanStatus(loan), "statusAfter");
         QTEST(chargedThrough(), "recordedAfter");
@@ -141,18 +138,15 @@ class TestAccrual : public GuiTest {
 
     void customerWithTwoOverdueLoansGetsBoth()
     {
-        LibraryFixture f(day(12));
-        f.writeSettings(usualSettings("2"));
-        f.writeLastRun(day(10));
+        ReadyLibrary f({.today = day(12), .lastRun = day(10), .settings = usualSettings("2")});
         const int who = f.addCustomer("2.A", "Malá", "Eva", 1);
         const int other = f.addCustomer("2.A", "Novák", "Jan", 0);
         const int a = f.addLoan(who, f.addMedium("A"), day(1), day(5), "Vypůjčeno");    // 2 days
         const int b = f.addLoan(other, f.addMedium("B"), day(1), day(11), "Vypůjčeno"); // 1 day
         const int c = f.addLoan(who, f.addMedium("C"), day(1), day(3), "Nevráceno");    // 2 days
-        MessageBoxes boxes;
         TFHlavni w;
-        startDesk(w, boxes);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        startDesk(w, boxes());
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
         QCOMPARE(debtOf(who), 1 + 4 + 4);
         QCOMPARE(debtOf(other), 2);
         for (int loan : {a, b, c})
@@ -164,15 +158,12 @@ class TestAccrual : public GuiTest {
     // same day raises nothing, whether the first desk was closed or ended without its close (killed).
     void startingAgainChargesNothingMore()
     {
-        LibraryFixture f(day(12));
-        f.writeSettings(usualSettings("2"));
-        f.writeLastRun(day(10));
+        ReadyLibrary f({.today = day(12), .lastRun = day(10), .settings = usualSettings("2")});
         const int who = f.addCustomer("2.A", "Malá", "Eva", 0);
         const int loan = f.addLoan(who, f.addMedium("Ostrov"), day(1), day(5), "Vypůjčeno");
-        MessageBoxes boxes;
         {
             TFHlavni w;
-            startDesk(w, boxes);
+            startDesk(w, boxes());
             QCOMPARE(debtOf(who), 4);
             QCOMPARE(loanStatus(loan), QString("Nevráceno"));
             // Opening and closing a window does not run the pass again.
@@ -182,22 +173,22 @@ class TestAccrual : public GuiTest {
         } // destroyed without its close: the last-run file still says the 10th
         {
             TFHlavni w;
-            startDesk(w, boxes);
+            startDesk(w, boxes());
             QCOMPARE(debtOf(who), 4);
             w.close(); // the last run becomes the 12th
         }
         {
             TFHlavni w;
-            startDesk(w, boxes);
+            startDesk(w, boxes());
             QCOMPARE(debtOf(who), 4);
         }
         setToday(day(13));
         {
             TFHlavni w;
-            startDesk(w, boxes);
+            startDesk(w, boxes());
             QCOMPARE(debtOf(who), 6); // the next day is charged once
         }
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     // A value that does not convert, or a store error halfway, keeps nothing of the pass; the error box says
@@ -239,11 +230,10 @@ class TestAccrual : public GuiTest {
             LibraryFixture::exec(
                 "CREATE TRIGGER lock_debt BEFORE UPDATE OF Dluhy ON zakaznici WHEN OLD.Prijmeni = 'Novák'"
                 " BEGIN SELECT RAISE(ABORT, 'zakázáno'); END");
-        MessageBoxes boxes;
-        boxes.answer(true);
+        boxes().answer(true);
         TFHlavni w;
-        startDesk(w, boxes);
-        const auto shown = boxes.take();
+        startDesk(w, boxes());
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, msg::Kind::Error);
         QTEST(shown[0].text, "error");
@@ -273,15 +263,12 @@ class TestAccrual : public GuiTest {
     {
         QFETCH(QString, failure);
         QFETCH(QString, error);
-        LibraryFixture f(QDate(2027, 3, 9));
-        f.writeSettings(usualSettings("2"));
-        f.writeLastRun(QDate(2027, 3, 6));
+        ReadyLibrary f({.today = QDate(2027, 3, 9), .lastRun = QDate(2027, 3, 6), .settings = usualSettings("2")});
         const int who = f.addCustomer("2.A", "Malá", "Eva", 0);
         f.addLoan(who, f.addMedium("Ostrov"), QDate(2027, 2, 20), QDate(2027, 3, 7), "Vypůjčeno");
-        MessageBoxes boxes;
         const auto runDesk = [&] {
             TFHlavni w;
-            startDesk(w, boxes);
+            startDesk(w, boxes());
             QTest::mouseClick(control<QPushButton>(w, "Button1"), Qt::LeftButton); // "&Konec"
             QVERIFY(!w.isVisible());
         };
@@ -292,7 +279,7 @@ class TestAccrual : public GuiTest {
         if (failure == "increment") f.writeSettings(usualSettings("x"));
         if (failure == "settings") QVERIFY(QFile::remove(kSettingsFile));
         if (failure == "last run") writeLines(kLastRunFile, {"včera"});
-        if (!error.isEmpty()) boxes.answer(true);
+        if (!error.isEmpty()) boxes().answer(true);
         if (failure == "locked") {
             // Another program holds the database for writing; the desk gives up after a tenth of a second.
             {
@@ -309,7 +296,7 @@ class TestAccrual : public GuiTest {
         } else {
             runDesk();
         }
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), error.isEmpty() ? 0 : 1);
         if (!error.isEmpty()) QVERIFY2(shown[0].text.contains(error), qPrintable(shown[0].text));
         QCOMPARE(readLines(kLastRunFile, 1).value(0), formatDate(QDate(2027, 3, 11))); // the close wrote it
@@ -318,7 +305,7 @@ class TestAccrual : public GuiTest {
         f.writeSettings(usualSettings("2"));
         runDesk();
         QCOMPARE(debtOf(who), 4 + 3 * 2);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     // A desk started on the 11th stays open past midnight. A late loan returned on the 12th is charged the
@@ -326,18 +313,15 @@ class TestAccrual : public GuiTest {
     // 12th wrote the 12th as the last run.
     void deskOpenPastMidnight()
     {
-        LibraryFixture f(day(11));
-        f.writeSettings(usualSettings("2"));
-        f.writeLastRun(day(10));
+        ReadyLibrary f({.today = day(11), .lastRun = day(10), .settings = usualSettings("2")});
         const int returning = f.addCustomer("2.A", "Adámek", "Petr", 0); // the customer shown at start
         const int keeping = f.addCustomer("2.A", "Novák", "Jan", 0);
         const int loan = f.addLoan(returning, f.addMedium("Ostrov", "Autor", "Kniha", 100, "Vypůjčeno"), day(1), day(9),
                                    "Vypůjčeno");
         f.addLoan(keeping, f.addMedium("Babička", "Autor", "Kniha", 100, "Vypůjčeno"), day(1), day(9), "Vypůjčeno");
-        MessageBoxes boxes;
         {
             TFHlavni w;
-            startDesk(w, boxes);
+            startDesk(w, boxes());
             QCOMPARE(debtOf(returning), 2); // the 11th
             QCOMPARE(debtOf(keeping), 2);
             setToday(day(12));
@@ -357,11 +341,11 @@ class TestAccrual : public GuiTest {
         setToday(day(13));
         {
             TFHlavni w;
-            startDesk(w, boxes);
+            startDesk(w, boxes());
             QCOMPARE(debtOf(keeping), 2 + 2 * 2); // the 12th and the 13th
             QCOMPARE(debtOf(returning), 4);
         }
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     // A real desk is killed once its pass is committed and started again: the days are not charged twice. The
@@ -371,9 +355,7 @@ class TestAccrual : public GuiTest {
         const QString binary = qEnvironmentVariable("LENDORA_BINARY_DIR") + QStringLiteral("/lendora");
         if (!QFileInfo::exists(binary)) QSKIP("the lendora program is not built");
         const QDate now = QDate::currentDate(); // the program asks the clock
-        LibraryFixture f(now);
-        f.writeSettings(usualSettings("2"));
-        f.writeLastRun(now.addDays(-2));
+        ReadyLibrary f({.today = now, .lastRun = now.addDays(-2), .settings = usualSettings("2")});
         const int who = f.addCustomer("2.A", "Malá", "Eva", 0);
         const int loan = f.addLoan(who, f.addMedium("Ostrov"), now.addDays(-10), now.addDays(-7), "Vypůjčeno");
 

@@ -27,15 +27,6 @@ QStringList rowOf(QTableWidget* table, int row)
     return cells;
 }
 
-struct Library {
-    LibraryFixture f;
-    Library()
-    {
-        f.writeSettings(usualSettings());
-        f.writeLastRun(QDate(2026, 12, 16));
-    }
-};
-
 } // namespace
 
 class TestAdminWindow : public GuiTest {
@@ -43,10 +34,7 @@ class TestAdminWindow : public GuiTest {
   private slots:
     void buttonBeforeHelpAndAltSOpensTheWindow()
     {
-        MessageBoxes boxes;
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<>>();
         QVERIFY(QTest::qWaitForWindowActive(&desk));
         auto* button = control<QPushButton>(&desk, "btnSprava");
         QCOMPARE(button->text(), QString("&Správa"));
@@ -76,23 +64,22 @@ class TestAdminWindow : public GuiTest {
         QTest::keyClick(&desk, Qt::Key_S, Qt::AltModifier);
         QTRY_COMPARE(title, QString("Správa knihovny"));
         QCOMPARE(pages, QStringList({"Zá&lohy", "Nový školní &rok", "Import žá&ků"}));
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     void backupNowThenRestoreReopensTheDesk()
     {
-        MessageBoxes boxes;
-        Library lib;
-        lib.f.addCustomer("1.A", "Novák", "Jan");
+        ReadyLibrary lib;
+        lib.addCustomer("1.A", "Novák", "Jan");
         TFHlavni desk;
         startDesk(desk);
         auto* button = control<QPushButton>(&desk, "btnSprava");
         QVERIFY(inWindow<TFSprava>(button, [&](TFSprava* w) {
             auto* table = control<QTableWidget>(w, "tblZalohy");
             QCOMPARE(table->rowCount(), 0);
-            boxes.answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "btnZalohovat")->click();
-            QVERIFY(boxes.take().value(0).text.startsWith("Záloha je uložena v souboru"));
+            QVERIFY(boxes().take().value(0).text.startsWith("Záloha je uložena v souboru"));
             QCOMPARE(table->rowCount(), 1);
             const QStringList row = rowOf(table, 0);
             QVERIFY2(row[0].startsWith("16.12.2026 "), qPrintable(row[0]));
@@ -110,10 +97,10 @@ class TestAdminWindow : public GuiTest {
         QVERIFY(inWindow<TFSprava>(button, [&](TFSprava* w) {
             control<QTableWidget>(w, "tblZalohy")->selectRow(0);
             QVERIFY(control<QPushButton>(w, "btnObnovit")->isEnabled());
-            boxes.answer(true);
-            boxes.answer(true);
+            boxes().answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "btnObnovit")->click();
-            const auto shown = boxes.take();
+            const auto shown = boxes().take();
             QCOMPARE(shown.size(), 2);
             QCOMPARE(shown[0].kind, msg::Kind::Confirmation);
             QVERIFY2(shown[0].text.contains("V záloze je žáků: 1, médií: 0, vypůjčeno: 0."), qPrintable(shown[0].text));
@@ -125,18 +112,16 @@ class TestAdminWindow : public GuiTest {
         QCOMPARE(control<QLineEdit>(&desk, "Edit1")->text(), QString("nov"));
         QCOMPARE(desk.Query1.recordCount(), 1);
         QCOMPARE(desk.Query1.text("Prijmeni"), QString("Novák"));
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     void newSchoolYearWithItsPreview()
     {
-        MessageBoxes boxes;
-        Library lib;
-        lib.f.addCustomer("8.A", "Adámek", "Petr");
-        lib.f.addCustomer("9.A", "Cibulka", "Jan");
-        const int borrower = lib.f.addCustomer("9.A", "Dušek", "Karel");
-        lib.f.addLoan(borrower, lib.f.addMedium("Ostrov pokladů"), QDate(2026, 12, 1), QDate(2026, 12, 20),
-                      "Vypůjčeno");
+        ReadyLibrary lib;
+        lib.addCustomer("8.A", "Adámek", "Petr");
+        lib.addCustomer("9.A", "Cibulka", "Jan");
+        const int borrower = lib.addCustomer("9.A", "Dušek", "Karel");
+        lib.addLoan(borrower, lib.addMedium("Ostrov pokladů"), QDate(2026, 12, 1), QDate(2026, 12, 20), "Vypůjčeno");
         TFHlavni desk;
         startDesk(desk);
         QVERIFY(inWindow<TFSprava>(control<QPushButton>(&desk, "btnSprava"), [&](TFSprava* w) {
@@ -159,10 +144,10 @@ class TestAdminWindow : public GuiTest {
             QCOMPARE(rowOf(classes, 1).last(), QString("beze změny"));
             control<QSpinBox>(w, "spRocnik")->setValue(9);
 
-            boxes.answer(true);
-            boxes.answer(false); // no cards printed now
+            boxes().answer(true);
+            boxes().answer(false); // no cards printed now
             control<QPushButton>(w, "btnNovyRok")->click();
-            const auto shown = boxes.take();
+            const auto shown = boxes().take();
             QCOMPARE(shown.size(), 2);
             QCOMPARE(shown[1].kind, msg::Kind::Confirmation);
             QVERIFY2(shown[0].text.contains(
@@ -176,14 +161,13 @@ class TestAdminWindow : public GuiTest {
         QCOMPARE(desk.Query1.recordCount(), 2);
         QVERIFY(desk.Query1.locate("Prijmeni", "Adámek"));
         QCOMPARE(desk.Query1.text("Trida"), QString("9.A"));
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     void importFromAClassList()
     {
-        MessageBoxes boxes;
-        Library lib;
-        lib.f.addCustomer("1.A", "Novák", "Jan");
+        ReadyLibrary lib;
+        lib.addCustomer("1.A", "Novák", "Jan");
         const QString good = QDir::current().filePath("1A.csv");
         writeBytes(good, toWindows1250("Příjmení;Jméno;Třída;Datum narození\r\n"
                                        "Novák;Jan;2.A;2.3.2014\r\n"
@@ -210,10 +194,10 @@ class TestAdminWindow : public GuiTest {
             QCOMPARE(control<QLabel>(w, "lblSouhrn")->text(), QString("Noví žáci: 2, aktualizace: 1, přeskočeno: 1"));
             QVERIFY(importButton->isEnabled());
 
-            boxes.answer(true);
-            boxes.answer(false); // no cards printed now
+            boxes().answer(true);
+            boxes().answer(false); // no cards printed now
             importButton->click();
-            const auto shown = boxes.take();
+            const auto shown = boxes().take();
             QCOMPARE(shown.size(), 2);
             QCOMPARE(shown[1].text,
                      QString("Import žáků je dokončen.\n\nPřidáno: 2\nAktualizováno: 1\nPřeskočeno: 1\n\n"
@@ -222,10 +206,10 @@ class TestAdminWindow : public GuiTest {
             QCOMPARE(rowOf(table, 1).last(), QString("přeskočen: údaje se shodují s evidencí"));
 
             // A file without the needed columns is refused, and nothing of the previous one stays.
-            boxes.answer(true);
+            boxes().answer(true);
             fileDialog::setNextFileName(bad);
             control<QPushButton>(w, "btnSoubor")->click();
-            const auto refused = boxes.take();
+            const auto refused = boxes().take();
             QCOMPARE(refused.size(), 1);
             QCOMPARE(refused[0].kind, msg::Kind::Error);
             QVERIFY(refused[0].text.startsWith("Ve třídním seznamu chybí sloupce: Příjmení, Datum narození."));
@@ -233,13 +217,12 @@ class TestAdminWindow : public GuiTest {
             QVERIFY(!importButton->isEnabled());
         }));
         QCOMPARE(desk.Query1.recordCount(), 3);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     void backupFolderChosenAndReset()
     {
-        MessageBoxes boxes;
-        Library lib;
+        ReadyLibrary lib;
         const QString stick = QDir::current().filePath("usb");
         QVERIFY(QDir().mkpath(stick));
         TFHlavni desk;
@@ -255,7 +238,7 @@ class TestAdminWindow : public GuiTest {
             QCOMPARE(folder->text(), QDir::current().filePath("zalohy"));
             QCOMPARE(readLines(kAdminSettingsFile, 1), QStringList{""});
         }));
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 };
 

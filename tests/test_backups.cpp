@@ -75,7 +75,6 @@ class TestBackups : public GuiTest {
     {
         QFETCH(QStringList, existing);
         QFETCH(QStringList, removed);
-        MessageBoxes boxes;
         LibraryFixture lib;
         lib.addCustomer("1.A", "Novák", "Jan");
         const QString folder = QDir::current().filePath("zalohy");
@@ -97,12 +96,11 @@ class TestBackups : public GuiTest {
             if (!removed.contains(day)) expected << name(day);
         expected.sort();
         QCOMPARE(fileNames(folder), expected);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     void backupIsAFullCopyListedWithItsCounts()
     {
-        MessageBoxes boxes;
         LibraryFixture lib;
         const int pupil = lib.addCustomer("1.A", "Novák", "Jan");
         lib.addCustomer("1.A", "Svoboda", "Petr");
@@ -127,7 +125,6 @@ class TestBackups : public GuiTest {
 
     void restoreRoundTrip()
     {
-        MessageBoxes boxes;
         LibraryFixture lib;
         lib.addCustomer("1.A", "Novák", "Jan");
         const BackupFile before = makeBackup(BackupKind::Manual);
@@ -153,7 +150,6 @@ class TestBackups : public GuiTest {
 
     void damagedBackupIsRefusedBeforeAnythingChanges()
     {
-        MessageBoxes boxes;
         LibraryFixture lib;
         addPupils(lib, 400);
         const BackupFile backup = makeBackup(BackupKind::Manual);
@@ -187,7 +183,6 @@ class TestBackups : public GuiTest {
         QFETCH(QString, damage);
         QFETCH(bool, restore);
         QFETCH(QString, reported);
-        MessageBoxes boxes;
         LibraryFixture lib;
         addPupils(lib, 400);
         const BackupFile backup = makeBackup(BackupKind::Close);
@@ -204,12 +199,12 @@ class TestBackups : public GuiTest {
         const QByteArray damaged = bytesOf(kDatabaseFile);
         const QStringList filesBefore = fileNames(".");
 
-        boxes.answer(restore);
-        if (restore) boxes.answer(true);
+        boxes().answer(restore);
+        if (restore) boxes().answer(true);
         // The program goes on with a restored library, or with a new one in place of a missing file.
         QCOMPARE(checkDatabaseAtStart(), restore || damage == "missing");
 
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), restore ? 2 : 1);
         QCOMPARE(shown[0].kind, msg::Kind::Confirmation);
         QVERIFY2(shown[0].text.contains(reported), qPrintable(shown[0].text));
@@ -235,7 +230,6 @@ class TestBackups : public GuiTest {
 
     void damagedDatabaseWithoutBackupEndsTheProgram()
     {
-        MessageBoxes boxes;
         LibraryFixture lib;
         addPupils(lib, 400);
         const BackupFile backup = makeBackup(BackupKind::Close);
@@ -243,9 +237,9 @@ class TestBackups : public GuiTest {
         closeDatabase();
         damageTheMiddle(kDatabaseFile);
         const QByteArray damaged = bytesOf(kDatabaseFile);
-        boxes.answer(true);
+        boxes().answer(true);
         QVERIFY(!checkDatabaseAtStart());
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, msg::Kind::Error);
         QVERIFY2(shown[0].text.contains("není žádná neporušená záloha"), qPrintable(shown[0].text));
@@ -254,30 +248,26 @@ class TestBackups : public GuiTest {
 
     void intactOrMissingDatabaseStartsWithoutAQuestion()
     {
-        MessageBoxes boxes;
         LibraryFixture lib;
         lib.addCustomer("1.A", "Novák", "Jan");
         QVERIFY(checkDatabaseAtStart());
         QVERIFY(checkDatabaseAtStart("nova-knihovna.sqlite"));
         QVERIFY(!QFileInfo::exists("nova-knihovna.sqlite"));
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     void deskBacksUpAtCloseAfterTheLastRunDate()
     {
-        MessageBoxes boxes;
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 1));
+        ReadyLibrary lib({.lastRun = QDate(2026, 12, 1)});
         lib.addCustomer("1.A", "Novák", "Jan");
         TFHlavni desk;
         startDesk(desk);
         // The last-run date cannot be written: the desk stays open and makes no backup.
         QVERIFY(QFile::remove(kLastRunFile));
         QVERIFY(QDir().mkdir(kLastRunFile));
-        boxes.answer(true);
+        boxes().answer(true);
         QVERIFY(!desk.close());
-        QCOMPARE(boxes.take().size(), 1);
+        QCOMPARE(boxes().take().size(), 1);
         QVERIFY(listBackups(backupFolder()).empty());
         QVERIFY(QDir().rmdir(kLastRunFile));
         QVERIFY(desk.close());
@@ -286,22 +276,19 @@ class TestBackups : public GuiTest {
         QCOMPARE(listed[0].kind, BackupKind::Close);
         QCOMPARE(backupCounts(listed[0].path).pupils, 1);
         QCOMPARE(bytesOf(kLastRunFile), QByteArray("16.12.2026\r\n"));
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     void failedBackupAtCloseIsShownOnceAndTheDeskCloses()
     {
-        MessageBoxes boxes;
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 1));
+        ReadyLibrary lib({.lastRun = QDate(2026, 12, 1)});
         touch("zalohy"); // a file where the backup folder should be
         TFHlavni desk;
         startDesk(desk);
-        boxes.answer(true);
+        boxes().answer(true);
         QVERIFY(desk.close());
         QVERIFY(!desk.isVisible());
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, msg::Kind::Error);
         QVERIFY2(shown[0].text.startsWith("Zálohu databáze se při zavření nepodařilo vytvořit"),
@@ -311,7 +298,6 @@ class TestBackups : public GuiTest {
 
     void chosenFolderIsRememberedInItsOwnFile()
     {
-        MessageBoxes boxes;
         LibraryFixture lib;
         lib.writeSettings(usualSettings());
         const QByteArray settings = bytesOf(kSettingsFile);

@@ -44,6 +44,35 @@ class TestDatabase : public QObject {
         QCOMPARE(paid.recordCount(), 0);
     }
 
+    // One row, one value: read as a field of a row reads; no value without a row; the query closed after,
+    // also when the value does not convert.
+    void oneValueReads()
+    {
+        LibraryFixture f;
+        const int id = f.addCustomer("1.A", "Novák", "Jan", 25);
+        const int empty = f.addCustomer("1.A", "Svoboda", "Petr");
+        LibraryFixture::exec("UPDATE zakaznici SET Dluhy = NULL, Bydliste = 'x' WHERE ID_Osoby = ?", {empty});
+        Query q;
+        q.setInt("ParIdOsoby", id);
+        const QStringList debt{"SELECT Dluhy FROM zakaznici", "WHERE ID_Osoby = :ParIdOsoby"};
+        QCOMPARE(q.readInteger(debt), std::optional<int32_t>(25));
+        QVERIFY(!q.active());
+        QCOMPARE(q.readText({"SELECT Prijmeni FROM zakaznici WHERE ID_Osoby = :ParIdOsoby"}),
+                 std::optional<QString>("Novák"));
+        QCOMPARE(q.readDate({"SELECT Datum_Naroz FROM zakaznici WHERE ID_Osoby = :ParIdOsoby"}),
+                 std::optional<QDate>(QDate(2014, 3, 2)));
+        q.setInt("ParIdOsoby", empty);
+        QCOMPARE(q.readInteger(debt), std::optional<int32_t>(0)); // an empty value reads 0, as a field does
+        QCOMPARE(q.readText(debt), std::optional<QString>(QString()));
+        q.setInt("ParIdOsoby", 999);
+        QVERIFY(!q.readInteger(debt));
+        QVERIFY(!q.readDate({"SELECT Datum_Naroz FROM zakaznici WHERE ID_Osoby = :ParIdOsoby"}));
+        q.setInt("ParIdOsoby", empty);
+        QVERIFY_THROWS_EXCEPTION(ConversionError,
+                                 q.readInteger({"SELECT Bydliste FROM zakaznici WHERE ID_Osoby = :ParIdOsoby"}));
+        QVERIFY(!q.active());
+    }
+
     void openLoanHasNoFineToMatchAndKeepsMissingMedium()
     {
         LibraryFixture f;

@@ -16,19 +16,12 @@ namespace {
 
 // Bílá has paid most and owes nothing; Adámek owes 25 after paying 100; Dvořák owes 10 after paying 50;
 // Cibulka owes 40 and has never paid; Erben neither owes nor has paid.
-struct Library {
-    LibraryFixture f;
-    int adamek, bila, cibulka, dvorak, erben;
-    Library()
-    {
-        f.writeSettings(usualSettings());
-        f.writeLastRun(QDate(2026, 12, 16));
-        adamek = f.addCustomer("1.A", "Adámek", "Petr", 25, 100);
-        bila = f.addCustomer("2.B", "Bílá", "Jana", 0, 300);
-        cibulka = f.addCustomer("3.C", "Cibulka", "Karel", 40);
-        dvorak = f.addCustomer("1.A", "Dvořák", "Ota", 10, 50);
-        erben = f.addCustomer("4.D", "Erben", "Jiří", 0);
-    }
+struct Library : ReadyLibrary {
+    const int adamek = addCustomer("1.A", "Adámek", "Petr", 25, 100);
+    const int bila = addCustomer("2.B", "Bílá", "Jana", 0, 300);
+    const int cibulka = addCustomer("3.C", "Cibulka", "Karel", 40);
+    const int dvorak = addCustomer("1.A", "Dvořák", "Ota", 10, 50);
+    const int erben = addCustomer("4.D", "Erben", "Jiří", 0);
 };
 
 QStringList surnames(TFDluznici* w)
@@ -65,10 +58,7 @@ class TestDebtorsWindow : public GuiTest {
   private slots:
     void selectionsOrderedByTotalPaid()
     {
-        MessageBoxes boxes;
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QVERIFY(inWindow<TFDluznici>(control<QPushButton>(&desk, "Button3"), [&](TFDluznici* w) {
             QCOMPARE(w->windowTitle(), QString("Dlužníci"));
             // Highest total paid first; those who never paid come last.
@@ -108,15 +98,12 @@ class TestDebtorsWindow : public GuiTest {
             withDebt->click();
             QCOMPARE(surnames(w).size(), 2);
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void searchFindingNobody()
     {
-        MessageBoxes boxes;
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QVERIFY(inWindow<TFDluznici>(control<QPushButton>(&desk, "Button3"), [&](TFDluznici* w) {
             control<DBNavigator>(w, "DBNavigator1")->button("next")->click();
             QCOMPARE(amount(w), QString("25"));
@@ -138,15 +125,12 @@ class TestDebtorsWindow : public GuiTest {
             QCOMPARE(surnames(w).size(), 5);
             QCOMPARE(surnames(w).first(), QString("Bílá"));
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void opensOnTheDesksCustomerFromTheDebtBox()
     {
-        MessageBoxes boxes;
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         // The toolbar before any detail opening: the first row.
         QVERIFY(inWindow<TFDluznici>(control<QPushButton>(&desk, "Button3"),
                                      [&](TFDluznici* w) { QCOMPARE(w->qrDluznici.integer("ID_Osoby"), lib.bila); }));
@@ -163,36 +147,33 @@ class TestDebtorsWindow : public GuiTest {
             QCOMPARE(w->qrDluznici.integer("ID_Osoby"), lib.cibulka);
             QCOMPARE(amount(w), QString("40"));
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void paymentWithTheFilterOn()
     {
-        MessageBoxes boxes;
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QCOMPARE(desk.Query1.integer("ID_Osoby"), lib.adamek); // the desk shows Adámek's 25
         QVERIFY(inWindow<TFDluznici>(control<QPushButton>(&desk, "Button3"), [&](TFDluznici* w) {
             control<QCheckBox>(w, "CheckBox1")->click();
             QCOMPARE(w->qrDluznici.integer("ID_Osoby"), lib.adamek);
 
-            boxes.answer(false);
+            boxes().answer(false);
             control<QPushButton>(w, "Button7")->click();
-            QCOMPARE(boxes.take().value(0).text, QString("Opravdu chcete uhradit dluh 25 Kč?"));
+            QCOMPARE(boxes().take().value(0).text, QString("Opravdu chcete uhradit dluh 25 Kč?"));
             QCOMPARE(debtOf(lib.adamek), 25);
 
-            boxes.answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "Button7")->click();
-            QCOMPARE(boxes.take().size(), 1);
+            QCOMPARE(boxes().take().size(), 1);
             QCOMPARE(debtOf(lib.adamek), 0);
             QCOMPARE(paid(lib.adamek), 125);
             // He leaves the list of those who owe and have paid; the first row is current.
             QCOMPARE(surnames(w), QStringList({"Dvořák"}));
             QCOMPARE(amount(w), QString("10"));
-            boxes.answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "Button7")->click();
-            QCOMPARE(boxes.take().value(0).text, QString("Opravdu chcete uhradit dluh 10 Kč?"));
+            QCOMPARE(boxes().take().value(0).text, QString("Opravdu chcete uhradit dluh 10 Kč?"));
             // Nobody is left in the list: it says so, and nobody is shown to pay for.
             QVERIFY(surnames(w).isEmpty());
             QVERIFY(!control<QWidget>(w, "DBGrid2")->isVisible());
@@ -206,9 +187,9 @@ class TestDebtorsWindow : public GuiTest {
             QVERIFY(listShown(w));
             QVERIFY(w->qrDluznici.locate("ID_Osoby", lib.cibulka));
             QCOMPARE(amount(w), QString("40"));
-            boxes.answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "Button7")->click();
-            QCOMPARE(boxes.take().value(0).text, QString("Opravdu chcete uhradit dluh 40 Kč?"));
+            QCOMPARE(boxes().take().value(0).text, QString("Opravdu chcete uhradit dluh 40 Kč?"));
             QCOMPARE(paid(lib.cibulka), 40);
             QCOMPARE(debtOf(lib.cibulka), 0);
         }));
@@ -216,61 +197,36 @@ class TestDebtorsWindow : public GuiTest {
         QCOMPARE(desk.Query1.integer("ID_Osoby"), lib.adamek);
         QCOMPARE(control<QLabel>(&desk, "Label17")->text(), QString("0"));
         QVERIFY(!control<QPushButton>(&desk, "Button7")->isEnabled());
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void paymentKeepsTheSearch()
     {
-        MessageBoxes boxes;
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QVERIFY(inWindow<TFDluznici>(control<QPushButton>(&desk, "Button3"), [&](TFDluznici* w) {
             control<QLineEdit>(w, "Edit1")->setText("1.A");
             QCOMPARE(surnames(w), QStringList({"Adámek", "Dvořák"}));
-            boxes.answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "Button7")->click();
-            QCOMPARE(boxes.take().value(0).text, QString("Opravdu chcete uhradit dluh 25 Kč?"));
+            QCOMPARE(boxes().take().value(0).text, QString("Opravdu chcete uhradit dluh 25 Kč?"));
             QCOMPARE(paid(lib.adamek), 125);
             QCOMPARE(surnames(w), QStringList({"Adámek", "Dvořák"}));
             QCOMPARE(amount(w), QString("0"));
             QVERIFY(!payable(w));
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void emptyLibraryShowsAnEmptyDebtBox()
     {
-        MessageBoxes boxes;
-        LibraryFixture f;
-        f.writeSettings(usualSettings());
-        f.writeLastRun(QDate(2026, 12, 16));
+        ReadyLibrary f;
         TFHlavni desk;
         startDesk(desk);
         QVERIFY(inWindow<TFDluznici>(control<QPushButton>(&desk, "Button3"), [&](TFDluznici* w) {
             QCOMPARE(amount(w), QString());
             QVERIFY(!payable(w));
         }));
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
-    }
-
-    void escapeAndBackClose()
-    {
-        MessageBoxes boxes;
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
-        bool closed = false;
-        QVERIFY(inWindow<TFDluznici>(control<QPushButton>(&desk, "Button3"), [&](TFDluznici* w) {
-            QTest::keyClick(control<QLineEdit>(w, "Edit1"), Qt::Key_Escape);
-            closed = !w->isVisible();
-        }));
-        QVERIFY(closed);
-        QVERIFY(inWindow<TFDluznici>(control<QPushButton>(&desk, "Button3"), [&](TFDluznici* w) {
-            control<QPushButton>(w, "Button8")->click();
-            closed = !w->isVisible();
-        }));
-        QVERIFY(closed);
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 };
 

@@ -61,7 +61,6 @@ class TestDesktop : public GuiTest {
     {
         QFETCH(QString, userDirs);
         QFETCH(QString, documents);
-        MessageBoxes boxes;
         LibraryFixture home; // also the user's home
         closeDatabase();
         const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
@@ -97,7 +96,7 @@ class TestDesktop : public GuiTest {
             // The first start is quiet; the status bar says which library is open, the title stays.
             TFHlavni desk;
             startDesk(desk);
-            QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+            QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
             QCOMPARE(desk.windowTitle(), QString("Lendora 1.0 Alfa"));
             QCOMPARE(control<QLabel>(&desk, "lblKnihovna")->text(), "Knihovna: " + folder);
             QCOMPARE(desk.Query1.recordCount(), 0);
@@ -125,10 +124,7 @@ class TestDesktop : public GuiTest {
     void helpOpensTheLibrarysHelpFileOrTheManual()
     {
         QFETCH(bool, helpFile);
-        MessageBoxes boxes;
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 16));
+        ReadyLibrary lib;
         if (helpFile) QVERIFY(QFile(lib.path() + "/lendora.chm").open(QIODevice::WriteOnly));
         UrlCatcher browser;
         QDesktopServices::setUrlHandler("file", &browser, "open");
@@ -136,7 +132,7 @@ class TestDesktop : public GuiTest {
         TFHlavni desk;
         startDesk(desk);
         control<QPushButton>(&desk, "Button4")->click();
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
         const QString expected = helpFile ? lib.path() + "/lendora.chm" : source("docs/manual/index.html");
         QCOMPARE(browser.urls, QList<QUrl>{QUrl::fromLocalFile(QDir::cleanPath(expected))});
         QVERIFY(QFile::exists(browser.urls.value(0).toLocalFile()));

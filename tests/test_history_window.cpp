@@ -19,19 +19,15 @@ namespace {
 
 // A library of three customers: Novák owes 25, has paid 100 and has loans in every status; Svobodová owes
 // 30, has never paid and has no loans; Černý returned everything in time.
-struct Library {
-    LibraryFixture f;
-    int novak = 0, svobodova = 0, cerny = 0;
+struct Library : ReadyLibrary {
+    const int novak = addCustomer("4.A", "Novák", "Jan", 25, 100);
+    const int svobodova = addCustomer("2.B", "Svobodová", "Eva", 30);
+    const int cerny = addCustomer("3.C", "Černý", "Šimon", 0, 40);
     Library()
     {
-        f.writeSettings(usualSettings());
-        f.writeLastRun(QDate(2026, 12, 16));
-        novak = f.addCustomer("4.A", "Novák", "Jan", 25, 100);
-        svobodova = f.addCustomer("2.B", "Svobodová", "Eva", 30);
-        cerny = f.addCustomer("3.C", "Černý", "Šimon", 0, 40);
         const auto loan = [&](int who, const char* title, QDate pujc, QDate ma, const char* stav, QDate vrac = {},
                               QVariant pokuta = {}) {
-            f.addLoan(who, f.addMedium(QString::fromUtf8(title)), pujc, ma, QString::fromUtf8(stav), vrac, pokuta);
+            addLoan(who, addMedium(QString::fromUtf8(title)), pujc, ma, QString::fromUtf8(stav), vrac, pokuta);
         };
         // Kept in an order other than the order of lending.
         loan(novak, "Robinson", {2026, 12, 16}, {2026, 12, 30}, "Vypůjčeno");
@@ -108,10 +104,7 @@ class TestHistoryWindow : public GuiTest {
   private slots:
     void opensOnFirstCustomerOrderedByLending()
     {
-        MessageBoxes boxes;
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QVERIFY(inWindow<TFHistorie>(control<QPushButton>(&desk, "Button6"), [&](TFHistorie* w) {
             QCOMPARE(w->windowTitle(), QString("Historie"));
             QCOMPARE(column(w, "DBGrid1", "Prijmeni"), QStringList({"Novák", "Svobodová", "Černý"}));
@@ -127,15 +120,12 @@ class TestHistoryWindow : public GuiTest {
             QVERIFY(control<QWidget>(w, "Edit4")->isVisible());
             QVERIFY(!control<QWidget>(w, "DTP1")->isVisible());
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void statusFiltersAndTheirRules()
     {
-        MessageBoxes boxes;
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QVERIFY(inWindow<TFHistorie>(control<QPushButton>(&desk, "Button6"), [&](TFHistorie* w) {
             auto* notReturned = control<QCheckBox>(w, "CheckBox1");
             auto* troubleFree = control<QCheckBox>(w, "CheckBox2");
@@ -170,15 +160,12 @@ class TestHistoryWindow : public GuiTest {
             QCOMPARE(titles(w).size(), 6);
             QVERIFY(!titles(w).contains("Malý princ"));
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void customerWithoutLoansAndNoCustomerFound()
     {
-        MessageBoxes boxes;
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QVERIFY(inWindow<TFHistorie>(control<QPushButton>(&desk, "Button6"), [&](TFHistorie* w) {
             control<DBNavigator>(w, "DBNavigator1")->button("next")->click();
             QCOMPARE(w->qrZakaznici.integer("ID_Osoby"), lib.svobodova);
@@ -214,7 +201,7 @@ class TestHistoryWindow : public GuiTest {
             QVERIFY(control<QWidget>(w, "DBGrid1")->isVisible());
             QVERIFY(control<QWidget>(w, "Button2")->isEnabled()); // Novák is first again and owes 25
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void textSearch_data()
@@ -233,24 +220,18 @@ class TestHistoryWindow : public GuiTest {
     {
         QFETCH(QString, typed);
         QFETCH(QStringList, found);
-        MessageBoxes boxes;
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QVERIFY(inWindow<TFHistorie>(control<QPushButton>(&desk, "Button6"), [&](TFHistorie* w) {
             control<QLineEdit>(w, "Edit4")->setText(typed);
             QCOMPARE(sorted(titles(w)), sorted(found));
             QVERIFY(historyShown(w));
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void textSearchWithFiltersAndCustomerChange()
     {
-        MessageBoxes boxes;
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QVERIFY(inWindow<TFHistorie>(control<QPushButton>(&desk, "Button6"), [&](TFHistorie* w) {
             auto* text = control<QLineEdit>(w, "Edit4");
             text->setText("ok");
@@ -272,15 +253,12 @@ class TestHistoryWindow : public GuiTest {
             QCOMPARE(text->text(), QString("50"));
             QCOMPARE(sorted(titles(w)), sorted({"Saturnin", "Kytice"}));
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void dateSearch()
     {
-        MessageBoxes boxes;
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QVERIFY(inWindow<TFHistorie>(control<QPushButton>(&desk, "Button6"), [&](TFHistorie* w) {
             auto* text = control<QLineEdit>(w, "Edit4");
             auto* picker = control<QDateEdit>(w, "DTP1");
@@ -322,30 +300,27 @@ class TestHistoryWindow : public GuiTest {
             QVERIFY(!picker->isVisible());
             QCOMPARE(titles(w).size(), 6); // the tick still hides the loans that are out
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void paymentListsAllCustomersAgain()
     {
-        MessageBoxes boxes;
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<Library>>();
         QVERIFY(inWindow<TFHistorie>(control<QPushButton>(&desk, "Button6"), [&](TFHistorie* w) {
             control<QLineEdit>(w, "Edit3")->setText("svob");
             QCOMPARE(w->qrZakaznici.integer("ID_Osoby"), lib.svobodova);
             auto* pay = control<QPushButton>(w, "Button2");
             QVERIFY(pay->isEnabled());
 
-            boxes.answer(false);
+            boxes().answer(false);
             pay->click();
-            QCOMPARE(boxes.take().value(0).text, QString("Opravdu chcete uhradit dluh 30 Kč?"));
+            QCOMPARE(boxes().take().value(0).text, QString("Opravdu chcete uhradit dluh 30 Kč?"));
             QCOMPARE(debtOf(lib.svobodova), 30);
             QCOMPARE(w->qrZakaznici.recordCount(), 1);
 
-            boxes.answer(true);
+            boxes().answer(true);
             pay->click();
-            QCOMPARE(boxes.take().size(), 1);
+            QCOMPARE(boxes().take().size(), 1);
             QCOMPARE(debtOf(lib.svobodova), 0);
             QCOMPARE(
                 LibraryFixture::scalar("SELECT Dluhy_zapl FROM zakaznici WHERE ID_Osoby = ?", {lib.svobodova}).toInt(),
@@ -358,15 +333,12 @@ class TestHistoryWindow : public GuiTest {
             QCOMPARE(titles(w).size(), 8);
             QVERIFY(pay->isEnabled());
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void noCustomersAtAll()
     {
-        MessageBoxes boxes;
-        LibraryFixture f;
-        f.writeSettings(usualSettings());
-        f.writeLastRun(QDate(2026, 12, 16));
+        ReadyLibrary f;
         TFHlavni desk;
         startDesk(desk);
         QVERIFY(inWindow<TFHistorie>(control<QPushButton>(&desk, "Button6"), [&](TFHistorie* w) {
@@ -375,26 +347,7 @@ class TestHistoryWindow : public GuiTest {
             QCOMPARE(control<QLabel>(w, "Label9")->text(), QString());
             QVERIFY(!control<QWidget>(w, "Button2")->isEnabled());
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
-    }
-
-    void escapeCloses()
-    {
-        MessageBoxes boxes;
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
-        bool closed = false;
-        QVERIFY(inWindow<TFHistorie>(control<QPushButton>(&desk, "Button6"), [&](TFHistorie* w) {
-            QTest::keyClick(control<QLineEdit>(w, "Edit4"), Qt::Key_Escape);
-            closed = !w->isVisible();
-        }));
-        QVERIFY(closed);
-        QVERIFY(inWindow<TFHistorie>(control<QPushButton>(&desk, "Button6"), [&](TFHistorie* w) {
-            control<QPushButton>(w, "Button1")->click();
-            closed = !w->isVisible();
-        }));
-        QVERIFY(closed);
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 };
 

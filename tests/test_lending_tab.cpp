@@ -14,7 +14,7 @@
 class TestLendingTab : public GuiTest {
     Q_OBJECT
 
-    std::unique_ptr<LibraryFixture> lib;
+    std::unique_ptr<ReadyLibrary> lib;
     std::unique_ptr<TFHlavni> w;
     int pupil = 0, ostrov = 0, lent = 0, broken = 0, cd = 0;
 
@@ -27,9 +27,7 @@ class TestLendingTab : public GuiTest {
     void init()
     {
         GuiTest::init();
-        lib = std::make_unique<LibraryFixture>();
-        lib->writeSettings(usualSettings());
-        lib->writeLastRun(QDate(2026, 12, 15));
+        lib = std::make_unique<ReadyLibrary>(ReadyLibraryFiles{.lastRun = QDate(2026, 12, 15)});
         pupil = lib->addCustomer("1.A", "Novák", "Jan");
         ostrov = lib->addMedium("Ostrov pokladů", "Stevenson", "Kniha", 150);
         lent = lib->addMedium("Babička", "Němcová", "Kniha", 120, "Vypůjčeno");

@@ -59,13 +59,13 @@ class TestLibraryLock : public QObject {
         if (situation == "killed here") writeLock(QByteArray::number(endedProcess()) + "\nlendora\n" + host + "\n");
         if (situation == "running here") {
             running = std::make_unique<LibraryLock>(path);
-            QCOMPARE(running->take(), QString());
+            QVERIFY(!running->take());
         }
         if (situation == "other computer") writeLock("4242\nlendora\npc-sborovna\n");
         if (situation == "empty lock") writeLock("");
 
         LibraryLock lock(path);
-        QString refusal;
+        std::optional<QString> refusal;
         {
             const FileSizeLimit limit(situation == "full" ? 10 : RLIM_INFINITY);
             refusal = lock.take();
@@ -75,14 +75,15 @@ class TestLibraryLock : public QObject {
                 .replace("%pid", QString::number(QCoreApplication::applicationPid()))
                 .replace("%file", QDir::toNativeSeparators(path))
                 .replace("%folder", QDir::toNativeSeparators(dir.path()));
-            QVERIFY2(refusal.contains(part), qPrintable(refusal));
+            QVERIFY2(refusal.value_or(QString()).contains(part), qPrintable(refusal.value_or(QStringLiteral("taken"))));
         }
         if (said.isEmpty()) {
-            QCOMPARE(refusal, QString());
+            QVERIFY2(!refusal, qPrintable(refusal.value_or(QString())));
             // This desk's process is in the lock now, so a next desk is refused.
-            QVERIFY(LibraryLock(path).take().contains(QString::number(QCoreApplication::applicationPid())));
+            QVERIFY(LibraryLock(path).take().value_or(QString()).contains(
+                QString::number(QCoreApplication::applicationPid())));
         } else {
-            QVERIFY(!refusal.isEmpty());
+            QVERIFY(refusal.has_value());
         }
     }
 };

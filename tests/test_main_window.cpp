@@ -27,17 +27,14 @@ class TestMainWindow : public GuiTest {
   private slots:
     void activationPreparesTheDesk()
     {
-        MessageBoxes boxes;
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 15));
+        ReadyLibrary lib({.lastRun = QDate(2026, 12, 15)});
         const int novak = lib.addCustomer("1.A", "Novák", "Jan", 15);
         lib.addCustomer("2.B", "Svobodová", "Eliška");
         const int m = lib.addMedium("Ostrov pokladů");
         lib.addLoan(novak, m, QDate(2026, 12, 10), QDate(2026, 12, 24), "Vypůjčeno");
         TFHlavni w;
         startDesk(w);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
         QCOMPARE(w.windowTitle(), QString("Lendora 1.0 Alfa"));
         QCOMPARE(w.settings.DobaVypujcky, QString("14"));
         QCOMPARE(w.DatumPoslednihoSpusteni, QString("15.12.2026"));
@@ -76,8 +73,7 @@ class TestMainWindow : public GuiTest {
         QFETCH(QString, loanPeriod);
         QFETCH(QString, error);
         QFETCH(bool, tabChosen);
-        MessageBoxes boxes;
-        boxes.answer(true);
+        boxes().answer(true);
         LibraryFixture lib;
         if (settingsFile) lib.writeSettings({loanPeriod, "1", "T", "7", "a@b.cz", "", "F"});
         if (lastRunFile) lib.writeLastRun(QDate(2026, 12, 15));
@@ -85,7 +81,7 @@ class TestMainWindow : public GuiTest {
         TFHlavni w;
         control<QTabWidget>(&w, "PageControl1")->setCurrentIndex(0);
         startDesk(w);
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, msg::Kind::Error);
         QCOMPARE(shown[0].text, error);
@@ -98,33 +94,27 @@ class TestMainWindow : public GuiTest {
 
     void closeWritesTodayAsTheLastRun()
     {
-        MessageBoxes boxes;
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 1));
+        ReadyLibrary lib({.lastRun = QDate(2026, 12, 1)});
         TFHlavni w;
         startDesk(w);
         control<QPushButton>(&w, "Button1")->click(); // "&Konec", reminders off
         QVERIFY(!w.isVisible());
         QCOMPARE(fileBytes(kLastRunFile), QByteArray("16.12.2026\r\n"));
         QCOMPARE(w.DatumPoslednihoSpusteni, QString("16.12.2026"));
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     void closeThatCannotWriteKeepsTheDeskOpen()
     {
-        MessageBoxes boxes;
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 1));
+        ReadyLibrary lib({.lastRun = QDate(2026, 12, 1)});
         TFHlavni w;
         startDesk(w);
         QVERIFY(QFile::remove(kLastRunFile));
         QVERIFY(QDir().mkdir(kLastRunFile)); // a directory stands where the file should be
-        boxes.answer(true);
+        boxes().answer(true);
         QVERIFY(!w.close());
         QVERIFY(w.isVisible());
-        QCOMPARE(boxes.take().value(0).kind, msg::Kind::Error);
+        QCOMPARE(boxes().take().value(0).kind, msg::Kind::Error);
         QVERIFY(QDir().rmdir(kLastRunFile));
         QVERIFY(w.close()); // the next close tries again
         QCOMPARE(fileBytes(kLastRunFile), QByteArray("16.12.2026\r\n"));
@@ -132,10 +122,7 @@ class TestMainWindow : public GuiTest {
 
     void searchNarrowsTheListAndNobodyFoundDisablesTheDesk()
     {
-        MessageBoxes boxes;
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 15));
+        ReadyLibrary lib({.lastRun = QDate(2026, 12, 15)});
         lib.addCustomer("3.C", "Černý", "Šimon", 15);
         lib.addCustomer("2.B", "Nováková", "Anna");
         lib.addCustomer("1.A", "Novák", "Jan");
@@ -182,15 +169,12 @@ class TestMainWindow : public GuiTest {
         QVERIFY(!control<QLabel>(&w, "Label5")->isHidden());
         QVERIFY(control<QLabel>(&w, "Label16")->isHidden());
         QVERIFY(!control<QWidget>(&w, "Edit3")->isEnabled());
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     void searchTextIsNeverSql()
     {
-        MessageBoxes boxes;
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 15));
+        ReadyLibrary lib({.lastRun = QDate(2026, 12, 15)});
         lib.addCustomer("1.A", "O'Neil", "Jan");
         TFHlavni w;
         startDesk(w);
@@ -199,16 +183,13 @@ class TestMainWindow : public GuiTest {
         QCOMPARE(w.Query1.recordCount(), 1);
         edit->setText("%' OR 1=1 --");
         QCOMPARE(w.Query1.recordCount(), 0);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
         QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM zakaznici").toInt(), 1);
     }
 
     void movingToAnotherCustomerRefreshesDebtAndClearsTabSearches()
     {
-        MessageBoxes boxes;
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 15));
+        ReadyLibrary lib({.lastRun = QDate(2026, 12, 15)});
         lib.addCustomer("1.A", "Bez dluhu", "Jan", 0);
         lib.addCustomer("1.A", "Dlužník", "Petr", 15);
         lib.addMedium("Ostrov");
@@ -228,28 +209,25 @@ class TestMainWindow : public GuiTest {
         grid->selectRow(0);
         QCOMPARE(w.Query1.recNo(), 1);
         QCOMPARE(control<QLabel>(&w, "Label17")->text(), QString("0"));
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     void payingTheDebtFromTheDebtBox()
     {
-        MessageBoxes boxes;
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 15));
+        ReadyLibrary lib({.lastRun = QDate(2026, 12, 15)});
         lib.addCustomer("1.A", "Alfa", "Jan", 0);
         const int payer = lib.addCustomer("1.A", "Beta", "Petr", 25, 100);
         TFHlavni w;
         startDesk(w);
         control<QLineEdit>(&w, "Edit1")->setText("a"); // both match; stay on the search
         QVERIFY(w.Query1.locate("ID_Osoby", payer));
-        boxes.answer(false);
+        boxes().answer(false);
         control<QPushButton>(&w, "Button7")->click();
-        QCOMPARE(boxes.take().value(0).text, QString("Opravdu uhradil dluh 25 Kč?"));
+        QCOMPARE(boxes().take().value(0).text, QString("Opravdu uhradil dluh 25 Kč?"));
         QCOMPARE(debtOf(payer), 25);
-        boxes.answer(true);
+        boxes().answer(true);
         control<QPushButton>(&w, "Button7")->click();
-        QCOMPARE(boxes.take().value(0).text, QString("Opravdu uhradil dluh 25 Kč?"));
+        QCOMPARE(boxes().take().value(0).text, QString("Opravdu uhradil dluh 25 Kč?"));
         QCOMPARE(debtOf(payer), 0);
         QCOMPARE(LibraryFixture::scalar("SELECT Dluhy_zapl FROM zakaznici WHERE ID_Osoby = ?", {payer}).toInt(), 125);
         QCOMPARE(w.Query1.integer("ID_Osoby"), payer); // back on the same customer
@@ -260,13 +238,10 @@ class TestMainWindow : public GuiTest {
 
     void emptyLibraryShowsNoCustomer()
     {
-        MessageBoxes boxes;
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 15));
+        ReadyLibrary lib({.lastRun = QDate(2026, 12, 15)});
         TFHlavni w;
         startDesk(w);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
         QVERIFY(!control<QLabel>(&w, "Label14")->isHidden());
         QVERIFY(!control<QLabel>(&w, "Label15")->isHidden());
         QVERIFY(!control<QPushButton>(&w, "Button7")->isEnabled());

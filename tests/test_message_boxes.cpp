@@ -85,9 +85,7 @@ class TestMessageBoxes : public QObject {
 
     void questionNamesATitleAsTyped()
     {
-        LibraryFixture lib;
-        lib.writeSettings(usualSettings());
-        lib.writeLastRun(QDate(2026, 12, 16));
+        ReadyLibrary lib;
         lib.addCustomer("1.A", "Novák", "Jan");
         lib.addMedium("Ahoj");
         TFHlavni desk;

@@ -158,7 +158,6 @@ class TestOverdueNotices : public GuiTest {
     // whole slips only, and every pupil is found in the PDF's text.
     void pdfOfSeveralPagesWithWholeSlips()
     {
-        MessageBoxes boxes;
         LibraryFixture f(kToday);
         QStringList names;
         for (int i = 0; i < 40; ++i) {
@@ -177,10 +176,10 @@ class TestOverdueNotices : public GuiTest {
         QVERIFY2(previewPages > 1 && previewPages < 10, qPrintable(QString::number(previewPages)));
 
         const QString file = f.path() + "/upominky.pdf";
-        boxes.answer(true);
+        boxes().answer(true);
         fileDialog::setNextFileName(file);
         control<QPushButton>(w, "btnPdf")->click();
-        QCOMPARE(boxes.take().value(0).text, QString("Upomínky jsou uloženy v souboru \"%1\".").arg(file));
+        QCOMPARE(boxes().take().value(0).text, QString("Upomínky jsou uloženy v souboru \"%1\".").arg(file));
         const int pages = pdfPages(file);
         QCOMPARE(pages, previewPages);
         const QString text = runTool("pdftotext", {"-enc", "UTF-8", file, "-"}).simplified();
@@ -198,7 +197,6 @@ class TestOverdueNotices : public GuiTest {
     // One pupil's slip longer than a page goes on over the next: every loan of it is printed, none twice.
     void slipLongerThanAPage()
     {
-        MessageBoxes boxes;
         LibraryFixture f(kToday);
         const int pupil = f.addCustomer("3.C", "Dlouhý", "Adam", 300);
         for (int i = 0; i < 30; ++i)
@@ -208,10 +206,10 @@ class TestOverdueNotices : public GuiTest {
         QCOMPARE(slips(w).size(), 1);
 
         const QString file = f.path() + "/dlouhy.pdf";
-        boxes.answer(true);
+        boxes().answer(true);
         fileDialog::setNextFileName(file);
         control<QPushButton>(w, "btnPdf")->click();
-        QCOMPARE(boxes.take().value(0).text, QString("Upomínky jsou uloženy v souboru \"%1\".").arg(file));
+        QCOMPARE(boxes().take().value(0).text, QString("Upomínky jsou uloženy v souboru \"%1\".").arg(file));
         QVERIFY2(pdfPages(file) >= 2, qPrintable(QString::number(pdfPages(file))));
         const QString text = runTool("pdftotext", {"-enc", "UTF-8", file, "-"}).simplified();
         for (int i = 0; i < 30; ++i) {
@@ -223,15 +221,14 @@ class TestOverdueNotices : public GuiTest {
 
     void pdfToAFileThatCannotBeWritten()
     {
-        MessageBoxes boxes;
         LibraryFixture f(kToday);
         fillLibrary(f);
         TFUpominky w(kToday, nullptr);
         const QString file = f.path() + "/chybi/upominky.pdf";
-        boxes.answer(true);
+        boxes().answer(true);
         fileDialog::setNextFileName(file);
         control<QPushButton>(w, "btnPdf")->click();
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, msg::Kind::Error);
         QVERIFY(!QFileInfo::exists(file));

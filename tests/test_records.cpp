@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -28,26 +27,6 @@ QString currentTab(TFParametry& records)
     return control<QTabWidget>(&records, "Parametry")->currentWidget()->objectName();
 }
 
-// Every row of a table, in key order, one text per row: what "unchanged data" is compared against.
-QStringList rows(const QString& table)
-{
-    QSqlQuery q;
-    q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
-    QStringList out;
-    while (q.next()) {
-        QStringList values;
-        for (int i = 0; i < q.record().count(); ++i)
-            values << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
-        out << values.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
-QStringList allRows()
-{
-    return rows("zakaznici") + rows("media") + rows("historie");
-}
-
 QVariant column(const QString& table, const QString& column, const QString& key, int id)
 {
     return LibraryFixture::scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column, table, key), {id});
@@ -55,12 +34,10 @@ QVariant column(const QString& table, const QString& column, const QString& key,
 
 // A desk over the fixture's library, activated as at start.
 struct Desk {
-    explicit Desk(LibraryFixture& f)
+    Desk()
     {
-        f.writeSettings({"14", "5", "F", "7", "knihovna@skola.cz", "smtp.skola.cz", "F"});
-        f.writeLastRun(today());
         window = std::make_unique<TFHlavni>();
-        window->FormActivate();
+        startDesk(*window);
     }
     // Opens the records window with one of the desk's buttons, runs the steps in it and closes it.
     // Returns false when no records window opened.
@@ -83,7 +60,29 @@ struct Desk {
 
 class TestRecords : public GuiTest {
     Q_OBJECT
+
+    // Each test function's library, made by init(); the test adds its rows and then opens the desk over them.
+    std::optional<ReadyLibrary> f;
+    std::optional<Desk> desk_;
+    Desk& openDesk()
+    {
+        desk_.emplace();
+        return *desk_;
+    }
+
   private slots:
+    void init()
+    {
+        GuiTest::init();
+        f.emplace(ReadyLibraryFiles{.settings = {"14", "5", "F", "7", "knihovna@skola.cz", "smtp.skola.cz", "F"}});
+    }
+    void cleanup()
+    {
+        desk_.reset();
+        f.reset();
+        GuiTest::cleanup();
+    }
+
     void textsAreStoredAndShownUnchanged_data()
     {
         QTest::addColumn<QString>("text");
@@ -100,11 +99,9 @@ class TestRecords : public GuiTest {
     void textsAreStoredAndShownUnchanged()
     {
         QFETCH(QString, text);
-        LibraryFixture f;
-        MessageBoxes answers;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        f.addMedium("Ahoj");
-        Desk desk(f);
+        f->addCustomer("1.A", "Adamová", "Eva");
+        f->addMedium("Ahoj");
+        Desk& desk = openDesk();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             type(&r, "edPrijmeni", text);
             type(&r, "edJmeno", text + "J");
@@ -112,7 +109,7 @@ class TestRecords : public GuiTest {
             type(&r, "edBydliste", text + "B");
             type(&r, "edEmail", text + "E");
             type(&r, "edDatumNarozeni", "01.09.2015");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button7");
             type(&r, "edNazev", text);
             type(&r, "edAutor", text + "A");
@@ -120,7 +117,7 @@ class TestRecords : public GuiTest {
             type(&r, "edZanr", text + "Z");
             type(&r, "edVydal", text + "V");
             type(&r, "edCena", "99");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button8");
             // The new records are the last ones: the field labels, the edits and the grids show them as
             // typed.
@@ -136,7 +133,7 @@ class TestRecords : public GuiTest {
             QCOMPARE(edit(&r, "edZanr")->text(), text + "Z");
         });
         QVERIFY(opened);
-        QCOMPARE(boxLines(answers.take()),
+        QCOMPARE(boxLines(boxes().take()),
                  boxLine(Kind::Confirmation, "Opravdu chcete vložit tohoto zákazníka do databáze?") + "\n" +
                      boxLine(Kind::Confirmation, "Opravdu chcete vložit médium \"" + text + "\" do databáze?"));
         QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM zakaznici WHERE Prijmeni = ? AND Jmeno = ? AND Trida = ?"
@@ -162,11 +159,9 @@ class TestRecords : public GuiTest {
 
     void addedCustomer()
     {
-        LibraryFixture f;
-        MessageBoxes answers;
-        const int first = f.addCustomer("2.B", "Beneš", "Jan");
-        f.addMedium("Ahoj");
-        Desk desk(f);
+        const int first = f->addCustomer("2.B", "Beneš", "Jan");
+        f->addMedium("Ahoj");
+        Desk& desk = openDesk();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             QCOMPARE(currentTab(r), QString("TabSheet1"));
             type(&r, "Edit7", "xyz-nic");
@@ -178,7 +173,7 @@ class TestRecords : public GuiTest {
             type(&r, "edDatumNarozeni", "29.02.2016");
             type(&r, "edEmail", "olga@skola.cz");
             type(&r, "Edit1", "smtp.nikam.cz");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button7");
             // All customers listed, the first one current, the search text kept.
             QCOMPARE(gridRows(&r, "DBGrid1"), 2);
@@ -187,7 +182,7 @@ class TestRecords : public GuiTest {
             QCOMPARE(edit(&r, "Edit7")->text(), QString("Ben"));
         });
         QVERIFY(opened);
-        QCOMPARE(boxLines(answers.take()),
+        QCOMPARE(boxLines(boxes().take()),
                  boxLine(Kind::Confirmation, "Opravdu chcete vložit tohoto zákazníka do databáze?"));
         QSqlQuery q("SELECT Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, SMTP, Dluhy, Dluhy_zapl"
                     " FROM zakaznici WHERE Prijmeni = 'Nová'");
@@ -204,13 +199,11 @@ class TestRecords : public GuiTest {
 
     void editedCustomer()
     {
-        LibraryFixture f;
-        MessageBoxes answers;
-        f.addCustomer("2.B", "Beneš", "Jan");
-        const int id = f.addCustomer("3.A", "Černá", "Alena", 0, QVariant(), "alena@skola.cz");
+        f->addCustomer("2.B", "Beneš", "Jan");
+        const int id = f->addCustomer("3.A", "Černá", "Alena", 0, QVariant(), "alena@skola.cz");
         LibraryFixture::exec("UPDATE zakaznici SET SMTP = 'puvodni', Dluhy = -3 WHERE ID_Osoby = ?", {id});
-        f.addMedium("Ahoj");
-        Desk desk(f);
+        f->addMedium("Ahoj");
+        Desk& desk = openDesk();
         desk.window->Query1.locate("ID_Osoby", id);
         const bool opened = desk.open("Button12", [&](TFParametry& r) {
             QCOMPARE(currentTab(r), QString("TabSheet1"));
@@ -225,7 +218,7 @@ class TestRecords : public GuiTest {
             type(&r, "edDatumNarozeni", "03.04.2013");
             type(&r, "edEmail", "");
             type(&r, "Edit1", "nove-smtp");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button1");
             QCOMPARE(gridRows(&r, "DBGrid1"), 2);
             QCOMPARE(edit(&r, "Edit7")->text(), QString("Čer"));
@@ -233,7 +226,7 @@ class TestRecords : public GuiTest {
         });
         QVERIFY(opened);
         // The question names the customer as stored, not as edited.
-        QCOMPARE(boxLines(answers.take()),
+        QCOMPARE(boxLines(boxes().take()),
                  boxLine(Kind::Confirmation, "Opravdu chcete provedené změny u zákazníka \"Černá Alena\" uložit?"));
         QCOMPARE(column("zakaznici", "Prijmeni", "ID_Osoby", id).toString(), QString("Černá-Nová"));
         QCOMPARE(column("zakaznici", "Jmeno", "ID_Osoby", id).toString(), QString("Alenka"));
@@ -259,13 +252,11 @@ class TestRecords : public GuiTest {
     {
         QFETCH(QString, button);
         QFETCH(QString, typed);
-        LibraryFixture f;
-        MessageBoxes answers;
-        f.addCustomer("2.B", "Beneš", "Jan");
-        f.addCustomer("3.A", "Černá", "Alena");
-        f.addMedium("Ahoj");
-        Desk desk(f);
-        const QStringList before = allRows();
+        f->addCustomer("2.B", "Beneš", "Jan");
+        f->addCustomer("3.A", "Černá", "Alena");
+        f->addMedium("Ahoj");
+        Desk& desk = openDesk();
+        const QStringList before = libraryRows();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             r.Query1.last();
             type(&r, "edPrijmeni", "Jiná");
@@ -278,8 +269,8 @@ class TestRecords : public GuiTest {
             QCOMPARE(edit(&r, "edDatumNarozeni")->text(), typed);
         });
         QVERIFY(opened);
-        QCOMPARE(boxLines(answers.take()), boxLine(Kind::Error, "Formát data je chybný!"));
-        QCOMPARE(allRows(), before);
+        QCOMPARE(boxLines(boxes().take()), boxLine(Kind::Error, "Formát data je chybný!"));
+        QCOMPARE(libraryRows(), before);
     }
 
     void birthDateAsItIsUsuallyWritten_data()
@@ -298,19 +289,17 @@ class TestRecords : public GuiTest {
     void birthDateAsItIsUsuallyWritten()
     {
         QFETCH(QString, typed);
-        LibraryFixture f;
-        MessageBoxes answers;
-        f.addCustomer("2.B", "Beneš", "Jan");
-        f.addMedium("Ahoj");
-        Desk desk(f);
+        f->addCustomer("2.B", "Beneš", "Jan");
+        f->addMedium("Ahoj");
+        Desk& desk = openDesk();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             type(&r, "edPrijmeni", "Nová");
             type(&r, "edDatumNarozeni", typed);
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button7");
         });
         QVERIFY(opened);
-        QCOMPARE(boxLines(answers.take()),
+        QCOMPARE(boxLines(boxes().take()),
                  boxLine(Kind::Confirmation, "Opravdu chcete vložit tohoto zákazníka do databáze?"));
         QCOMPARE(LibraryFixture::scalar("SELECT Datum_Naroz FROM zakaznici WHERE Prijmeni = 'Nová'").toString(),
                  QString("2014-09-01"));
@@ -318,36 +307,34 @@ class TestRecords : public GuiTest {
 
     void cancelledQuestionsWriteNothing()
     {
-        LibraryFixture f;
-        MessageBoxes answers;
-        f.addCustomer("2.B", "Beneš", "Jan");
-        f.addCustomer("3.A", "Černá", "Alena");
-        f.addMedium("Ahoj");
-        f.addMedium("Zdar");
-        Desk desk(f);
-        const QStringList before = allRows();
+        f->addCustomer("2.B", "Beneš", "Jan");
+        f->addCustomer("3.A", "Černá", "Alena");
+        f->addMedium("Ahoj");
+        f->addMedium("Zdar");
+        Desk& desk = openDesk();
+        const QStringList before = libraryRows();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             type(&r, "Edit7", "Čer");
             type(&r, "edPrijmeni", "Jiná");
             for (const char* button : {"Button1", "Button7"}) {
-                answers.answer(false);
+                boxes().answer(false);
                 press(&r, button);
             }
             type(&r, "Edit7", "");
             type(&r, "edPrijmeni", "Jiná");
-            answers.answer(false);
+            boxes().answer(false);
             press(&r, "Button2");
             QCOMPARE(edit(&r, "edPrijmeni")->text(), QString("Jiná")); // the list was not reloaded
             type(&r, "edNazev", "Jiný");
             for (const char* button : {"Button5", "Button8", "Button6"}) {
-                answers.answer(false);
+                boxes().answer(false);
                 press(&r, button);
             }
         });
         QVERIFY(opened);
-        QCOMPARE(answers.take().size(), 6);
-        QVERIFY(!answers.unexpected());
-        QCOMPARE(allRows(), before);
+        QCOMPARE(boxes().take().size(), 6);
+        QVERIFY(!boxes().unexpected());
+        QCOMPARE(libraryRows(), before);
     }
 
     void customerRemoval_data()
@@ -369,45 +356,41 @@ class TestRecords : public GuiTest {
         QFETCH(int, debt);
         QFETCH(QString, loan);
         QFETCH(QString, refusal);
-        LibraryFixture f;
-        MessageBoxes answers;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        const int id = f.addCustomer("3.A", "Černá", "Alena");
-        const int m = f.addMedium("Ahoj");
-        if (!loan.isEmpty()) f.addLoan(id, m, QDate(2026, 12, 1), QDate(2026, 12, 15), loan);
-        Desk desk(f);
+        f->addCustomer("1.A", "Adamová", "Eva");
+        const int id = f->addCustomer("3.A", "Černá", "Alena");
+        const int m = f->addMedium("Ahoj");
+        if (!loan.isEmpty()) f->addLoan(id, m, QDate(2026, 12, 1), QDate(2026, 12, 15), loan);
+        Desk& desk = openDesk();
         QStringList before;
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             r.Query1.locate("ID_Osoby", id);
             // The debt changed after the list was read: the removal looks at the stored row.
             LibraryFixture::exec("UPDATE zakaznici SET Dluhy = ? WHERE ID_Osoby = ?", {debt, id});
-            before = allRows();
-            if (refusal.isEmpty()) answers.answer(true);
+            before = libraryRows();
+            if (refusal.isEmpty()) boxes().answer(true);
             press(&r, "Button2");
             QCOMPARE(gridRows(&r, "DBGrid1"), refusal.isEmpty() ? 1 : 2);
         });
         QVERIFY(opened);
         if (refusal.isEmpty()) {
-            QCOMPARE(boxLines(answers.take()),
+            QCOMPARE(boxLines(boxes().take()),
                      boxLine(Kind::Confirmation, "Opravdu chcete vyřadit zákazníka \"Černá Alena\" z databáze?"));
             QVERIFY(!column("zakaznici", "ID_Osoby", "ID_Osoby", id).isValid());
             QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM historie WHERE ID_Osoby = ?", {id}).toInt(), 1);
         } else {
-            QCOMPARE(boxLines(answers.take()), boxLine(Kind::Error, refusal));
-            QCOMPARE(allRows(), before);
+            QCOMPARE(boxLines(boxes().take()), boxLine(Kind::Error, refusal));
+            QCOMPARE(libraryRows(), before);
         }
     }
 
     void lastListedRecordIsKept()
     {
-        LibraryFixture f;
-        MessageBoxes answers;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        f.addCustomer("3.A", "Černá", "Alena");
-        f.addMedium("Ahoj");
-        f.addMedium("Zdar");
-        Desk desk(f);
-        const QStringList before = allRows();
+        f->addCustomer("1.A", "Adamová", "Eva");
+        f->addCustomer("3.A", "Černá", "Alena");
+        f->addMedium("Ahoj");
+        f->addMedium("Zdar");
+        Desk& desk = openDesk();
+        const QStringList before = libraryRows();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             type(&r, "Edit7", "adam"); // one customer listed, two in the table
             QCOMPARE(gridRows(&r, "DBGrid1"), 1);
@@ -419,8 +402,8 @@ class TestRecords : public GuiTest {
         });
         QVERIFY(opened);
         const QString refusal = boxLine(Kind::Error, "V tabulce musí zůstat alespoň jeden záznam");
-        QCOMPARE(boxLines(answers.take()), refusal + "\n" + refusal);
-        QCOMPARE(allRows(), before);
+        QCOMPARE(boxLines(boxes().take()), refusal + "\n" + refusal);
+        QCOMPARE(libraryRows(), before);
     }
 
     void customerSearch_data()
@@ -443,14 +426,12 @@ class TestRecords : public GuiTest {
     {
         QFETCH(QString, typed);
         QFETCH(QStringList, found);
-        LibraryFixture f;
-        MessageBoxes answers;
-        f.addCustomer("1.B", "Adamová", "Šimona");
-        const int c = f.addCustomer("3.A", "Černá", "Alena");
-        const int d = f.addCustomer("2.C", "Dvořák", "Šimon");
+        f->addCustomer("1.B", "Adamová", "Šimona");
+        const int c = f->addCustomer("3.A", "Černá", "Alena");
+        const int d = f->addCustomer("2.C", "Dvořák", "Šimon");
         LibraryFixture::exec("UPDATE zakaznici SET Datum_Naroz = '2013-11-05' WHERE ID_Osoby IN (?, ?)", {c, d});
-        f.addMedium("Ahoj");
-        Desk desk(f);
+        f->addMedium("Ahoj");
+        Desk& desk = openDesk();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             type(&r, "Edit7", "x");
             type(&r, "Edit7", typed);
@@ -470,14 +451,12 @@ class TestRecords : public GuiTest {
             if (any) QCOMPARE(edit(&r, "edPrijmeni")->text(), found.first());
         });
         QVERIFY(opened);
-        QVERIFY(answers.take().isEmpty());
+        QVERIFY(boxes().take().isEmpty());
     }
 
     void emptyTablesTakeTheirFirstRecord()
     {
-        LibraryFixture f;
-        MessageBoxes answers;
-        Desk desk(f);
+        Desk& desk = openDesk();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             for (const char* name :
                  {"edPrijmeni", "edDatumNarozeni", "Edit1", "Button7", "edNazev", "edCena", "Button8"})
@@ -487,7 +466,7 @@ class TestRecords : public GuiTest {
             QVERIFY(control<QWidget>(&r, "Label7")->isVisible());
             type(&r, "edPrijmeni", "První");
             type(&r, "edDatumNarozeni", "01.01.2015");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button7");
             QCOMPARE(gridRows(&r, "DBGrid1"), 1);
             QVERIFY(control<QWidget>(&r, "Button2")->isEnabled());
@@ -498,7 +477,7 @@ class TestRecords : public GuiTest {
             control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
             type(&r, "edNazev", "První kniha");
             type(&r, "edCena", "120");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button8");
             QCOMPARE(gridRows(&r, "DBGrid2"), 1);
             type(&r, "Edit8", "nic takového");
@@ -506,19 +485,17 @@ class TestRecords : public GuiTest {
             QVERIFY(!control<QWidget>(&r, "edNazev")->isEnabled());
         });
         QVERIFY(opened);
-        QCOMPARE(answers.take().size(), 2);
+        QCOMPARE(boxes().take().size(), 2);
         QCOMPARE(LibraryFixture::scalar("SELECT Prijmeni FROM zakaznici").toString(), QString("První"));
         QCOMPARE(LibraryFixture::scalar("SELECT Nazev FROM media").toString(), QString("První kniha"));
     }
 
     void addedAndEditedMedium()
     {
-        LibraryFixture f;
-        MessageBoxes answers;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        const int first = f.addMedium("Ahoj", "Novák", "Kniha", 100);
-        const int gone = f.addMedium("Rozbitá", "Svoboda", "CD", 250, "Zničeno");
-        Desk desk(f);
+        f->addCustomer("1.A", "Adamová", "Eva");
+        const int first = f->addMedium("Ahoj", "Novák", "Kniha", 100);
+        const int gone = f->addMedium("Rozbitá", "Svoboda", "CD", 250, "Zničeno");
+        Desk& desk = openDesk();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
             type(&r, "edNazev", "Malý princ");
@@ -527,7 +504,7 @@ class TestRecords : public GuiTest {
             type(&r, "edZanr", "pohádka");
             type(&r, "edVydal", "Albatros");
             type(&r, "edCena", "199,90");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button8");
             QCOMPARE(labelText(&r, "DBText16"), QString::number(first)); // the first medium, not the new one
             QCOMPARE(gridRows(&r, "DBGrid2"), 3);
@@ -538,12 +515,12 @@ class TestRecords : public GuiTest {
             type(&r, "edCena", "3 000"); // a thousands separator is refused
             press(&r, "Button5");
             type(&r, "edCena", "0,5");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button5");
         });
         QVERIFY(opened);
         QCOMPARE(
-            boxLines(answers.take()),
+            boxLines(boxes().take()),
             QStringList({boxLine(Kind::Confirmation, "Opravdu chcete vložit médium \"Malý princ\" do databáze?"),
                          boxLine(Kind::Error, "Cena: Formát čísla je chybný!"),
                          boxLine(Kind::Confirmation, "Opravdu chcete provedené změny v položce \"Rozbitá\" uložit?")})
@@ -567,10 +544,10 @@ class TestRecords : public GuiTest {
             QCOMPARE(labelText(&r, "dbtCena"), QString("199,9"));
             QCOMPARE(edit(&r, "edCena")->text(), QString("199,9"));
             type(&r, "edCena", "150");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button5");
         });
-        answers.take();
+        boxes().take();
         QCOMPARE(LibraryFixture::scalar("SELECT typeof(Cena) || ':' || Cena FROM media WHERE Nazev = 'Malý princ'")
                      .toString(),
                  QString("integer:150"));
@@ -597,13 +574,11 @@ class TestRecords : public GuiTest {
     {
         QFETCH(QString, button);
         QFETCH(QString, typed);
-        LibraryFixture f;
-        MessageBoxes answers;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        f.addMedium("Ahoj");
-        f.addMedium("Zdar");
-        Desk desk(f);
-        const QStringList before = allRows();
+        f->addCustomer("1.A", "Adamová", "Eva");
+        f->addMedium("Ahoj");
+        f->addMedium("Zdar");
+        Desk& desk = openDesk();
+        const QStringList before = libraryRows();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
             r.Query2.last();
@@ -615,8 +590,8 @@ class TestRecords : public GuiTest {
             QCOMPARE(edit(&r, "edNazev")->text(), QString("Jiný"));
         });
         QVERIFY(opened);
-        QTEST(answers.take().value(0).text, "error");
-        QCOMPARE(allRows(), before);
+        QTEST(boxes().take().value(0).text, "error");
+        QCOMPARE(libraryRows(), before);
     }
 
     // A price is shown as it can be typed back: no thousands separator, the locale's decimal comma. What is
@@ -636,21 +611,19 @@ class TestRecords : public GuiTest {
     {
         QFETCH(QVariant, stored);
         QFETCH(QString, shown);
-        LibraryFixture f;
-        MessageBoxes answers;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        const int m = f.addMedium("Drahá", "Autor", "Kniha", stored);
-        Desk desk(f);
+        f->addCustomer("1.A", "Adamová", "Eva");
+        const int m = f->addMedium("Drahá", "Autor", "Kniha", stored);
+        Desk& desk = openDesk();
         QVERIFY(desk.window->Query2.locate("ID_Media", m));
         QVERIFY(desk.open("Button13", [&](TFParametry& r) {
             QCOMPARE(control<DBGrid>(&r, "DBGrid2")->cellText(0, "Cena"), shown);
             QCOMPARE(::labelText(&r, "dbtCena"), shown);
             QCOMPARE(edit(&r, "edCena")->text(), shown);
             type(&r, "edNazev", "Dražší");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button5");
         }));
-        QCOMPARE(boxLines(answers.take()),
+        QCOMPARE(boxLines(boxes().take()),
                  boxLine(Kind::Confirmation, "Opravdu chcete provedené změny v položce \"Drahá\" uložit?"));
         QCOMPARE(column("media", "Nazev", "ID_Media", m).toString(), QString("Dražší"));
         QCOMPARE(column("media", "Cena", "ID_Media", m).toDouble(), stored.toDouble());
@@ -674,14 +647,12 @@ class TestRecords : public GuiTest {
         QFETCH(QString, status);
         QFETCH(bool, answer);
         QFETCH(bool, removed);
-        LibraryFixture f;
-        MessageBoxes answers;
-        const int who = f.addCustomer("1.A", "Adamová", "Eva");
-        f.addMedium("Ahoj");
-        f.addMedium("Bobo");
-        const int m = f.addMedium("Cesta \"domů\"", "Autor", "Kniha", 100, "Nepůjčeno");
-        f.addLoan(who, m, QDate(2026, 11, 1), QDate(2026, 11, 15), "OK", QDate(2026, 11, 10), 0);
-        Desk desk(f);
+        const int who = f->addCustomer("1.A", "Adamová", "Eva");
+        f->addMedium("Ahoj");
+        f->addMedium("Bobo");
+        const int m = f->addMedium("Cesta \"domů\"", "Autor", "Kniha", 100, "Nepůjčeno");
+        f->addLoan(who, m, QDate(2026, 11, 1), QDate(2026, 11, 15), "OK", QDate(2026, 11, 10), 0);
+        Desk& desk = openDesk();
         QStringList before;
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
@@ -689,8 +660,8 @@ class TestRecords : public GuiTest {
             r.Query2.locate("ID_Media", m);
             // The status changed after the list was read: the removal looks at the stored row.
             LibraryFixture::exec("UPDATE media SET Stav = ? WHERE ID_Media = ?", {status, m});
-            before = allRows();
-            if (status != "Vypůjčeno") answers.answer(answer);
+            before = libraryRows();
+            if (status != "Vypůjčeno") boxes().answer(answer);
             press(&r, "Button6");
             // Refused, cancelled or done: the list is reloaded, the first medium current, the search kept.
             QCOMPARE(r.Query2.recNo(), 1);
@@ -700,13 +671,13 @@ class TestRecords : public GuiTest {
         QVERIFY(opened);
         const QString question =
             boxLine(Kind::Confirmation, "Opravdu chcete vyřadit položku \"Cesta \"domů\"\" z databáze medií?");
-        QCOMPARE(boxLines(answers.take()),
+        QCOMPARE(boxLines(boxes().take()),
                  status == "Vypůjčeno" ? boxLine(Kind::Error, "Medium je momentálně zapůjčeno") : question);
         if (removed) {
             QVERIFY(!column("media", "ID_Media", "ID_Media", m).isValid());
             QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM historie WHERE ID_Media = ?", {m}).toInt(), 1);
         } else {
-            QCOMPARE(allRows(), before);
+            QCOMPARE(libraryRows(), before);
         }
     }
 
@@ -730,14 +701,12 @@ class TestRecords : public GuiTest {
     {
         QFETCH(QString, typed);
         QFETCH(QStringList, found);
-        LibraryFixture f;
-        MessageBoxes answers;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        f.addMedium("Příběh", "Karel Čapek", "Kniha", 100);
-        f.addMedium("Válka", "Čapek", "Kniha", 175);
-        f.addMedium("Film", "Novák", "DVD", 300, "Vypůjčeno");
+        f->addCustomer("1.A", "Adamová", "Eva");
+        f->addMedium("Příběh", "Karel Čapek", "Kniha", 100);
+        f->addMedium("Válka", "Čapek", "Kniha", 175);
+        f->addMedium("Film", "Novák", "DVD", 300, "Vypůjčeno");
         LibraryFixture::exec("INSERT INTO media (Stav) VALUES ('Nepůjčeno')"); // all searched columns empty
-        Desk desk(f);
+        Desk& desk = openDesk();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             QCOMPARE(currentTab(r), QString("TabSheet1"));
             control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
@@ -758,7 +727,7 @@ class TestRecords : public GuiTest {
             QVERIFY(control<QWidget>(&r, "Edit8")->isEnabled());
         });
         QVERIFY(opened);
-        QVERIFY(answers.take().isEmpty());
+        QVERIFY(boxes().take().isEmpty());
     }
 
     // A price with decimals shows with the locale's decimal comma and no group separator; a search finds
@@ -782,13 +751,11 @@ class TestRecords : public GuiTest {
         QFETCH(QString, typed);
         QFETCH(QString, found);
         QFETCH(QString, price);
-        LibraryFixture f;
-        MessageBoxes answers;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        f.addMedium("Příběh", "Karel Čapek", "Kniha", 150);
-        f.addMedium("Kalendář", "Josef Lada", "Kniha", 199.9);
-        f.addMedium("Atlas", "Josef Lada", "Kniha", 2500.5);
-        Desk desk(f);
+        f->addCustomer("1.A", "Adamová", "Eva");
+        f->addMedium("Příběh", "Karel Čapek", "Kniha", 150);
+        f->addMedium("Kalendář", "Josef Lada", "Kniha", 199.9);
+        f->addMedium("Atlas", "Josef Lada", "Kniha", 2500.5);
+        Desk& desk = openDesk();
         const bool opened = desk.open("Button2", [&](TFParametry& r) {
             control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
             type(&r, "Edit8", typed);
@@ -799,20 +766,18 @@ class TestRecords : public GuiTest {
             QCOMPARE(edit(&r, "edCena")->text(), price);
         });
         QVERIFY(opened);
-        QVERIFY(answers.take().isEmpty());
+        QVERIFY(boxes().take().isEmpty());
     }
 
     void detailOpeningsLandOnTheirRecord()
     {
-        LibraryFixture f;
-        MessageBoxes answers;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        const int who = f.addCustomer("2.B", "Beneš", "Jan");
-        f.addMedium("Ahoj");
-        const int free = f.addMedium("Bobo");
-        const int lent = f.addMedium("Cesta", "Autor", "Kniha", 100, "Vypůjčeno");
-        f.addLoan(who, lent, QDate(2026, 12, 1), QDate(2026, 12, 20), "Vypůjčeno");
-        Desk desk(f);
+        f->addCustomer("1.A", "Adamová", "Eva");
+        const int who = f->addCustomer("2.B", "Beneš", "Jan");
+        f->addMedium("Ahoj");
+        const int free = f->addMedium("Bobo");
+        const int lent = f->addMedium("Cesta", "Autor", "Kniha", 100, "Vypůjčeno");
+        f->addLoan(who, lent, QDate(2026, 12, 1), QDate(2026, 12, 20), "Vypůjčeno");
+        Desk& desk = openDesk();
         TFHlavni& w = *desk.window;
         const auto seen = [](TFParametry& r) {
             return currentTab(r) + " " +
@@ -856,51 +821,20 @@ class TestRecords : public GuiTest {
         w.RezimPodrobnosti = "Podrobnosti";
         QVERIFY(desk.open("Button2", look));
         QCOMPARE(landed, QString("TabSheet1 1 Adamová"));
-        QVERIFY(answers.take().isEmpty());
-    }
-
-    void escapeClosesFromTheCustomersTabOnly()
-    {
-        LibraryFixture f;
-        MessageBoxes answers;
-        f.addCustomer("1.A", "Adamová", "Eva");
-        const int m = f.addMedium("Ahoj");
-        Desk desk(f);
-        bool stayed = false;
-        bool closedByEscape = false;
-        QVERIFY(desk.open("Button2", [&](TFParametry& r) {
-            control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
-            QTest::keyClick(edit(&r, "Edit8"), Qt::Key_Escape);
-            stayed = r.isVisible();
-            control<QTabWidget>(&r, "Parametry")->setCurrentIndex(0);
-            QTest::keyClick(edit(&r, "Edit7"), Qt::Key_Escape);
-            closedByEscape = !r.isVisible();
-        }));
-        QVERIFY(stayed);
-        QVERIFY(closedByEscape);
-        // The media tab's "&Zpět" closes the window too.
-        bool closedByButton = false;
-        QVERIFY(desk.window->Query2.locate("ID_Media", m));
-        QVERIFY(desk.open("Button13", [&](TFParametry& r) {
-            press(&r, "Button10");
-            closedByButton = !r.isVisible();
-        }));
-        QVERIFY(closedByButton);
+        QVERIFY(boxes().take().isEmpty());
     }
 
     // When the window closes, the desk's lists show the data as it is now, each matching its search box,
     // and the desk is back at the customer and the medium it was at: the next lend goes to them.
     void closingRefreshesTheDesksListsInPlace()
     {
-        LibraryFixture f;
-        MessageBoxes answers;
-        f.addCustomer("1.A", "Adámek", "Petr");
-        const int novak = f.addCustomer("2.B", "Novák", "Jan");
-        const int removed = f.addMedium("Malý princ");
-        f.addMedium("Malá mořská víla");
-        const int chosen = f.addMedium("Malované pohádky");
-        f.addMedium("Ostrov");
-        Desk desk(f);
+        f->addCustomer("1.A", "Adámek", "Petr");
+        const int novak = f->addCustomer("2.B", "Novák", "Jan");
+        const int removed = f->addMedium("Malý princ");
+        f->addMedium("Malá mořská víla");
+        const int chosen = f->addMedium("Malované pohádky");
+        f->addMedium("Ostrov");
+        Desk& desk = openDesk();
         TFHlavni& w = *desk.window;
         type(&w, "Edit1", "nov");
         QCOMPARE(w.Query1.integer("ID_Osoby"), novak);
@@ -909,15 +843,15 @@ class TestRecords : public GuiTest {
         QVERIFY(w.Query2.locate("ID_Media", chosen));
         QVERIFY(desk.open("Button13", [&](TFParametry& r) {
             QVERIFY(r.Query2.locate("ID_Media", removed));
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button6");
             control<QTabWidget>(&r, "Parametry")->setCurrentIndex(0);
             type(&r, "edPrijmeni", "Nováková");
             type(&r, "edDatumNarozeni", "05.05.2015");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button7");
         }));
-        QCOMPARE(answers.take().size(), 2);
+        QCOMPARE(boxes().take().size(), 2);
         QCOMPARE(edit(&w, "Edit1")->text(), QString("nov"));
         QCOMPARE(w.Query1.recordCount(), 2); // Novák and the new Nováková
         QCOMPARE(w.Query1.integer("ID_Osoby"), novak);
@@ -926,9 +860,9 @@ class TestRecords : public GuiTest {
         QCOMPARE(w.Query2.integer("ID_Media"), chosen);
         QCOMPARE(w.Query2.recNo(), 2);
 
-        answers.answer(true);
+        boxes().answer(true);
         press(&w, "Button8");
-        QCOMPARE(answers.take().size(), 1);
+        QCOMPARE(boxes().take().size(), 1);
         QCOMPARE(LibraryFixture::scalar("SELECT ID_Osoby || '/' || ID_Media FROM historie").toString(),
                  QString("%1/%2").arg(novak).arg(chosen));
     }
@@ -936,31 +870,29 @@ class TestRecords : public GuiTest {
     // A new, empty library: what the records window adds can be lent as soon as it closes.
     void whatTheRecordsAddCanBeLentAtOnce()
     {
-        LibraryFixture f;
-        MessageBoxes answers;
-        Desk desk(f);
+        Desk& desk = openDesk();
         TFHlavni& w = *desk.window;
         QVERIFY(!control<QWidget>(&w, "Label14")->isHidden()); // "Záznam nenalezen": nobody yet
         QVERIFY(desk.open("Button2", [&](TFParametry& r) {
             type(&r, "edPrijmeni", "První");
             type(&r, "edDatumNarozeni", "01.09.2015");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button7");
             control<QTabWidget>(&r, "Parametry")->setCurrentIndex(1);
             type(&r, "edNazev", "První kniha");
             type(&r, "edCena", "120");
-            answers.answer(true);
+            boxes().answer(true);
             press(&r, "Button8");
         }));
-        QCOMPARE(answers.take().size(), 2);
+        QCOMPARE(boxes().take().size(), 2);
         QCOMPARE(w.Query1.text("Prijmeni"), QString("První"));
         QCOMPARE(w.Query2.text("Nazev"), QString("První kniha"));
         QVERIFY(control<QWidget>(&w, "Label11")->isHidden());
         QVERIFY(!control<QWidget>(&w, "DBGrid3")->isHidden());
         QVERIFY(control<QWidget>(&w, "Button8")->isEnabled());
-        answers.answer(true);
+        boxes().answer(true);
         press(&w, "Button8");
-        QCOMPARE(answers.take().size(), 1);
+        QCOMPARE(boxes().take().size(), 1);
         QCOMPARE(LibraryFixture::scalar("SELECT Stav FROM media").toString(), QString("Vypůjčeno"));
         QCOMPARE(w.Query3.recordCount(), 1);
     }

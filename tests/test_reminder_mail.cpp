@@ -205,7 +205,6 @@ class TestReminderMail : public GuiTest {
   private slots:
     void deliversTheDueRemindersOnceADay()
     {
-        MessageBoxes boxes;
         MailServer server;
         REQUIRE_SERVER(server);
         LibraryFixture f(kToday);
@@ -214,9 +213,9 @@ class TestReminderMail : public GuiTest {
         {
             TFHlavni w;
             QVERIFY(activate(w));
-            boxes.answer(true);
+            boxes().answer(true);
             pressKonec(w);
-            const auto shown = boxes.take();
+            const auto shown = boxes().take();
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown[0].kind, msg::Kind::Information);
             QCOMPARE(shown[0].text, QStringLiteral("Odesláno upomínek: 3 z 3"));
@@ -250,7 +249,7 @@ class TestReminderMail : public GuiTest {
             TFHlavni w;
             QVERIFY(activate(w));
             pressKonec(w);
-            QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+            QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
             QVERIFY(!w.isVisible());
         }
         QCOMPARE(server.messages().size(), 3);
@@ -261,23 +260,20 @@ class TestReminderMail : public GuiTest {
             TFHlavni w;
             QVERIFY(activate(w));
             pressKonec(w);
-            QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+            QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
         }
         QCOMPARE(server.messages().size(), 3);
         QCOMPARE(lastRun(), QStringLiteral("16.12.2026"));
-        QVERIFY(!boxes.unexpected());
+        QVERIFY(!boxes().unexpected());
     }
 
     // A refused address and a refusing server: the first failure is reported, the rest still goes, and the
     // reminders not sent are listed together at the end, each with its reason.
     void failuresAreListedSoNoneIsLost()
     {
-        MessageBoxes boxes;
         MailServer server;
         REQUIRE_SERVER(server);
-        LibraryFixture f(kToday);
-        f.writeSettings(settings(true, server.address()));
-        f.writeLastRun(kToday.addDays(-1));
+        ReadyLibrary f({.today = kToday, .lastRun = kToday.addDays(-1), .settings = settings(true, server.address())});
         const QString injected = QStringLiteral("jan@skola.cz\r\nBcc: tajny@skola.cz");
         const QString malformed = QStringLiteral("eva>x@skola.cz");
         overdueLoan(f, QStringLiteral("Novák"), injected, QStringLiteral("Kniha A"), QDate(2026, 12, 2), kToday);
@@ -287,8 +283,8 @@ class TestReminderMail : public GuiTest {
 
         TFHlavni w;
         QVERIFY(activate(w));
-        const QList<QStringList> unsent = pressKonecListingUnsent(w, boxes, 2);
-        const auto shown = boxes.take();
+        const QList<QStringList> unsent = pressKonecListingUnsent(w, boxes(), 2);
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[0].kind, msg::Kind::Error);
         QCOMPARE(shown[0].text,
@@ -322,7 +318,6 @@ class TestReminderMail : public GuiTest {
     // PDF; the desk still closes and records the day.
     void unreachableServer()
     {
-        MessageBoxes boxes;
         LibraryFixture f(kToday);
         const QString dead = QStringLiteral("127.0.0.1:%1").arg(MailServer::freePort());
         f.writeSettings(settings(true, dead));
@@ -332,7 +327,7 @@ class TestReminderMail : public GuiTest {
         TFHlavni w;
         QVERIFY(activate(w));
         QString progressSeen;
-        boxes.onShow = [&](const MessageBoxes::Shown&) {
+        boxes().onShow = [&](const MessageBoxes::Shown&) {
             auto* progress = w.findChild<QProgressDialog*>(QStringLiteral("ProgressUpominky"));
             if (progress && progress->isVisible())
                 progressSeen = QStringLiteral("%1/%2 %3")
@@ -360,10 +355,10 @@ class TestReminderMail : public GuiTest {
             writePdf(u->document(), pdf);
             printed = pdfText(pdf);
         });
-        boxes.answer(true);
-        boxes.answer(true);
+        boxes().answer(true);
+        boxes().answer(true);
         pressKonec(w);
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[0].kind, msg::Kind::Error);
         const QString reason = QStringLiteral("K SMTP serveru %1 se nelze připojit. (").arg(dead);
@@ -410,17 +405,14 @@ class TestReminderMail : public GuiTest {
     void silentServersCannotHoldTheDesk()
     {
         QFETCH(StallingSmtpServer::Mode, mode);
-        MessageBoxes boxes;
         StallingSmtpServer server(mode);
-        LibraryFixture f(kToday);
-        f.writeSettings(settings(true, server.address()));
-        f.writeLastRun(kToday.addDays(-1));
+        ReadyLibrary f({.today = kToday, .lastRun = kToday.addDays(-1), .settings = settings(true, server.address())});
         twoDueToday(f);
 
         TFHlavni w;
         QVERIFY(activate(w));
-        const QList<QStringList> unsent = pressKonecListingUnsent(w, boxes, 2);
-        const auto shown = boxes.take();
+        const QList<QStringList> unsent = pressKonecListingUnsent(w, boxes(), 2);
+        const auto shown = boxes().take();
         const QString reason = QStringLiteral("SMTP server %1 neodpověděl včas. (").arg(server.address());
         QCOMPARE(shown.size(), 2);
         QVERIFY2(shown[0].text.startsWith(QStringLiteral("Odeslání selhalo: ") + reason), qPrintable(shown[0].text));
@@ -448,11 +440,8 @@ class TestReminderMail : public GuiTest {
     void cancelStopsThePass()
     {
         QFETCH(bool, escape);
-        MessageBoxes boxes;
         StallingSmtpServer server(StallingSmtpServer::Mode::Slow);
-        LibraryFixture f(kToday);
-        f.writeSettings(settings(true, server.address()));
-        f.writeLastRun(kToday.addDays(-1));
+        ReadyLibrary f({.today = kToday, .lastRun = kToday.addDays(-1), .settings = settings(true, server.address())});
         for (const QString& title : {QStringLiteral("Kniha A"), QStringLiteral("Kniha B"), QStringLiteral("Kniha C")})
             overdueLoan(f, title, title.right(1).toLower() + QStringLiteral("@skola.cz"), title, QDate(2026, 12, 2),
                         kToday);
@@ -473,9 +462,9 @@ class TestReminderMail : public GuiTest {
                     QStringLiteral("%1 %2 %3").arg(p->isVisible()).arg(zrusit->isEnabled()).arg(p->labelText());
             },
             [&] { return server.connections() == 1; }, false);
-        const QList<QStringList> unsent = pressKonecListingUnsent(w, boxes, 1);
+        const QList<QStringList> unsent = pressKonecListingUnsent(w, boxes(), 1);
         QCOMPARE(afterZrusit, QStringLiteral("1 0 Odesílání se zastavuje…"));
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, msg::Kind::Information);
         QCOMPARE(shown[0].text, QStringLiteral("Odesláno upomínek: 0 z 3"));
@@ -491,20 +480,17 @@ class TestReminderMail : public GuiTest {
     // pass; it is listed with the others.
     void unrecordedRemindersAreNotSent()
     {
-        MessageBoxes boxes;
         MailServer server;
         REQUIRE_SERVER(server);
-        LibraryFixture f(kToday);
-        f.writeSettings(settings(true, server.address()));
-        f.writeLastRun(kToday.addDays(-1));
+        ReadyLibrary f({.today = kToday, .lastRun = kToday.addDays(-1), .settings = settings(true, server.address())});
         twoDueToday(f);
 
         TFHlavni w;
         QVERIFY(activate(w));
         LibraryFixture::exec(QStringLiteral("CREATE TEMP TRIGGER disk_full BEFORE INSERT ON upominky"
                                             " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
-        const QList<QStringList> unsent = pressKonecListingUnsent(w, boxes, 2);
-        const auto shown = boxes.take();
+        const QList<QStringList> unsent = pressKonecListingUnsent(w, boxes(), 2);
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 2);
         const QString reason = QStringLiteral("Upomínku nelze zaznamenat, proto nebyla odeslána. (");
         QVERIFY2(shown[0].text.startsWith(QStringLiteral("Odeslání selhalo: ") + reason), qPrintable(shown[0].text));
@@ -529,7 +515,6 @@ class TestReminderMail : public GuiTest {
     {
         QFETCH(bool, specific);
         QFETCH(QStringList, delivered);
-        MessageBoxes boxes;
         MailServer server;
         REQUIRE_SERVER(server);
         LibraryFixture f(kToday);
@@ -548,9 +533,9 @@ class TestReminderMail : public GuiTest {
         TFHlavni w;
         QVERIFY(activate(w));
         const int failed = 2 - static_cast<int>(delivered.size());
-        const QList<QStringList> unsent = pressKonecListingUnsent(w, boxes, std::min(failed, 1) + 1);
+        const QList<QStringList> unsent = pressKonecListingUnsent(w, boxes(), std::min(failed, 1) + 1);
         QCOMPARE(unsent.size(), failed);
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(texts(shown, msg::Kind::Error).size(), std::min(failed, 1));
         QCOMPARE(shown.last().text, QStringLiteral("Odesláno upomínek: %1 z 2").arg(delivered.size()));
         QStringList got;
@@ -561,7 +546,6 @@ class TestReminderMail : public GuiTest {
 
     void remindersOffSendNothing()
     {
-        MessageBoxes boxes;
         MailServer server;
         REQUIRE_SERVER(server);
         LibraryFixture f(kToday);
@@ -570,7 +554,7 @@ class TestReminderMail : public GuiTest {
         TFHlavni w;
         QVERIFY(activate(w));
         pressKonec(w);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
         QVERIFY(!w.isVisible());
         QCOMPARE(lastRun(), QStringLiteral("16.12.2026"));
         QCOMPARE(server.messages().size(), 0);
@@ -580,16 +564,15 @@ class TestReminderMail : public GuiTest {
     // Without a server each reminder is shown: address, subject and body run together.
     void withoutServerEachReminderIsShown()
     {
-        MessageBoxes boxes;
         LibraryFixture f(kToday);
         f.writeSettings(settings(true, QString()));
         const QList<Expected> expected = dueDay(f);
         TFHlavni w;
         QVERIFY(activate(w));
         for (int i = 0; i < 3; ++i)
-            boxes.answer(true);
+            boxes().answer(true);
         pressKonec(w);
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 3);
         QStringList want;
         for (const Expected& e : expected)
@@ -604,7 +587,6 @@ class TestReminderMail : public GuiTest {
     // sent, the desk stays open and the date is not written.
     void badLastRunStopsThePass()
     {
-        MessageBoxes boxes;
         MailServer server;
         REQUIRE_SERVER(server);
         LibraryFixture f(kToday);
@@ -613,13 +595,13 @@ class TestReminderMail : public GuiTest {
         writeLines(kLastRunFile, {QStringLiteral("2026-12-10")});
         TFHlavni w;
         // The accrual at start needs the date first: the activation stops there with the same error.
-        boxes.answer(true);
+        boxes().answer(true);
         w.show();
-        QTRY_COMPARE(boxes.shown().size(), 1);
-        QCOMPARE(boxes.take()[0].text, QStringLiteral("'2026-12-10' is not a valid date"));
-        boxes.answer(true);
+        QTRY_COMPARE(boxes().shown().size(), 1);
+        QCOMPARE(boxes().take()[0].text, QStringLiteral("'2026-12-10' is not a valid date"));
+        boxes().answer(true);
         pressKonec(w);
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, msg::Kind::Error);
         QCOMPARE(shown[0].text, QStringLiteral("'2026-12-10' is not a valid date"));
@@ -632,22 +614,21 @@ class TestReminderMail : public GuiTest {
 
     void odesilaniReports()
     {
-        MessageBoxes boxes;
         MailServer server;
         REQUIRE_SERVER(server);
         LibraryFixture f(kToday);
         TFHlavni w;
         w.settings.EmailOdesilatele = kSender;
         w.settings.SmtpServer = server.address();
-        boxes.answer(true);
+        boxes().answer(true);
         w.Odesilani(QStringLiteral("jan@skola.cz"), QStringLiteral("Upominka nevraceneho media Žabka"),
                     QStringLiteral("média"));
-        boxes.answer(true);
+        boxes().answer(true);
         w.Odesilani(QStringLiteral("jan@skola.cz\nBcc: x@y.cz"), QStringLiteral("S"), QStringLiteral("B"));
         w.settings.SmtpServer = QStringLiteral("127.0.0.1:%1").arg(MailServer::freePort());
-        boxes.answer(true);
+        boxes().answer(true);
         w.Odesilani(QStringLiteral("jan@skola.cz"), QStringLiteral("S"), QStringLiteral("B"));
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 3);
         QCOMPARE(shown[0].kind, msg::Kind::Information);
         QCOMPARE(shown[0].text, QStringLiteral("Odesláno"));

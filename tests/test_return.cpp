@@ -184,16 +184,13 @@ class TestReturn : public GuiTest {
     // The dialog's controls: its caption, its three fixed items, and the fine box only for "Poškozeno".
     void dialogControls()
     {
-        LibraryFixture f(kToday);
-        f.writeSettings(usualSettings("1"));
-        f.writeLastRun(kToday);
+        ReadyLibrary f({.today = kToday});
         const int who = f.addCustomer("4.B", "Malá", "Eva");
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150, "Vypůjčeno");
         const int loan = f.addLoan(who, m, kToday.addDays(-10), kToday.addDays(4), "Vypůjčeno");
-        MessageBoxes boxes;
         TFHlavni w;
-        startDesk(w, boxes);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        startDesk(w, boxes());
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
 
         struct Seen {
             QString title;
@@ -232,7 +229,7 @@ class TestReturn : public GuiTest {
         QVERIFY(loanField(loan, "Datum_Vrac").isNull());
         QCOMPARE(mediumStatus(m), QString("Vypůjčeno"));
         QVERIFY(control<QPushButton>(w, "btnVrat")->isEnabled());
-        QVERIFY(boxes.shown().isEmpty());
+        QVERIFY(boxes().shown().isEmpty());
     }
 
     void returnsThroughTheDialog_data()
@@ -266,19 +263,16 @@ class TestReturn : public GuiTest {
         QFETCH(QString, increment);
         QFETCH(QString, fine);
         QFETCH(QVariant, price);
-        LibraryFixture f(kToday);
-        f.writeSettings(usualSettings(increment));
-        f.writeLastRun(kToday); // every overdue day is charged already
+        ReadyLibrary f({.today = kToday, .settings = usualSettings(increment)}); // every overdue day is charged already
         const int first = f.addCustomer("1.A", "Adámek", "Petr");
         const int who = f.addCustomer("4.B", "Malá", "Eva", 7);
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", price, "Vypůjčeno");
         const int other = f.addMedium("Babička", "Autor", "Kniha", 90, "Nepůjčeno");
         const int loan = f.addLoan(who, m, kToday.addDays(-20), kToday.addDays(-daysLate), "Vypůjčeno");
         f.addLoan(first, other, kToday.addDays(-30), kToday.addDays(-20), "OK", kToday.addDays(-21), 0);
-        MessageBoxes boxes;
         TFHlavni w;
-        startDesk(w, boxes);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        startDesk(w, boxes());
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
         auto* customers = control<DBGrid>(w, "DBGrid1");
         customers->selectRow(1); // the customer is not the first in the list
         QCOMPARE(w.Query1.integer("ID_Osoby"), who);
@@ -303,7 +297,7 @@ class TestReturn : public GuiTest {
             QVERIFY(run.initialStateRight);
         }
         QVERIFY(run.opened);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
         QVERIFY(!run.openAfterOk);
 
         QTEST(loanField(loan, "Stav").toString(), "status");
@@ -359,9 +353,7 @@ class TestReturn : public GuiTest {
         QFETCH(QVariant, price);
         QFETCH(int, debt);
         QFETCH(QString, breakage);
-        LibraryFixture f(kToday);
-        f.writeSettings(usualSettings("1"));
-        f.writeLastRun(kToday);
+        ReadyLibrary f({.today = kToday});
         const int who = f.addCustomer("4.B", "Malá", "Eva", debt);
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", price, "Vypůjčeno");
         const int loan = f.addLoan(who, m, kToday.addDays(-20), kToday.addDays(-daysLate), "Vypůjčeno");
@@ -372,18 +364,17 @@ class TestReturn : public GuiTest {
         if (breakage == "loan update fails")
             LibraryFixture::exec("CREATE TRIGGER lock_loan BEFORE UPDATE OF Pokuta ON historie BEGIN"
                                  " SELECT RAISE(ABORT, 'výpůjčku nelze změnit'); END");
-        MessageBoxes boxes;
         TFHlavni w;
-        startDesk(w, boxes);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        startDesk(w, boxes());
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
         w.settings.DenniPrirustekDluhu = increment; // as the settings window would set it
         const QString loanStatus = loanField(loan, "Stav").toString();
         QCOMPARE(loanStatus, QString("Nevráceno")); // due today or earlier: marked at the start
 
-        boxes.answer(true);
+        boxes().answer(true);
         const DialogRun run = returnLoan(w, condition, fine);
         QVERIFY(run.opened);
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, msg::Kind::Error);
         QTEST(shown[0].text, "error");
@@ -413,24 +404,21 @@ class TestReturn : public GuiTest {
     void returnOfALoanNoLongerOpen()
     {
         QFETCH(QString, change);
-        LibraryFixture f(kToday);
-        f.writeSettings(usualSettings("1"));
-        f.writeLastRun(kToday);
+        ReadyLibrary f({.today = kToday});
         const int who = f.addCustomer("4.B", "Malá", "Eva", 7);
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150, "Vypůjčeno");
         f.addLoan(who, m, kToday.addDays(-10), kToday.addDays(4), "Vypůjčeno");
-        MessageBoxes boxes;
         TFHlavni w;
-        startDesk(w, boxes);
+        startDesk(w, boxes());
         QCOMPARE(w.Query3.recordCount(), 1);
         LibraryFixture::exec(change);
         const QVariant loansBefore =
             LibraryFixture::scalar("SELECT group_concat(Stav || '/' || Datum_Vrac || '/' || Pokuta) FROM historie");
 
-        boxes.answer(true);
+        boxes().answer(true);
         const DialogRun run = returnLoan(w, "Poškozeno", "50");
         QVERIFY(run.opened);
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, msg::Kind::Error);
         QTEST(shown[0].text, "error");
@@ -448,18 +436,15 @@ class TestReturn : public GuiTest {
 
     void returnDateMustBeToday()
     {
-        LibraryFixture f(kToday);
-        f.writeSettings(usualSettings("1"));
-        f.writeLastRun(kToday);
+        ReadyLibrary f({.today = kToday});
         const int who = f.addCustomer("4.B", "Malá", "Eva");
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150, "Vypůjčeno");
         const int loan = f.addLoan(who, m, kToday.addDays(-10), kToday.addDays(4), "Vypůjčeno");
-        MessageBoxes boxes;
         TFHlavni w;
-        startDesk(w, boxes);
+        startDesk(w, boxes());
         auto* picker = control<QDateEdit>(w, "DTP2");
         picker->setDate(kToday.addDays(-1));
-        boxes.answer(true);
+        boxes().answer(true);
         bool opened = false;
         QTimer watch; // closes a dialog that must not open, so the test cannot hang on it
         watch.setInterval(10);
@@ -473,7 +458,7 @@ class TestReturn : public GuiTest {
         QTest::mouseClick(control<QPushButton>(w, "btnVrat"), Qt::LeftButton);
         watch.stop();
         QVERIFY(!opened);
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, msg::Kind::Error);
         QCOMPARE(shown[0].text, QString("Datum vrácení musí být dnešní datum 16.12.2026"));
@@ -484,19 +469,16 @@ class TestReturn : public GuiTest {
     // The only medium in the library comes back: the lending list, empty before, lists it for lending.
     void returnedMediumShowsOnAnEmptyLendingList()
     {
-        LibraryFixture f(kToday);
-        f.writeSettings(usualSettings("1"));
-        f.writeLastRun(kToday);
+        ReadyLibrary f({.today = kToday});
         const int who = f.addCustomer("4.B", "Malá", "Eva");
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150, "Vypůjčeno");
         f.addLoan(who, m, kToday.addDays(-10), kToday.addDays(4), "Vypůjčeno");
-        MessageBoxes boxes;
         TFHlavni w;
-        startDesk(w, boxes);
+        startDesk(w, boxes());
         QCOMPARE(w.Query2.recordCount(), 0);
         QVERIFY(!control<QLabel>(w, "Label11")->isHidden()); // "Záznam nenalezen"
         QVERIFY(returnLoan(w, "OK", "").opened);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
         QCOMPARE(w.Query2.recordCount(), 1);
         QCOMPARE(w.Query2.integer("ID_Media"), m);
         QVERIFY(control<QLabel>(w, "Label11")->isHidden());
@@ -507,23 +489,20 @@ class TestReturn : public GuiTest {
     // so pressing "&Půjčit" again lends that medium, not a row of a closed list.
     void failedLendKeepsTheList()
     {
-        LibraryFixture f(kToday);
-        f.writeSettings(usualSettings("1"));
-        f.writeLastRun(kToday);
+        ReadyLibrary f({.today = kToday});
         const int who = f.addCustomer("4.B", "Malá", "Eva");
         const int m = f.addMedium("Ostrov", "Autor", "Kniha", 150);
         LibraryFixture::exec(
             "CREATE TRIGGER lock_media BEFORE UPDATE ON media BEGIN SELECT RAISE(ABORT, 'zamčeno'); END");
-        MessageBoxes boxes;
         TFHlavni w;
-        startDesk(w, boxes);
+        startDesk(w, boxes());
         control<QTabWidget>(w, "PageControl1")->setCurrentIndex(0);
         auto* lend = control<QPushButton>(w, "Button8");
         QVERIFY(lend->isEnabled());
-        boxes.answer(true); // the question
-        boxes.answer(true); // the error
+        boxes().answer(true); // the question
+        boxes().answer(true); // the error
         QTest::mouseClick(lend, Qt::LeftButton);
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[1].text, QString("zamčeno"));
         QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM historie").toInt(), 0);
@@ -531,9 +510,9 @@ class TestReturn : public GuiTest {
         QCOMPARE(w.Query2.recordCount(), 1);
 
         LibraryFixture::exec("DROP TRIGGER lock_media");
-        boxes.answer(true);
+        boxes().answer(true);
         QTest::mouseClick(lend, Qt::LeftButton);
-        QCOMPARE(boxes.take().size(), 1);
+        QCOMPARE(boxes().take().size(), 1);
         QCOMPARE(LibraryFixture::scalar("SELECT ID_Media FROM historie WHERE ID_Osoby = ?", {who}).toInt(), m);
         QCOMPARE(mediumStatus(m), QString("Vypůjčeno"));
     }
@@ -542,18 +521,15 @@ class TestReturn : public GuiTest {
     // loan records 53, the debt grows by 50, the medium can be lent again, and its borrower cannot lend.
     void lendThenReturnDamagedLate()
     {
-        LibraryFixture f(kToday);
-        f.writeSettings(usualSettings("1"));
-        f.writeLastRun(kToday.addDays(-1));
+        ReadyLibrary f({.today = kToday, .lastRun = kToday.addDays(-1)});
         const int who = f.addCustomer("4.B", "Malá", "Eva");
         const int friendId = f.addCustomer("4.B", "Novák", "Jan");
         const int m = f.addMedium("Ostrov pokladů", "Stevenson", "Kniha", 150);
         f.addMedium("Babička", "Němcová", "Kniha", 90);
         {
-            MessageBoxes boxes;
             TFHlavni w;
-            startDesk(w, boxes);
-            QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+            startDesk(w, boxes());
+            QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
             QCOMPARE(w.Query1.integer("ID_Osoby"), who);
             control<QTabWidget>(w, "PageControl1")->setCurrentIndex(0);
             auto* media = control<DBGrid>(w, "DBGrid3");
@@ -561,9 +537,9 @@ class TestReturn : public GuiTest {
                 if (media->cellText(row, "Nazev") == "Ostrov pokladů") media->selectRow(row);
             QCOMPARE(w.Query2.integer("ID_Media"), m);
             control<QDateEdit>(w, "DTP1")->setDate(kToday.addDays(2));
-            boxes.answer(true); // "Opravdu chcete medium půjčit?"
+            boxes().answer(true); // "Opravdu chcete medium půjčit?"
             QTest::mouseClick(control<QPushButton>(w, "Button8"), Qt::LeftButton);
-            QCOMPARE(boxes.take().size(), 1);
+            QCOMPARE(boxes().take().size(), 1);
             // At once on "Vrátit": "Vypůjčeno", due on the chosen day.
             auto* loans = control<DBGrid>(w, "DBGrid4");
             QCOMPARE(w.Query3.recordCount(), 1);
@@ -576,21 +552,20 @@ class TestReturn : public GuiTest {
         }
         // Three days after the due date: the start charges the three days (increment 1), the customer pays.
         setToday(kToday.addDays(5));
-        MessageBoxes boxes;
         TFHlavni w;
-        startDesk(w, boxes);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        startDesk(w, boxes());
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
         QCOMPARE(debtOf(who), 3);
         QCOMPARE(control<DBGrid>(w, "DBGrid4")->cellText(0, "Stav"), QString("Nevráceno"));
-        boxes.answer(true); // "Opravdu uhradil dluh 3 Kč?"
+        boxes().answer(true); // "Opravdu uhradil dluh 3 Kč?"
         QTest::mouseClick(control<QPushButton>(w, "Button7"), Qt::LeftButton);
-        QCOMPARE(boxes.take().size(), 1);
+        QCOMPARE(boxes().take().size(), 1);
         QCOMPARE(debtOf(who), 0);
         QVERIFY(control<QLabel>(w, "Label5")->isHidden());
 
         const DialogRun run = returnLoan(w, "Poškozeno", "50");
         QVERIFY(run.opened);
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
         const int loan = LibraryFixture::scalar("SELECT ID_Vypujcky FROM historie WHERE ID_Media = ?", {m}).toInt();
         QCOMPARE(loanField(loan, "Stav").toString(), QString("Poškozeno&Opožděně"));
         QCOMPARE(loanField(loan, "Pokuta").toInt(), 53);

@@ -15,7 +15,7 @@
 class TestReturningTab : public GuiTest {
     Q_OBJECT
 
-    std::unique_ptr<LibraryFixture> lib;
+    std::unique_ptr<ReadyLibrary> lib;
     std::unique_ptr<TFHlavni> w;
 
     QWidget* c(const char* name) { return control<QWidget>(w.get(), name); }
@@ -27,9 +27,7 @@ class TestReturningTab : public GuiTest {
     void init()
     {
         GuiTest::init();
-        lib = std::make_unique<LibraryFixture>();
-        lib->writeSettings(usualSettings());
-        lib->writeLastRun(QDate(2026, 12, 15));
+        lib = std::make_unique<ReadyLibrary>(ReadyLibraryFiles{.lastRun = QDate(2026, 12, 15)});
         const int pupil = lib->addCustomer("1.A", "Novák", "Jan");
         const int other = lib->addCustomer("1.A", "Bez výpůjček", "Petr");
         const QDate d(2026, 12, 1);

@@ -173,11 +173,10 @@ class TestSettingsFiles : public GuiTest {
         LibraryFixture f;
         writeBytes(kSettingsFile, QByteArray(1 << 20, '1') + "\r\n1\r\nF\r\n7\r\n\r\n\r\nF\r\n");
         f.writeLastRun(QDate(2026, 12, 15));
-        MessageBoxes boxes;
-        boxes.answer(true);
+        boxes().answer(true);
         TFHlavni desk;
         startDesk(desk);
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, msg::Kind::Error);
         QVERIFY2(shown[0].text.size() < 200, qPrintable(shown[0].text.left(200)));

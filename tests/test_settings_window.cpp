@@ -35,15 +35,6 @@ bool remindersEnabled(QWidget* w, bool on)
     return true;
 }
 
-struct Library {
-    LibraryFixture f;
-    Library(const QStringList& settings = usualSettings())
-    {
-        f.writeSettings(settings);
-        f.writeLastRun(QDate(2026, 12, 16));
-    }
-};
-
 } // namespace
 
 class TestSettingsWindow : public GuiTest {
@@ -51,10 +42,7 @@ class TestSettingsWindow : public GuiTest {
   private slots:
     void filledFromTheDeskAndRemindersFollowTheirSwitch()
     {
-        MessageBoxes boxes;
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<>>();
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
             QCOMPARE(w->windowTitle(), QString("Nastavení"));
             QCOMPARE(control<QLabel>(w, "Label3")->text(), QString("Standartně půjčovat média na:"));
@@ -86,13 +74,12 @@ class TestSettingsWindow : public GuiTest {
                      QStringList({"Button1", "Button2", "Button3", "Edit1", "Edit2", "CheckBox1", "Edit3", "ckbSMTP",
                                   "edSMTP", "edEmail", "edUzivatel", "edHeslo", "cbZabezpeceni", "btnVyzkouset"}));
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void saveWritesTheFileThenTheDesk()
     {
-        MessageBoxes boxes;
-        Library lib({"14", "1", "F", "7", "knihovna@skola.example", "", "F", "navíc", "ještě"});
+        ReadyLibrary lib({.settings = {"14", "1", "F", "7", "knihovna@skola.example", "", "F", "navíc", "ještě"}});
         TFHlavni desk;
         startDesk(desk);
         bool closed = false;
@@ -122,9 +109,9 @@ class TestSettingsWindow : public GuiTest {
         QCOMPARE(desk.settings.PouzivatSpecifickySmtp, true);
 
         // Read back as at the next start, and shown by the next opening.
-        desk.NactiNastaveni();
-        QCOMPARE(desk.settings.EmailOdesilatele, QString("půjčovna@škola.cz"));
-        QCOMPARE(desk.settings.PouzivatSpecifickySmtp, true);
+        const Settings next = readSettingsFile(kSettingsFile);
+        QCOMPARE(next.EmailOdesilatele, QString("půjčovna@škola.cz"));
+        QCOMPARE(next.PouzivatSpecifickySmtp, true);
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
             QCOMPARE(text(w, "Edit2"), QString("21"));
             QCOMPARE(text(w, "edSMTP"), QString("smtp.škola.cz"));
@@ -135,15 +122,14 @@ class TestSettingsWindow : public GuiTest {
         }));
         QCOMPARE(bytesOf("nastaveni.cfg"),
                  QByteArray("21\r\n3\r\nT\r\n\r\np\xf9j\xe8ovna@\x9akola.cz\r\nsmtp.\x9akola.cz\r\nT\r\n"));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void newLoanPeriodResetsTheLendingDateAtOnce()
     {
-        MessageBoxes boxes;
-        Library lib;
-        lib.f.addCustomer("1.A", "Novák", "Jan");
-        lib.f.addMedium("Ostrov");
+        ReadyLibrary lib;
+        lib.addCustomer("1.A", "Novák", "Jan");
+        lib.addMedium("Ostrov");
         TFHlavni desk;
         startDesk(desk);
         auto* due = control<QDateEdit>(&desk, "DTP1");
@@ -153,20 +139,19 @@ class TestSettingsWindow : public GuiTest {
             control<QPushButton>(w, "Button2")->click();
         }));
         due->setDate(QDate(2026, 12, 15));
-        boxes.answer(true);
+        boxes().answer(true);
         control<QPushButton>(&desk, "Button8")->click();
-        QCOMPARE(boxes.take().value(0).kind, msg::Kind::Error);
+        QCOMPARE(boxes().take().value(0).kind, msg::Kind::Error);
         QCOMPARE(due->date(), QDate(2027, 1, 6));
         QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM historie").toInt(), 0);
     }
 
     void newDailyIncrementCountsInTheNextReturnAtOnce()
     {
-        MessageBoxes boxes;
-        Library lib;
-        const int pupil = lib.f.addCustomer("1.A", "Novák", "Jan");
-        const int medium = lib.f.addMedium("Ostrov");
-        lib.f.addLoan(pupil, medium, QDate(2026, 12, 1), QDate(2026, 12, 14), "Nevráceno"); // two days late
+        ReadyLibrary lib;
+        const int pupil = lib.addCustomer("1.A", "Novák", "Jan");
+        const int medium = lib.addMedium("Ostrov");
+        lib.addLoan(pupil, medium, QDate(2026, 12, 1), QDate(2026, 12, 14), "Nevráceno"); // two days late
         TFHlavni desk;
         startDesk(desk);
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
@@ -183,7 +168,7 @@ class TestSettingsWindow : public GuiTest {
         QVERIFY(returned);
         QCOMPARE(LibraryFixture::scalar("SELECT Stav FROM historie").toString(), QString("Opožděně"));
         QCOMPARE(LibraryFixture::scalar("SELECT Pokuta FROM historie").toInt(), 10);
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     // A daily increment below 0 or above 10000 Kč is refused on saving, naming the field; the file and the
@@ -207,24 +192,21 @@ class TestSettingsWindow : public GuiTest {
     {
         QFETCH(QString, typed);
         QFETCH(bool, refused);
-        MessageBoxes boxes;
-        Library lib;
+        auto& [lib, desk] = fixture<DeskOver<>>();
         const QByteArray before = bytesOf("nastaveni.cfg");
-        TFHlavni desk;
-        startDesk(desk);
         bool stayed = false;
         QString focus;
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
             control<QLineEdit>(w, "Edit1")->setText(typed);
             control<QLineEdit>(w, "Edit2")->setText("21");
-            if (refused) boxes.answer(true);
+            if (refused) boxes().answer(true);
             control<QPushButton>(w, "Button2")->click();
             stayed = w->isVisible();
             focus = w->focusWidget() ? w->focusWidget()->objectName() : QString();
         }));
         QCOMPARE(stayed, refused);
         if (refused) {
-            const auto shown = boxes.take();
+            const auto shown = boxes().take();
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown[0].kind, msg::Kind::Error);
             QCOMPARE(shown[0].text, QString("K dluhu denně přičítat: Částka musí být od 0 do 10000 Kč!"));
@@ -236,7 +218,7 @@ class TestSettingsWindow : public GuiTest {
             QCOMPARE(desk.settings.DenniPrirustekDluhu, typed);
             QCOMPARE(readSettingsFile(kSettingsFile).DenniPrirustekDluhu, typed);
         }
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void factorySettingsFillOnlyTheForm_data()
@@ -255,8 +237,7 @@ class TestSettingsWindow : public GuiTest {
         QFETCH(QStringList, current);
         QFETCH(QStringList, factory);
         QFETCH(bool, remindersOn);
-        MessageBoxes boxes;
-        Library lib(current);
+        ReadyLibrary lib({.settings = current});
         writeLines(kFactorySettingsFile, factory);
         const QByteArray before = bytesOf("nastaveni.cfg");
         TFHlavni desk;
@@ -279,20 +260,17 @@ class TestSettingsWindow : public GuiTest {
         QCOMPARE(desk.settings.DobaVypujcky, current.value(0));
         QCOMPARE(desk.settings.PosilatUpominky, current.value(2) == "T");
         QCOMPARE(desk.settings.SmtpServer, current.value(5));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void missingFactoryFileLeavesTheForm()
     {
-        MessageBoxes boxes;
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<>>();
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
             control<QLineEdit>(w, "Edit2")->setText("30");
-            boxes.answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "Button3")->click();
-            const auto shown = boxes.take();
+            const auto shown = boxes().take();
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown[0].kind, msg::Kind::Error);
             QVERIFY2(shown[0].text.contains("PuvodniNastaveni.cfg"), qPrintable(shown[0].text));
@@ -300,15 +278,12 @@ class TestSettingsWindow : public GuiTest {
             QCOMPARE(text(w, "edEmail"), QString("knihovna@skola.example"));
             QVERIFY(w->isVisible());
         }));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     void unwritableSettingsFileKeepsWindowAndDesk()
     {
-        MessageBoxes boxes;
-        Library lib;
-        TFHlavni desk;
-        startDesk(desk);
+        auto& [lib, desk] = fixture<DeskOver<>>();
         QCOMPARE(desk.settings.DobaVypujcky, QString("14"));
         // A folder stands where the file should be written.
         QVERIFY(QFile::remove("nastaveni.cfg"));
@@ -316,9 +291,9 @@ class TestSettingsWindow : public GuiTest {
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
             control<QLineEdit>(w, "Edit2")->setText("30");
             control<QCheckBox>(w, "CheckBox1")->click();
-            boxes.answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "Button2")->click();
-            const auto shown = boxes.take();
+            const auto shown = boxes().take();
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown[0].kind, msg::Kind::Error);
             QVERIFY2(shown[0].text.contains("\"nastaveni.cfg\" nelze zapsat. Na místě souboru je složka."),
@@ -330,25 +305,22 @@ class TestSettingsWindow : public GuiTest {
         QCOMPARE(desk.settings.DobaVypujcky, QString("14"));
         QCOMPARE(desk.settings.PosilatUpominky, false);
         QVERIFY(QFileInfo("nastaveni.cfg").isDir());
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     // A value the file cannot hold (a character Windows-1250 lacks) is refused on "&Uložit", named, with the
     // focus in its box; nothing is written, the window stays open for a correction.
     void valueTheFileCannotHoldIsRefused()
     {
-        MessageBoxes boxes;
-        Library lib;
+        auto& [lib, desk] = fixture<DeskOver<>>();
         const QByteArray before = bytesOf("nastaveni.cfg");
-        TFHlavni desk;
-        startDesk(desk);
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
             control<QCheckBox>(w, "CheckBox1")->click();
             control<QLineEdit>(w, "Edit2")->setText("21");
             control<QLineEdit>(w, "edSMTP")->setText("smtp.øresund.dk");
-            boxes.answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "Button2")->click();
-            const auto shown = boxes.take();
+            const auto shown = boxes().take();
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown[0].kind, msg::Kind::Error);
             QCOMPARE(shown[0].text, QString("Adresa obecného SMTP serveru: Znak „ø“ (U+00F8) nelze uložit: soubory "
@@ -359,27 +331,7 @@ class TestSettingsWindow : public GuiTest {
         QCOMPARE(bytesOf("nastaveni.cfg"), before);
         QCOMPARE(desk.settings.DobaVypujcky, QString("14"));
         QCOMPARE(desk.settings.SmtpServer, QString());
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
-    }
-
-    void escapeClosesWithoutSaving()
-    {
-        MessageBoxes boxes;
-        Library lib;
-        const QByteArray before = bytesOf("nastaveni.cfg");
-        TFHlavni desk;
-        startDesk(desk);
-        bool closed = false;
-        QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
-            auto* period = control<QLineEdit>(w, "Edit2");
-            period->setText("99");
-            QTest::keyClick(period, Qt::Key_Escape);
-            closed = !w->isVisible();
-        }));
-        QVERIFY(closed);
-        QCOMPARE(bytesOf("nastaveni.cfg"), before);
-        QCOMPARE(desk.settings.DobaVypujcky, QString("14"));
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 };
 

@@ -23,15 +23,11 @@ const QString kPassword = QStringLiteral("Tajne-Heslo-4821");
 const QString kSent = QStringLiteral("Zkušební zpráva byla odeslána na adresu knihovna@skola.cz.");
 const QString kFailed = QStringLiteral("Zkušební zprávu se nepodařilo odeslat: ");
 
-// A library whose reminders go out from kSender through the server.
-struct Library {
-    LibraryFixture f;
-    explicit Library(const QString& server = {})
-    {
-        f.writeSettings({"14", "1", "T", "7", kSender, server, "F"});
-        f.writeLastRun(QDate(2026, 12, 16));
-    }
-};
+// The settings of a library whose reminders go out from kSender through the server.
+QStringList sendingThrough(const QString& server = {})
+{
+    return {"14", "1", "T", "7", kSender, server, "F"};
+}
 
 } // namespace
 
@@ -72,7 +68,6 @@ class TestSmtpLogin : public GuiTest {
         QFETCH(bool, trusted);
         QFETCH(QString, report);
         QFETCH(int, logins);
-        MessageBoxes boxes;
         std::optional<MailServer> mail;
         QString address = QStringLiteral("127.0.0.1:%1").arg(MailServer::freePort());
         if (server) {
@@ -82,7 +77,7 @@ class TestSmtpLogin : public GuiTest {
             if (trusted) MailSender::setCaFile(mail->caFile());
         }
         const auto trustNoMore = qScopeGuard([] { MailSender::setCaFile({}); });
-        Library lib;
+        ReadyLibrary lib({.settings = sendingThrough()});
         TFHlavni desk;
         startDesk(desk);
 
@@ -93,11 +88,11 @@ class TestSmtpLogin : public GuiTest {
             control<QComboBox>(w, "cbZabezpeceni")->setCurrentIndex(security);
             // Without security no login is sent, so none can be typed.
             QCOMPARE(control<QLineEdit>(w, "edHeslo")->isEnabled(), security != 2);
-            boxes.answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "btnVyzkouset")->click();
             QVERIFY(w->isVisible());
         }));
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, report == kSent ? msg::Kind::Information : msg::Kind::Error);
         QVERIFY2(shown[0].text.startsWith(QString(report).replace("%1", address)), qPrintable(shown[0].text));
@@ -122,9 +117,8 @@ class TestSmtpLogin : public GuiTest {
     // up, and nothing is reported.
     void vyzkousetLeavesTheWindowFree()
     {
-        MessageBoxes boxes;
         StallingSmtpServer server(StallingSmtpServer::Mode::Silent);
-        Library lib(server.address());
+        ReadyLibrary lib({.settings = sendingThrough(server.address())});
         TFHlavni desk;
         startDesk(desk);
         QString during;
@@ -139,7 +133,7 @@ class TestSmtpLogin : public GuiTest {
             QVERIFY(!w->isVisible());
         }));
         QCOMPARE(during, QStringLiteral("0 Odesílám…"));
-        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.describe()));
+        QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
     // The login file keeps each security and a user name in Czech; what it does not know reads as the default.
@@ -187,17 +181,16 @@ class TestSmtpLogin : public GuiTest {
     // A user name the file cannot hold is refused on "&Uložit", named, with the focus in its box; nothing is saved.
     void userNameTheFileCannotHoldIsRefused()
     {
-        MessageBoxes boxes;
-        Library lib;
+        ReadyLibrary lib({.settings = sendingThrough()});
         TFHlavni desk;
         startDesk(desk);
         QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
             control<QLineEdit>(w, "edUzivatel")->setText(QStringLiteral("knihovna@øresund.dk"));
             control<QLineEdit>(w, "edHeslo")->setText(kPassword);
             control<QLineEdit>(w, "Edit2")->setText(QStringLiteral("21"));
-            boxes.answer(true);
+            boxes().answer(true);
             control<QPushButton>(w, "Button2")->click();
-            const auto shown = boxes.take();
+            const auto shown = boxes().take();
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown[0].kind, msg::Kind::Error);
             QCOMPARE(shown[0].text, QStringLiteral("Uživatelské jméno: Znak „ø“ (U+00F8) nelze uložit: soubory "
@@ -213,8 +206,7 @@ class TestSmtpLogin : public GuiTest {
     // Without a user name there is no login: the kept password is forgotten.
     void clearedUserForgetsThePassword()
     {
-        MessageBoxes boxes;
-        Library lib;
+        ReadyLibrary lib({.settings = sendingThrough()});
         writeSmtpLoginFile({kSender, QString(), SmtpSecurity::StartTls});
         QCOMPARE(saveSmtpPassword(kPassword), PasswordPlace::OwnerOnlyFile);
         TFHlavni desk;
@@ -228,12 +220,15 @@ class TestSmtpLogin : public GuiTest {
         QVERIFY(!QFile::exists(kSmtpPasswordFile));
         QCOMPARE(readSmtpPassword().password, QString());
         QCOMPARE(readSmtpLoginFile().user, QString());
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 
     // No secret store runs here: the settings window says so, and the password is kept in the library's owner-only
     // file and nowhere else.
-    void savedLoginWithoutASecretStore() { checkSavedLoginAndWhereThePasswordIs(PasswordPlace::OwnerOnlyFile); }
+    void savedLoginWithoutASecretStore()
+    {
+        checkSavedLoginAndWhereThePasswordIs(boxes(), PasswordPlace::OwnerOnlyFile);
+    }
 };
 
 QTEST_MAIN(TestSmtpLogin)

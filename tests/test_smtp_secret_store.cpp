@@ -19,7 +19,7 @@ class TestSmtpSecretStore : public GuiTest {
         QVERIFY2(service_.running(), qPrintable(service_.error()));
         // The store holds it under the library's own key.
         checkSavedLoginAndWhereThePasswordIs(
-            PasswordPlace::SecretStore, {service_.home()}, [&](const QString& password) {
+            boxes(), PasswordPlace::SecretStore, {service_.home()}, [&](const QString& password) {
                 QCOMPARE(service_.lookup(QStringLiteral("Lendora"),
                                          QStringLiteral("SMTP ") + QDir::current().absolutePath()),
                          password);

@@ -283,7 +283,6 @@ class TestStatistics : public GuiTest {
     // only lately, the copy of a table and of a selection, and its CSV file.
     void windowShowsTheSchoolYear()
     {
-        MessageBoxes boxes;
         LibraryFixture f(QDate(2026, 12, 16));
         const int novak = f.addCustomer("10.A", "Novák", "Jan", 0, 40);
         const int cerna = f.addCustomer("2.A", "Černá", "Eva");
@@ -337,10 +336,10 @@ class TestStatistics : public GuiTest {
         QCOMPARE(QApplication::clipboard()->text(), QString("10.A\t1\n"));
 
         const QString file = f.path() + "/tridy.csv";
-        boxes.answer(true);
+        boxes().answer(true);
         fileDialog::setNextFileName(file);
         control<QPushButton>(w, "btnCsv")->click();
-        QCOMPARE(boxes.take().value(0).text, QString("Tabulka je uložena v souboru \"%1\".").arg(file));
+        QCOMPARE(boxes().take().value(0).text, QString("Tabulka je uložena v souboru \"%1\".").arg(file));
         QFile csv(file);
         QVERIFY(csv.open(QIODevice::ReadOnly));
         QCOMPARE(csv.readAll(), QByteArray("\xEF\xBB\xBFT\xC5\x99\xC3\xAD"

@@ -60,8 +60,7 @@ class TestWindowActivation : public GuiTest {
     {
         QFETCH(Activation::When, when);
         QFETCH(bool, fail);
-        MessageBoxes boxes;
-        if (fail) boxes.answer(true);
+        if (fail) boxes().answer(true);
         Window w(when, fail);
         QVERIFY(!w.activation.started());
         w.show();
@@ -70,7 +69,7 @@ class TestWindowActivation : public GuiTest {
         QTRY_COMPARE(w.steps, QStringList({"showEvent", "FormActivate"}));
         if (when == Activation::When::OnScreen) QTRY_VERIFY(w.isActiveWindow());
         // The failure reaches the error box and ends there.
-        const auto shown = boxes.take();
+        const auto shown = boxes().take();
         QCOMPARE(shown.size(), fail ? 1 : 0);
         if (fail) QCOMPARE(shown[0].text, QString("'x' is not a valid integer value"));
 
@@ -80,7 +79,7 @@ class TestWindowActivation : public GuiTest {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
         QCOMPARE(w.steps, QStringList({"showEvent", "FormActivate", "showEvent"}));
-        QVERIFY2(!boxes.unexpected(), qPrintable(boxes.describe()));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 };
 

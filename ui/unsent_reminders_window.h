@@ -18,14 +18,13 @@ class TFNeodeslane : public QDialog {
     TFNeodeslane(const QList<UnsentReminder>& unsent, const QDate& day, QWidget* parent);
     ~TFNeodeslane() override;
 
-    Ui::TFNeodeslane* form() const { return ui.get(); }
     // The list as shown, copied and printed.
     const QTextDocument& document() const { return *document_; }
 
+  private:
     void btnTiskClick();
     void btnKopirovatClick();
 
-  private:
     std::unique_ptr<Ui::TFNeodeslane> ui;
     QTextDocument* document_; // a child of the window, deleted after the text box that shows it
 };

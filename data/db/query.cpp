@@ -366,6 +366,35 @@ bool Query::locate(const QString& field, const QVariant& value)
     return true;
 }
 
+template <class T> std::optional<T> Query::readFirst(const QStringList& sql, T (Query::*read)(const QString&) const)
+{
+    close();
+    setSql(sql);
+    open();
+    std::optional<T> value;
+    try {
+        if (!isEmpty()) value = (this->*read)(fields_.front());
+    } catch (...) {
+        close();
+        throw;
+    }
+    close();
+    return value;
+}
+
+std::optional<QString> Query::readText(const QStringList& sql)
+{
+    return readFirst(sql, &Query::text);
+}
+std::optional<int32_t> Query::readInteger(const QStringList& sql)
+{
+    return readFirst(sql, &Query::integer);
+}
+std::optional<QDate> Query::readDate(const QStringList& sql)
+{
+    return readFirst(sql, &Query::date);
+}
+
 int Query::fieldIndex(const QString& field) const
 {
     for (int i = 0; i < fields_.size(); ++i)

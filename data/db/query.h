@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -83,6 +84,13 @@ class Query {
     QDate date(const QString& field) const;
     QVariant value(const QString& field) const;
 
+    // A statement of one row and one value (a re-check of what a list showed, a count, a maximum): runs the
+    // text with the parameters set so far and reads the first field of its first row as a field of the
+    // current row reads; no value when the statement gives no row. The query is closed before and after.
+    std::optional<QString> readText(const QStringList& sql);
+    std::optional<int32_t> readInteger(const QStringList& sql);
+    std::optional<QDate> readDate(const QStringList& sql);
+
     // Any row, for data-bound views. Row is 0-based.
     int fieldIndex(const QString& field) const;
     QString textAt(int row, int fieldIndex) const;
@@ -108,6 +116,8 @@ class Query {
     // The row at 0-based index, read from the engine when it is not at hand; null when there is none.
     const Row* row(int index) const;
     void fetch(int index) const;
+    // Opens the text alone and reads its first row's first field with `read`, then closes.
+    template <class T> std::optional<T> readFirst(const QStringList& sql, T (Query::*read)(const QString&) const);
 
     QString name_;
     QStringList lines_;

@@ -50,12 +50,7 @@ AccrualPlan planAccrual(const std::vector<OpenLoan>& loans, const QDate& today, 
 
 QDate readChargedThrough(Query& q)
 {
-    q.close();
-    q.setSql({QStringLiteral("SELECT MAX(Uctovano_Do) AS Uctovano_Do FROM uctovani")});
-    q.open();
-    const QDate day = q.date(QStringLiteral("Uctovano_Do"));
-    q.close();
-    return day;
+    return q.readDate({QStringLiteral("SELECT MAX(Uctovano_Do) AS Uctovano_Do FROM uctovani")}).value_or(QDate());
 }
 
 void recordChargedThrough(Query& q, const QDate& day)

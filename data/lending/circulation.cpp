@@ -10,46 +10,36 @@
 
 namespace {
 
-// What keeps the customer from borrowing now, read inside the lend's transaction; empty when nothing does.
-QString customerChanged(Query& q, const Lend& lend)
+// What keeps the customer from borrowing now, read inside the lend's transaction; none when nothing does.
+std::optional<QString> customerChanged(Query& q, const Lend& lend)
 {
-    q.close();
-    q.setSql({QStringLiteral("SELECT Dluhy FROM zakaznici"), QStringLiteral("WHERE ID_Osoby = :ParIdOsoby")});
     q.setInt(QStringLiteral("ParIdOsoby"), lend.idOsoby);
-    q.open();
-    const bool exists = !q.isEmpty();
-    const int32_t debt = q.integer(QStringLiteral("Dluhy"));
-    q.close();
-    if (!exists) return QStringLiteral("Zákazník \"%1\" už v databázi není.").arg(lend.customerName);
-    if (debt > 0)
-        return QStringLiteral("Zákazník \"%1\" má nesplacené dluhy (%2 Kč).").arg(lend.customerName).arg(debt);
-    return {};
+    const std::optional<int32_t> debt =
+        q.readInteger({QStringLiteral("SELECT Dluhy FROM zakaznici"), QStringLiteral("WHERE ID_Osoby = :ParIdOsoby")});
+    if (!debt) return QStringLiteral("Zákazník \"%1\" už v databázi není.").arg(lend.customerName);
+    if (*debt > 0)
+        return QStringLiteral("Zákazník \"%1\" má nesplacené dluhy (%2 Kč).").arg(lend.customerName).arg(*debt);
+    return std::nullopt;
 }
 
 // Why the medium could not be marked lent: it is gone, or no longer available.
 QString mediumChanged(Query& q, const Lend& lend)
 {
-    q.close();
-    q.setSql({QStringLiteral("SELECT Stav FROM media"), QStringLiteral("WHERE ID_Media = :ParIdMedia")});
     q.setInt(QStringLiteral("ParIdMedia"), lend.idMedia);
-    q.open();
-    const bool exists = !q.isEmpty();
-    const QString status = q.text(QStringLiteral("Stav"));
-    q.close();
-    if (!exists) return QStringLiteral("Médium \"%1\" už v databázi není.").arg(lend.title);
-    return QStringLiteral("Médium \"%1\" už není k dispozici (stav \"%2\").").arg(lend.title, status);
+    const std::optional<QString> status =
+        q.readText({QStringLiteral("SELECT Stav FROM media"), QStringLiteral("WHERE ID_Media = :ParIdMedia")});
+    if (!status) return QStringLiteral("Médium \"%1\" už v databázi není.").arg(lend.title);
+    return QStringLiteral("Médium \"%1\" už není k dispozici (stav \"%2\").").arg(lend.title, *status);
 }
 
 // The customer's debt as stored, which the return raises (the return dialog's QrUpravy2NactiDluhy).
 int32_t readDebt(Query& q, int32_t idOsoby)
 {
-    q.close();
-    q.setSql({QStringLiteral("SELECT dluhy FROM zakaznici"), QStringLiteral("WHERE Id_Osoby = :ParIdOsoby")});
     q.setInt(QStringLiteral("ParIdOsoby"), idOsoby);
-    q.open();
-    const int32_t debt = toInt(q.text(QStringLiteral("Dluhy")));
-    q.close();
-    return debt;
+    // Read as text: an empty debt is refused as the conversion refuses it, not taken for 0.
+    return toInt(
+        q.readText({QStringLiteral("SELECT dluhy FROM zakaznici"), QStringLiteral("WHERE Id_Osoby = :ParIdOsoby")})
+            .value_or(QString()));
 }
 
 // The loan being returned, with the columns of the table that the join adds: its medium's or its customer's.
@@ -77,23 +67,23 @@ void writeDebt(Query& q, int32_t idOsoby, int32_t debt)
     q.exec();
 }
 
-QString lendMedium(Query& q, const Lend& lend)
+std::optional<QString> lendMedium(Query& q, const Lend& lend)
 {
     // The loan and the medium's status are written together or not at all, and only while the customer and the
     // medium are still as the lists showed them.
     Transaction transaction;
-    QString changed = customerChanged(q, lend);
-    if (changed.isEmpty()) {
+    std::optional<QString> refusal = customerChanged(q, lend);
+    if (!refusal) {
         q.setSql({QStringLiteral("UPDATE media SET Stav = :ParVypujceno"),
                   QStringLiteral("WHERE ID_Media = :ParIdMedia AND Stav = :ParNepujceno")});
         q.setText(QStringLiteral("ParVypujceno"), stav::Vypujceno);
         q.setText(QStringLiteral("ParNepujceno"), stav::Nepujceno);
         q.setInt(QStringLiteral("ParIdMedia"), lend.idMedia);
-        if (q.exec() != 1) changed = mediumChanged(q, lend);
+        if (q.exec() != 1) refusal = mediumChanged(q, lend);
     }
-    if (!changed.isEmpty()) {
+    if (refusal) {
         transaction.rollback();
-        return changed;
+        return refusal;
     }
     q.setSql({QStringLiteral("INSERT INTO historie (Datum_Pujc, Ma_Vratit, ID_Media, ID_Osoby, Stav)"),
               QStringLiteral("VALUES (:ParDatumPujc, :ParMaVratit, :ParIdMedia, :ParIdOsoby, :ParVypujceno)")});
@@ -102,11 +92,11 @@ QString lendMedium(Query& q, const Lend& lend)
     q.setInt(QStringLiteral("ParIdOsoby"), lend.idOsoby);
     q.exec();
     transaction.commit();
-    return {};
+    return std::nullopt;
 }
 
-QString returnLoan(Query& qrUpravit, Query& qrUpravy, Query& qrUpravy2, const LoanToReturn& loan,
-                   const QString& condition, const QString& damageFine)
+std::optional<QString> returnLoan(Query& qrUpravit, Query& qrUpravy, Query& qrUpravy2, const LoanToReturn& loan,
+                                  const QString& condition, const QString& damageFine)
 {
     // The debt, the loan and the medium are written together or not at all: a failure leaves everything as it
     // was, so a retry cannot charge the customer twice.
@@ -117,14 +107,14 @@ QString returnLoan(Query& qrUpravit, Query& qrUpravy, Query& qrUpravy2, const Lo
              QStringLiteral("LEFT JOIN zakaznici ON historie.ID_osoby = zakaznici.ID_osoby"));
     // The loan must still be out.
     if (qrUpravy.isEmpty() || !stav::isOpenLoan(qrUpravy.text(QStringLiteral("Stav")))) {
-        const QString changed = qrUpravy.isEmpty()
+        const QString refusal = qrUpravy.isEmpty()
                                     ? QStringLiteral("Výpůjčka média \"%1\" už v databázi není.").arg(loan.title)
                                     : QStringLiteral("Výpůjčka média \"%1\" už byla vrácena (stav \"%2\").")
                                           .arg(loan.title, qrUpravy.text(QStringLiteral("Stav")));
         qrUpravit.close();
         qrUpravy.close();
         transaction.rollback();
-        return changed;
+        return refusal;
     }
     const int32_t idOsoby = qrUpravy.integer(QStringLiteral("ID_Osoby"));
 
@@ -156,7 +146,7 @@ QString returnLoan(Query& qrUpravit, Query& qrUpravy, Query& qrUpravy2, const Lo
     transaction.commit();
     qrUpravit.close();
     qrUpravy.close();
-    return {};
+    return std::nullopt;
 }
 
 void payWholeDebt(Query& q, int32_t idOsoby)

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class Query;
 
@@ -22,8 +23,8 @@ struct Lend {
 
 // Lends the medium from today until the due date: a new loan "Vypůjčeno", the medium "Vypůjčeno". Only while
 // the customer is still there and owes nothing, and the medium is still there and "Nepůjčeno"; otherwise
-// nothing is written and the reason is returned (Czech, naming the customer or the title). Empty when lent.
-QString lendMedium(Query& qrUpravy, const Lend& lend);
+// nothing is written and the refusal is returned (Czech, naming the customer or the title). None when lent.
+[[nodiscard]] std::optional<QString> lendMedium(Query& qrUpravy, const Lend& lend);
 
 // A loan to take back, as the desk's list shows it, on the return date, with the daily increment of the
 // settings.
@@ -39,10 +40,11 @@ struct LoanToReturn {
 // has charged, added to the customer's debt; the medium "Nepůjčeno" or "Zničeno" (return_fines.h). qrUpravit
 // reads the loan with its medium, qrUpravy the loan with its customer, qrUpravy2 reads and writes the debt
 // and closes the loan and the medium. Only while the loan is still out; otherwise nothing is written and the
-// reason is returned (Czech, naming the title). Empty when returned. A value that does not convert raises
+// refusal is returned (Czech, naming the title). None when returned. A value that does not convert raises
 // ConversionError, an amount out of range AppError, and nothing is written then either.
-QString returnLoan(Query& qrUpravit, Query& qrUpravy, Query& qrUpravy2, const LoanToReturn& loan,
-                   const QString& condition, const QString& damageFine);
+[[nodiscard]] std::optional<QString> returnLoan(Query& qrUpravit, Query& qrUpravy, Query& qrUpravy2,
+                                                const LoanToReturn& loan, const QString& condition,
+                                                const QString& damageFine);
 
 // Pays the customer's whole debt as it is stored now (not as a list showed it): the debt becomes 0 and is
 // added to his total paid (an empty total counts as 0), both or neither. A customer no longer there changes

@@ -27,7 +27,5 @@ QDate firstRecordedPayment()
 {
     if (!paymentsRecorded()) return {};
     Query q;
-    q.setSql({QStringLiteral("SELECT min(Datum) AS Datum FROM platby")});
-    q.open();
-    return q.date(QStringLiteral("Datum"));
+    return q.readDate({QStringLiteral("SELECT min(Datum) AS Datum FROM platby")}).value_or(QDate());
 }

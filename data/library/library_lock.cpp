@@ -14,9 +14,9 @@ LibraryLock::LibraryLock(const QString& path) : path_(QFileInfo(path).absoluteFi
     lock_.setStaleLockTime(0);
 }
 
-QString LibraryLock::take()
+std::optional<QString> LibraryLock::take()
 {
-    if (lock_.tryLock(0)) return {};
+    if (lock_.tryLock(0)) return std::nullopt;
     const QString folder = QDir::toNativeSeparators(QFileInfo(path_).absolutePath());
     const QString file = QDir::toNativeSeparators(path_);
     if (lock_.error() != QLockFile::LockFailedError) {

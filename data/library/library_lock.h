@@ -3,6 +3,7 @@
 // the file lendora.lock in the library's folder, holding the process and computer of the desk that has it.
 #include <QLockFile>
 #include <QString>
+#include <optional>
 
 inline const QString kLockFile = QStringLiteral("lendora.lock");
 
@@ -11,10 +12,10 @@ class LibraryLock {
     explicit LibraryLock(const QString& path = kLockFile);
 
     // Takes the lock; a lock that a desk of this computer left behind when it ended without closing is
-    // taken over. Empty when this desk holds the lock; otherwise the Czech text that says why it cannot:
+    // taken over. None when this desk holds the lock; otherwise the Czech refusal that says why it cannot:
     // the folder cannot be written, a desk runs (its computer and process), or the lock is another
     // computer's (named, with how to release it).
-    QString take();
+    [[nodiscard]] std::optional<QString> take();
 
   private:
     QString path_;

@@ -11,6 +11,12 @@ QStringList usualSettings(const QString& increment)
     return {"14", increment, "F", "7", "knihovna@skola.example", "", "F"};
 }
 
+ReadyLibrary::ReadyLibrary(const ReadyLibraryFiles& files) : LibraryFixture(files.today)
+{
+    writeSettings(files.settings);
+    writeLastRun(files.lastRun.isValid() ? files.lastRun : files.today);
+}
+
 void startDesk(TFHlavni& window)
 {
     window.show();

@@ -13,10 +13,37 @@ class QLineEdit;
 // The settings lines of a usual library: 14 days, `increment` Kč a day, reminders off, interval 7.
 QStringList usualSettings(const QString& increment = QStringLiteral("1"));
 
+// What a ready library differs in: its today, the day of its last run (today when not given, so that the
+// start charges nothing) and its settings lines.
+struct ReadyLibraryFiles {
+    QDate today = QDate(2026, 12, 16);
+    QDate lastRun;
+    QStringList settings = usualSettings();
+};
+
+// A library the desk starts over: the fixture's folder and database with the settings file and the last
+// run's date written. `ReadyLibrary lib({.lastRun = QDate(2026, 12, 1)})`.
+class ReadyLibrary : public LibraryFixture {
+  public:
+    explicit ReadyLibrary(const ReadyLibraryFiles& files = {});
+};
+
+// A library of type L (a ReadyLibrary, with the rows a test file needs) and a desk started over it.
+template <class L = ReadyLibrary> struct DeskOver {
+    L lib;
+    TFHlavni desk;
+    DeskOver();
+};
+
 // Shows the main window and lets its activation run; the settings and last-run files must exist.
 void startDesk(TFHlavni& window);
 // The same, waiting until the activation has filled in today's date or stopped with a box.
 void startDesk(TFHlavni& window, const MessageBoxes& boxes);
+
+template <class L> DeskOver<L>::DeskOver()
+{
+    startDesk(desk);
+}
 
 // Fails the running test: the window has no control of that name and type.
 void failMissingControl(const QWidget* window, const char* name, const char* type);

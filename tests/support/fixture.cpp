@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -190,6 +191,23 @@ int LibraryFixture::addLoan(int idOsoby, int idMedia, const QDate& pujc, const Q
                         " VALUES (?, ?, ?, ?, ?, ?, ?)"),
          {idOsoby, idMedia, orNull(pujc), orNull(maVratit), orNull(vrac), stav, pokuta});
     return scalar(QStringLiteral("SELECT last_insert_rowid()")).toInt();
+}
+
+QStringList libraryRows()
+{
+    QStringList out;
+    for (const char* table : {"zakaznici", "media", "historie"}) {
+        QSqlQuery q;
+        if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table))))
+            throw std::runtime_error(q.lastError().text().toStdString());
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
+            out << QLatin1String(table) + QLatin1Char(':') + values.join(QLatin1Char('|'));
+        }
+    }
+    return out;
 }
 
 int debtOf(int idOsoby)

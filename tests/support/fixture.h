@@ -90,6 +90,10 @@ class LibraryFixture {
 // to see it brought up to date.
 void makeLibraryOfVersion(int version);
 
+// Every row of the library's three tables, in key order, one text per row: what "nothing written" is
+// compared against.
+QStringList libraryRows();
+
 // A pupil's debt as stored (zakaznici.Dluhy).
 int debtOf(int idOsoby);
 

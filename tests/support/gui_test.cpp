@@ -13,6 +13,7 @@ void GuiTest::init()
 
 void GuiTest::cleanup()
 {
+    fixture_.reset();
     QStringList faults;
     if (boxes_ && !boxes_->settled() && !QTest::currentTestFailed()) {
         if (boxes_->unansweredConfirmation())

@@ -41,10 +41,9 @@ QStringList filesHoldingThePassword(const QStringList& folders)
 
 } // namespace
 
-void checkSavedLoginAndWhereThePasswordIs(PasswordPlace place, const QStringList& otherFolders,
+void checkSavedLoginAndWhereThePasswordIs(MessageBoxes& boxes, PasswordPlace place, const QStringList& otherFolders,
                                           const std::function<void(const QString& password)>& saved)
 {
-    MessageBoxes boxes;
     MailServer general(MailServer::Login::StartTls, kUser, kPassword);
     MailServer own(MailServer::Login::Plain, kUser, kPassword);
     QVERIFY2(general.running(), qPrintable(general.error()));
@@ -52,9 +51,9 @@ void checkSavedLoginAndWhereThePasswordIs(PasswordPlace place, const QStringList
     MailSender::setCaFile(general.caFile());
     const auto trustNoMore = qScopeGuard([] { MailSender::setCaFile({}); });
 
-    LibraryFixture f(kToday);
-    f.writeSettings({"14", "1", "T", "7", kUser, general.address(), "T"});
-    f.writeLastRun(kToday.addDays(-1));
+    ReadyLibrary f({.today = kToday,
+                    .lastRun = kToday.addDays(-1),
+                    .settings = {"14", "1", "T", "7", kUser, general.address(), "T"}});
     const int jan = f.addCustomer("5.A", "Novák", "Jan", 0, 0, "jan@skola.cz");
     f.addLoan(jan, f.addMedium("Kniha A"), QDate(2026, 12, 2), kToday, "Nevráceno");
     const int petr = f.addCustomer("5.A", "Černý", "Petr", 0, 0, "petr@skola.cz");

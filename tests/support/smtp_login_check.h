@@ -2,6 +2,7 @@
 // The login to the general SMTP server as the operator sets it up: typed into the settings window, saved, and used
 // by the reminder pass of "&Konec"; and where its password ends up.
 #include "data/mail/smtp_login.h"
+#include "support/fixture.h"
 
 #include <QStringList>
 #include <functional>
@@ -11,6 +12,7 @@
 // clear. Checks that both arrive, that only the general server was sent a login, that the settings window shows the
 // line on the owner-only file exactly when `place` is that file, and that the password is in no box shown and in no
 // file of the library folder or of `otherFolders` but HesloSmtp.cfg (mode 0600) when `place` is that file.
-// `saved` is run once the login is saved, in the library folder.
-void checkSavedLoginAndWhereThePasswordIs(PasswordPlace place, const QStringList& otherFolders = {},
+// `saved` is run once the login is saved, in the library folder; `boxes` are the test's.
+void checkSavedLoginAndWhereThePasswordIs(MessageBoxes& boxes, PasswordPlace place,
+                                          const QStringList& otherFolders = {},
                                           const std::function<void(const QString& password)>& saved = {});
