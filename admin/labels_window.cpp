@@ -51,19 +51,19 @@ TFStitky::TFStitky(const LabelsOpening& opening, QWidget* parent)
 
     for (QRadioButton* choice : {ui->rbVsechna, ui->rbOdData, ui->rbRozsah, ui->rbVybrana, ui->rbTrida, ui->rbVsichni,
                                  ui->rbPridani, ui->rbVybrani})
-        onEvent(choice, &QRadioButton::toggled, this, &TFStitky::NactiVyber);
-    onEvent(ui->deOdData, &QDateEdit::dateChanged, this, &TFStitky::NactiVyber);
-    onEvent(ui->dePridani, &QDateEdit::dateChanged, this, &TFStitky::NactiVyber);
-    onEvent(ui->edKodOd, &QLineEdit::textChanged, this, &TFStitky::NactiVyber);
-    onEvent(ui->edKodDo, &QLineEdit::textChanged, this, &TFStitky::NactiVyber);
-    onEvent(ui->cbTrida, &QComboBox::currentIndexChanged, this, &TFStitky::NactiVyber);
-    onEvent(ui->Stranky, &QTabWidget::currentChanged, this, &TFStitky::NactiVyber);
+        onEvent(choice, &QRadioButton::toggled, this, &TFStitky::loadChoice);
+    onEvent(ui->deOdData, &QDateEdit::dateChanged, this, &TFStitky::loadChoice);
+    onEvent(ui->dePridani, &QDateEdit::dateChanged, this, &TFStitky::loadChoice);
+    onEvent(ui->edKodOd, &QLineEdit::textChanged, this, &TFStitky::loadChoice);
+    onEvent(ui->edKodDo, &QLineEdit::textChanged, this, &TFStitky::loadChoice);
+    onEvent(ui->cbTrida, &QComboBox::currentIndexChanged, this, &TFStitky::loadChoice);
+    onEvent(ui->Stranky, &QTabWidget::currentChanged, this, &TFStitky::loadChoice);
     for (QSpinBox* field : {ui->spSloupce, ui->spRadky})
         onEvent(field, &QSpinBox::valueChanged, this, &TFStitky::showCount);
     onEvent(ui->spPreskocit, &QSpinBox::valueChanged, this, &TFStitky::showCount);
-    onEvent(ui->cbArch, &QComboBox::currentIndexChanged, this, &TFStitky::cbArchChange);
-    onEvent(ui->btnUlozitArch, &QPushButton::clicked, this, &TFStitky::btnUlozitArchClick);
-    onEvent(ui->btnSmazatArch, &QPushButton::clicked, this, &TFStitky::btnSmazatArchClick);
+    onEvent(ui->cbArch, &QComboBox::currentIndexChanged, this, &TFStitky::sheetChosen);
+    onEvent(ui->btnUlozitArch, &QPushButton::clicked, this, &TFStitky::saveOwnSheet);
+    onEvent(ui->btnSmazatArch, &QPushButton::clicked, this, &TFStitky::deleteOwnSheet);
     onEvent(ui->btnNahled, &QPushButton::clicked, this, &TFStitky::btnNahledClick);
     onEvent(ui->btnPdf, &QPushButton::clicked, this, &TFStitky::btnPdfClick);
     onEvent(ui->btnZkusebni, &QPushButton::clicked, this, &TFStitky::btnZkusebniClick);
@@ -86,7 +86,7 @@ void TFStitky::FormActivate()
             ui->cbTrida->addItem(classShown(trida), trida);
     }
     fillSheets(settings_.sheet);
-    NactiVyber();
+    loadChoice();
 }
 
 // The sheets.
@@ -102,10 +102,10 @@ void TFStitky::fillSheets(const QString& chosen)
             ui->cbArch->addItem(sheet.name, true);
         ui->cbArch->setCurrentIndex(std::max(0, ui->cbArch->findText(chosen)));
     }
-    cbArchChange();
+    sheetChosen();
 }
 
-void TFStitky::cbArchChange()
+void TFStitky::sheetChosen()
 {
     const int index = ui->cbArch->currentIndex();
     const int builtIn = static_cast<int>(builtInSheets().size());
@@ -143,7 +143,7 @@ LabelSheet TFStitky::sheetOfFields() const
     return sheet;
 }
 
-void TFStitky::btnUlozitArchClick()
+void TFStitky::saveOwnSheet()
 {
     LabelSheet sheet = sheetOfFields();
     sheet.name = ui->edNazevArchu->text().trimmed();
@@ -175,7 +175,7 @@ void TFStitky::btnUlozitArchClick()
     fillSheets(sheet.name);
 }
 
-void TFStitky::btnSmazatArchClick()
+void TFStitky::deleteOwnSheet()
 {
     const QString name = ui->cbArch->currentText();
     if (!msg::confirm(QStringLiteral("Smazat vlastní arch \"%1\"?").arg(name))) return;
@@ -193,7 +193,7 @@ bool TFStitky::onCards() const
     return ui->Stranky->currentWidget() == ui->tabPrukazy;
 }
 
-void TFStitky::NactiVyber()
+void TFStitky::loadChoice()
 {
     if (!activation_.started()) return; // the rows are read when the window is shown
     if (onCards()) {

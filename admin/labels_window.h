@@ -33,21 +33,21 @@ class TFStitky : public QDialog {
     explicit TFStitky(const LabelsOpening& opening = {}, QWidget* parent = nullptr);
     ~TFStitky() override;
 
-    Ui::TFStitky* form() const { return ui.get(); }
     // What the buttons print now, as the window's choices make it.
     LabelRun run() const;
 
+  private:
     void FormActivate();
-    void NactiVyber();
-    void cbArchChange();
-    void btnUlozitArchClick();
-    void btnSmazatArchClick();
+    // The rows of the choice made, counted with the pages they take.
+    void loadChoice();
+    void showCount();
+    void sheetChosen();
+    void saveOwnSheet();
+    void deleteOwnSheet();
     void btnNahledClick();
     void btnPdfClick();
     void btnZkusebniClick();
 
-  private:
-    void showCount();
     void fillSheets(const QString& chosen);
     LabelSheet sheetOfFields() const;
     void showSheet(const LabelSheet& sheet);

@@ -8,7 +8,7 @@
 #include "data/school/label_sheets.h"
 #include "data/school/labels.h"
 #include "support/barcode_reader.h"
-#include "support/gui_test.h"
+#include "support/fixture.h"
 #include "ui/label_printing.h"
 
 #include <QFontMetricsF>
@@ -71,7 +71,7 @@ const QString kEveryLetter = QStringLiteral("áčďéěíňóřšťúůýž ÁČ
 
 } // namespace
 
-class TestLabels : public GuiTest {
+class TestLabels : public QObject {
     Q_OBJECT
 
   private slots:

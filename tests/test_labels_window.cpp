@@ -28,17 +28,6 @@
 
 namespace {
 
-const QDate kToday(2026, 12, 16);
-
-struct Library {
-    LibraryFixture f{kToday};
-    Library()
-    {
-        f.writeSettings(usualSettings());
-        f.writeLastRun(kToday);
-    }
-};
-
 QString countText(TFStitky& w)
 {
     return control<QLabel>(&w, "lblPocet")->text();
@@ -63,8 +52,8 @@ class TestLabelsWindow : public GuiTest {
   private slots:
     void openedFromTheAdministration()
     {
-        Library lib;
-        lib.f.addMedium("Ostrov pokladů");
+        ReadyLibrary lib;
+        lib.addMedium("Ostrov pokladů");
         TFHlavni desk;
         startDesk(desk);
         QVERIFY(inWindow<TFSprava>(control<QPushButton>(&desk, "btnSprava"), [&](TFSprava* admin) {
@@ -81,15 +70,14 @@ class TestLabelsWindow : public GuiTest {
     // Each choice counts its rows, and a choice's own field chooses it as it is used.
     void choicesCountTheirRows()
     {
-        Library lib;
+        ReadyLibrary lib;
         for (int i = 1; i <= 30; ++i)
-            lib.f.addMedium(QStringLiteral("Kniha %1").arg(i), "Autor", "Kniha", 100,
-                            i == 30 ? "Zničeno" : "Nepůjčeno");
+            lib.addMedium(QStringLiteral("Kniha %1").arg(i), "Autor", "Kniha", 100, i == 30 ? "Zničeno" : "Nepůjčeno");
         LibraryFixture::exec("UPDATE media SET Pridano = '2026-12-01' WHERE ID_Media > 20");
         LibraryFixture::exec("UPDATE media SET Pridano = '2026-11-01' WHERE ID_Media <= 20");
-        lib.f.addCustomer("2.A", "Horák", "Jan");
-        lib.f.addCustomer("2.A", "Čermák", "Jiří");
-        lib.f.addCustomer("3.B", "Dvořák", "Petr");
+        lib.addCustomer("2.A", "Horák", "Jan");
+        lib.addCustomer("2.A", "Čermák", "Jiří");
+        lib.addCustomer("3.B", "Dvořák", "Petr");
         TFStitky w;
         w.show();
         QCOMPARE(countText(w), QString("Štítků k tisku: 29, stránek: 2 (na stránku 24, první stránka od 1. místa)."));
@@ -129,11 +117,11 @@ class TestLabelsWindow : public GuiTest {
     // reader; the library's name, the shift and the sheet are remembered for the next time.
     void cardsOfAClassToPdf()
     {
-        Library lib;
-        const int horak = lib.f.addCustomer("2.A", "Horák", "Jan");
-        const int cermak = lib.f.addCustomer("2.A", "Čermák", "Jiří");
-        lib.f.addCustomer("3.B", "Dvořák", "Petr");
-        const QString file = lib.f.path() + "/prukazy.pdf";
+        ReadyLibrary lib;
+        const int horak = lib.addCustomer("2.A", "Horák", "Jan");
+        const int cermak = lib.addCustomer("2.A", "Čermák", "Jiří");
+        lib.addCustomer("3.B", "Dvořák", "Petr");
+        const QString file = lib.path() + "/prukazy.pdf";
         {
             TFStitky w({LabelsOpening::Page::Cards});
             w.show();
@@ -160,11 +148,11 @@ class TestLabelsWindow : public GuiTest {
 
     void pdfThatCannotBeWritten()
     {
-        Library lib;
-        lib.f.addMedium("Ostrov pokladů");
+        ReadyLibrary lib;
+        lib.addMedium("Ostrov pokladů");
         TFStitky w;
         w.show();
-        const QString file = lib.f.path() + "/chybi/stitky.pdf";
+        const QString file = lib.path() + "/chybi/stitky.pdf";
         fileDialog::setNextFileName(file);
         boxes().answer(true);
         control<QPushButton>(&w, "btnPdf")->click();
@@ -178,14 +166,14 @@ class TestLabelsWindow : public GuiTest {
     // A run of many pages shows its progress; cancelled, it leaves no file and says so.
     void longRunCancelled()
     {
-        Library lib;
+        ReadyLibrary lib;
         LibraryFixture::exec(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
             " INSERT INTO media (Nazev, Autor, Stav) SELECT 'Kniha ' || i, 'Autor', 'Nepůjčeno' FROM n");
         TFStitky w;
         w.show();
         QVERIFY(countText(w).startsWith("Štítků k tisku: 300, stránek: 13 "));
-        const QString file = lib.f.path() + "/stitky.pdf";
+        const QString file = lib.path() + "/stitky.pdf";
         fileDialog::setNextFileName(file);
         boxes().answer(true);
         QString progressTitle;
@@ -204,8 +192,8 @@ class TestLabelsWindow : public GuiTest {
     // A sheet of one's own: saved beside the settings, offered again, a built-in name refused, deleted.
     void ownSheet()
     {
-        Library lib;
-        lib.f.addMedium("Ostrov pokladů");
+        ReadyLibrary lib;
+        lib.addMedium("Ostrov pokladů");
         {
             TFStitky w;
             w.show();
@@ -255,9 +243,9 @@ class TestLabelsWindow : public GuiTest {
     // The preview shows the run's pages; the test page is one page.
     void previewAndTestPage()
     {
-        Library lib;
+        ReadyLibrary lib;
         for (int i = 0; i < 30; ++i)
-            lib.f.addMedium(QStringLiteral("Kniha %1").arg(i));
+            lib.addMedium(QStringLiteral("Kniha %1").arg(i));
         TFStitky w;
         w.show();
         QCOMPARE(previewPages(control<QPushButton>(&w, "btnNahled")), 2);
@@ -267,12 +255,12 @@ class TestLabelsWindow : public GuiTest {
     // The rows chosen in the records window's lists, with Ctrl, are the rows the window offers.
     void rowsChosenInTheRecords()
     {
-        Library lib;
+        ReadyLibrary lib;
         for (const char* title : {"Babička", "Ostrov", "Hobit", "Zima"})
-            lib.f.addMedium(title);
-        const int novak = lib.f.addCustomer("2.A", "Novák", "Jan");
-        lib.f.addCustomer("2.A", "Dvořák", "Petr");
-        const int adamek = lib.f.addCustomer("3.B", "Adámek", "Ota");
+            lib.addMedium(title);
+        const int novak = lib.addCustomer("2.A", "Novák", "Jan");
+        lib.addCustomer("2.A", "Dvořák", "Petr");
+        const int adamek = lib.addCustomer("3.B", "Adámek", "Ota");
         TFHlavni desk;
         startDesk(desk);
         QVERIFY(inWindow<TFParametry>(control<QPushButton>(&desk, "Button2"), [&](TFParametry* records) {
@@ -312,9 +300,9 @@ class TestLabelsWindow : public GuiTest {
     // moved up.
     void cardsOfferedAfterAnImportAndANewYear()
     {
-        Library lib;
-        lib.f.addCustomer("1.A", "Novák", "Jan");
-        lib.f.addCustomer("9.A", "Cibulka", "Jan");
+        ReadyLibrary lib;
+        lib.addCustomer("1.A", "Novák", "Jan");
+        lib.addCustomer("9.A", "Cibulka", "Jan");
         const QString list = QDir::current().filePath("1A.csv");
         writeBytes(list, toWindows1250("Příjmení;Jméno;Třída;Datum narození\r\n"
                                        "Šťastná;Eliška;1.B;15.3.2019\r\n"
