@@ -1,8 +1,10 @@
 #include "admin/admin_window.h"
 
+#include "admin/labels_window.h"
 #include "data/base/dates.h"
 #include "data/base/errors.h"
 #include "data/library/admin_settings.h"
+#include "data/school/labels.h"
 #include "data/school/school_year.h"
 #include "reviews/notices_window.h"
 #include "reviews/statistics_window.h"
@@ -65,6 +67,7 @@ TFSprava::TFSprava(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     onEvent(ui->btnImportovatKatalog, &QPushButton::clicked, this, &TFSprava::btnImportovatKatalogClick);
     onEvent(ui->btnUpominky, &QPushButton::clicked, this, &TFSprava::btnUpominkyClick);
     onEvent(ui->btnStatistiky, &QPushButton::clicked, this, &TFSprava::btnStatistikyClick);
+    onEvent(ui->btnStitky, &QPushButton::clicked, this, &TFSprava::btnStitkyClick);
     connect(ui->btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
 
     ui->spRocnik->setRange(kLowestLastGrade, kHighestLastGrade);
@@ -262,7 +265,8 @@ void TFSprava::btnNovyRokClick()
     }
     const int lastGrade = ui->spRocnik->value();
     const bool remove = ui->cbVyradit->isChecked();
-    const SchoolYearResult planned = schoolYearCounts(planSchoolYear(lastGrade), remove);
+    const SchoolYearPlan plan = planSchoolYear(lastGrade);
+    const SchoolYearResult planned = schoolYearCounts(plan, remove);
     const QString leavers = leaversClass(today());
     if (!msg::confirm(QStringLiteral("Provést nový školní rok?\n\nPostoupí o ročník: %1\nOdchází: %2 (vyřadí se: %3, "
                                      "do třídy \"%4\" přejde: %5)\nBeze změny zůstane: %6\n\nPřed změnou se "
@@ -279,10 +283,16 @@ void TFSprava::btnNovyRokClick()
     customersChanged_ = true;
     NactiNovyRok();
     NactiZalohy();
-    msg::information(QStringLiteral("Nový školní rok je proveden.\n\nPostoupilo o ročník: %1\nVyřazeno: %2\nVe třídě "
-                                    "\"%3\" zůstává: %4\nBeze změny: %5")
-                         .arg(QString::number(result.movedUp), QString::number(result.removed), leavers,
-                              QString::number(result.staying), QString::number(result.leftAlone)));
+    // Those who moved up are in the classes their old ones became: their cards say another class and year.
+    QStringList nextClasses;
+    for (const ClassRow& c : plan.classes)
+        if (c.promotion.kind == ClassPromotion::Kind::MovesUp) nextClasses << c.promotion.next;
+    offerCards(QStringLiteral("Nový školní rok je proveden.\n\nPostoupilo o ročník: %1\nVyřazeno: %2\nVe třídě "
+                              "\"%3\" zůstává: %4\nBeze změny: %5")
+                   .arg(QString::number(result.movedUp), QString::number(result.removed), leavers,
+                        QString::number(result.staying), QString::number(result.leftAlone)),
+               QStringLiteral("Vytisknout nové průkazy žákům, kteří postoupili o ročník (%1)?"),
+               pupilsOfClasses(nextClasses));
 }
 
 // The import of pupils.
@@ -353,10 +363,22 @@ void TFSprava::btnImportovatClick()
     showClassList();
     NactiNovyRok();
     NactiZalohy();
-    msg::information(QStringLiteral("Import žáků je dokončen.\n\nPřidáno: %1\nAktualizováno: %2\nPřeskočeno: %3")
-                         .arg(result.added)
-                         .arg(result.updated)
-                         .arg(result.skipped));
+    offerCards(QStringLiteral("Import žáků je dokončen.\n\nPřidáno: %1\nAktualizováno: %2\nPřeskočeno: %3")
+                   .arg(result.added)
+                   .arg(result.updated)
+                   .arg(result.skipped),
+               QStringLiteral("Vytisknout průkazy přidaných žáků (%1)?"), result.addedPupils);
+}
+
+void TFSprava::offerCards(const QString& summary, const QString& question, const std::vector<int32_t>& pupils)
+{
+    if (pupils.empty()) {
+        msg::information(summary);
+        return;
+    }
+    if (!msg::confirm(summary + QStringLiteral("\n\n") + question.arg(pupils.size()))) return;
+    TFStitky window({LabelsOpening::Page::Cards, {}, pupils}, this);
+    window.exec();
 }
 
 // The printed notices, the statistics.
@@ -370,5 +392,11 @@ void TFSprava::btnUpominkyClick()
 void TFSprava::btnStatistikyClick()
 {
     TFStatistiky window(today(), this);
+    window.exec();
+}
+
+void TFSprava::btnStitkyClick()
+{
+    TFStitky window({}, this);
     window.exec();
 }

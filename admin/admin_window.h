@@ -1,8 +1,8 @@
 #pragma once
 // TFSprava, "Správa knihovny": the backups and the restore, the new school year, pupils imported from a
-// class list, media imported from a catalogue in MARC, the printed notices of overdue loans and the statistics.
-// It works on the database and its own settings file only; the opener learns from restored(), customersChanged()
-// and mediaChanged() what to show anew.
+// class list, media imported from a catalogue in MARC, the printed notices of overdue loans, the statistics, and
+// the labels and library cards. It works on the database and its own settings file only; the opener learns from
+// restored(), customersChanged() and mediaChanged() what to show anew.
 #include "data/catalogue/marc_import.h"
 #include "data/library/backups.h"
 #include "data/school/pupil_import.h"
@@ -58,8 +58,12 @@ class TFSprava : public QDialog {
     // The printed notices of overdue loans, the statistics.
     void btnUpominkyClick();
     void btnStatistikyClick();
+    // Labels of the media and library cards.
+    void btnStitkyClick();
 
   private:
+    // The summary of a change of pupils, offering to print the cards of those it names; plain when it names none.
+    void offerCards(const QString& summary, const QString& question, const std::vector<int32_t>& pupils);
     void NactiTridniSeznam(const QString& path);
     void saveBackupFolder(const QString& folder);
     void showClassList();

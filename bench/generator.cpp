@@ -126,9 +126,11 @@ void generateLibrary(const LibrarySize& size, uint32_t seed, const QDate& today)
 
     exec(db, "BEGIN");
     {
-        Inserter customer(db,
-                          "INSERT INTO zakaznici (Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, SMTP, Dluhy)"
-                          " VALUES (?, ?, ?, ?, ?, ?, ?, 0)");
+        Inserter customer(
+            db, "INSERT INTO zakaznici (Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, SMTP, Dluhy, Pridano)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?)");
+        // A pupil was added when he started school: on 1 September of the year he came into the first grade.
+        const int schoolYear = today.month() >= 9 ? today.year() : today.year() - 1;
         for (int i = 0; i < size.customers; ++i) {
             const int grade = between(1, 9);
             const bool girl = between(0, 1) == 1;
@@ -145,11 +147,10 @@ void generateLibrary(const LibrarySize& size, uint32_t seed, const QDate& today)
                     .remove(QRegularExpression(QStringLiteral("[^a-z0-9.@]")))
                     .toStdString();
             customer.text(1, klass).text(2, last).text(3, first).text(4, pick(kTowns)).text(5, iso(born)).text(6, mail);
-            customer.null(7).run();
+            customer.null(7).text(8, iso(QDate(schoolYear - grade + 1, 9, 1))).run();
         }
-        Inserter medium(
-            db,
-            "INSERT INTO media (Nazev, Autor, Druh, Zanr, Vydal, Cena, Stav) VALUES (?, ?, ?, ?, ?, ?, 'Nepůjčeno')");
+        Inserter medium(db, "INSERT INTO media (Nazev, Autor, Druh, Zanr, Vydal, Cena, Stav, Pridano) VALUES (?, ?, ?, "
+                            "?, ?, ?, 'Nepůjčeno', ?)");
         std::vector<int> prices(size.media + 1, 0);
         for (int i = 0; i < size.media; ++i) {
             const int kind = between(0, 9);
@@ -162,7 +163,9 @@ void generateLibrary(const LibrarySize& size, uint32_t seed, const QDate& today)
                 .text(3, druh)
                 .text(4, pick(kGenres))
                 .text(5, pick(kPublishers));
-            medium.integer(6, prices[i + 1]).run();
+            // Media were added over the past ten years, in the order of their numbers.
+            const QDate added = today.addDays(-3650LL * (size.media - 1 - i) / size.media);
+            medium.integer(6, prices[i + 1]).text(7, iso(added)).run();
         }
         // Returned loans over the past years, then the open ones; each medium is out at most once.
         Inserter loan(db, "INSERT INTO historie (ID_Osoby, ID_Media, Datum_Pujc, Ma_Vratit, Datum_Vrac, Stav, Pokuta)"

@@ -1,7 +1,8 @@
 // The administration's reports on a generated library: the statistics of the school year (its numbers, and
-// the window with its charts until it is shown), the notices of every overdue loan written to a PDF file; and the
-// catalogue: a look-up by ISBN on loopback (yaz-ztest) until the medium is filled in, and the import of 20,000
-// records in MARC 21 (read, compared with the library, written after a backup) into a copy of the library.
+// the window with its charts until it is shown), the notices of every overdue loan written to a PDF file; the library
+// cards of 2,000 pupils and the labels of 20,000 media written to PDF files; and the catalogue: a look-up by ISBN on
+// loopback (yaz-ztest) until the medium is filled in, and the import of 20,000 records in MARC 21 (read, compared with
+// the library, written after a backup) into a copy of the library.
 //   lendora_reports_bench --size school|large --library FOLDER --out FILE.tsv [--iterations N]
 // Writes the medians as lines of the table that "lendora_bench --report" prints (scripts/bench.sh does).
 #include "bench/timing.h"
@@ -10,12 +11,15 @@
 #include "data/catalogue/marc_import.h"
 #include "data/db/database.h"
 #include "data/library/settings_files.h"
+#include "data/school/label_sheets.h"
+#include "data/school/labels.h"
 #include "data/school/statistics.h"
 #include "reviews/notices_window.h"
 #include "reviews/statistics_window.h"
 #include "support/catalogue_server.h"
 #include "support/marc_records.h"
 #include "ui/file_dialog.h"
+#include "ui/label_printing.h"
 #include "ui/message_boxes.h"
 
 #include <QApplication>
@@ -159,6 +163,37 @@ int main(int argc, char* argv[])
                  closeDatabase();
                  QDir::setCurrent(QDir(library).absolutePath());
                  openDatabase();
+             }},
+            // A whole school's cards and a whole stock's labels, read from the library and written to PDF (pages
+            // of ten or more show the progress dialog, as the window does).
+            {QStringLiteral("cards of 2,000 pupils to PDF (200 pages)"), 3000,
+             [&] {
+                 PupilChoice pupils;
+                 pupils.kind = PupilChoice::Kind::Chosen;
+                 for (int32_t key = 1; key <= 2000; ++key)
+                     pupils.chosen.push_back(key);
+                 LabelRun run;
+                 run.kind = LabelRun::Kind::Cards;
+                 run.sheet = cardSheet();
+                 run.library = QStringLiteral("Knihovna Základní školy Čtyřlístek");
+                 run.schoolYear = schoolYearText(day);
+                 run.cards = pupilCards(pupils);
+                 if (run.pageCount() != 200) throw std::runtime_error("not 200 pages of cards");
+                 writeLabelsPdf(run, pdfs.filePath(QStringLiteral("prukazy.pdf")));
+             },
+             3},
+            {QStringLiteral("labels of 20,000 media to PDF (834 pages)"), 20000,
+             [&] {
+                 MediaChoice media;
+                 media.kind = MediaChoice::Kind::Chosen;
+                 for (int32_t key = 1; key <= 20000; ++key)
+                     media.chosen.push_back(key);
+                 LabelRun run;
+                 run.sheet = builtInSheets().front();
+                 run.library = QStringLiteral("Knihovna Základní školy Čtyřlístek");
+                 run.media = mediumLabels(media);
+                 if (run.pageCount() != 834) throw std::runtime_error("not 834 pages of labels");
+                 writeLabelsPdf(run, pdfs.filePath(QStringLiteral("stitky.pdf")));
              },
              3},
         };

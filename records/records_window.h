@@ -56,8 +56,13 @@ class TFParametry : public QDialog {
     void Button8Click();
     void Edit8Change();
 
+    // Both tabs: the cards or labels of the rows chosen in the list.
+    void btnPrukazyClick();
+    void btnStitkyClick();
+
     void connectCustomersTab();
     void connectMediaTab();
+    void connectLabelButtons();
     void fillCustomerEdits();
     void fillMediaEdits();
     // The birth date of the edits in the short date format, or nothing after the format error (focus in it).

@@ -6,16 +6,18 @@ set -euo pipefail
 
 # Building and running the desk: the compiler and build tools, Qt 6 with its SQLite driver, Czech texts and
 # charts (Qt Charts needs the OpenGL module's development files, which it does not pull in), SQLite, libcurl,
-# QtKeychain and the secret store's client library, YAZ (catalogues over Z39.50 and SRU, MARC records).
+# QtKeychain and the secret store's client library, YAZ (catalogues over Z39.50 and SRU, MARC records), zint for
+# the barcodes of labels and cards.
 run=(cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev
-  libsqlite3-dev libcurl4-openssl-dev qtkeychain-qt6-dev libsecret-1-0 libyaz-dev)
+  libsqlite3-dev libcurl4-openssl-dev qtkeychain-qt6-dev libsecret-1-0 libyaz-dev libzint-dev)
 # The tests: a virtual display and screenshots, fonts, an SMTP server on loopback with a certificate
-# made by openssl, a secret store on a bus of its own, PDF text read back, the desktop entry's validator, a Z39.50
-# and SRU server on loopback with the MARC converter (yaz-ztest, yaz-marcdump); the formatter the code is checked
-# against (Debian 12's clang-format 14, called by its versioned name).
+# made by openssl, a secret store on a bus of its own, PDF text and pages read back, a barcode reader for the
+# printed labels, the desktop entry's validator, a Z39.50 and SRU server on loopback with the MARC converter
+# (yaz-ztest, yaz-marcdump); the formatter the code is checked against (Debian 12's clang-format 14, called by its
+# versioned name).
 test=(xvfb xauth imagemagick fonts-dejavu-core python3-aiosmtpd openssl dbus-daemon gnome-keyring
-  libsecret-tools poppler-utils desktop-file-utils yaz clang-format-14)
+  libsecret-tools poppler-utils zxing-cpp-tools desktop-file-utils yaz clang-format-14)
 # The benchmarks (the catalogue's cases start yaz-ztest and convert records with yaz-marcdump).
 bench=(libbenchmark-dev yaz)
 # The Debian package: dpkg-shlibdeps finds what the program links.

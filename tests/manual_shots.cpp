@@ -3,6 +3,7 @@
 //
 //   lendora_manual_shots OUT_FOLDER        (scripts/manual_screenshots.sh builds and runs it)
 #include "admin/admin_window.h"
+#include "admin/labels_window.h"
 #include "data/base/dates.h"
 #include "data/db/database.h"
 #include "desk/main_window.h"
@@ -14,14 +15,17 @@
 #include "settings/settings_window.h"
 #include "support/review_windows.h"
 #include "ui/file_dialog.h"
+#include "ui/label_printing.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -148,6 +152,36 @@ int main(int argc, char* argv[])
         fileDialog::setNextFileName(list);
         control<QPushButton>(w, "btnSoubor")->click();
     });
+    // Labels and cards: the window, and a page of each as printed (the PDF rendered by poppler's pdftoppm).
+    const bool labels = inWindow<TFSprava>(control<QPushButton>(&desk, "btnSprava"), [](TFSprava* admin) {
+        const bool opened = inWindow<TFStitky>(control<QPushButton>(admin, "btnStitky"), [](TFStitky* w) {
+            type(w, "edKnihovna", QStringLiteral("Knihovna ZŠ Čtyřlístek"));
+            shoot(w, "labels");
+            const auto page = [w](const char* name, int dpi, const QRectF& mm) {
+                const QString pdf = QDir::current().filePath(QStringLiteral("%1.pdf").arg(QLatin1String(name)));
+                LabelRun run = w->run();
+                writeLabelsPdf(run, pdf);
+                const QString png = QDir::current().filePath(QLatin1String(name));
+                QProcess::execute(QStringLiteral("pdftoppm"),
+                                  {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                   QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, png});
+                QImage image(png + QStringLiteral(".png"));
+                if (mm.isValid())
+                    image = image.copy(QRectF(mm.topLeft() * dpi / 25.4, mm.size() * dpi / 25.4).toAlignedRect());
+                const QString path = QDir(outFolder).filePath(QLatin1String(name) + QStringLiteral(".png"));
+                if (image.isNull() || !image.save(path)) failed = true;
+                std::printf("%s\n", qPrintable(path));
+            };
+            page("labels_sheet", 50, QRectF());
+            control<QTabWidget>(w, "Stranky")->setCurrentIndex(1);
+            control<QRadioButton>(w, "rbVsichni")->setChecked(true);
+            const QRectF card = cardSheet().label(0);
+            page("card", 150, card.adjusted(-8, -8, 1, 1));
+        });
+        if (!opened) failed = true;
+    });
+    if (!labels) failed = true;
     desk.hide();
     closeDatabase();
     return failed ? 1 : 0;

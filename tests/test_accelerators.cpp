@@ -225,6 +225,14 @@ class TestAccelerators : public GuiTest {
         QTest::newRow("admin S") << "TFSprava" << "Import žáků" << QChar('S') << "btnStatistiky" << "Statistiky: Výpůjčky po měsících";
         QTest::newRow("admin C") << "TFSprava" << "Import katalogu" << QChar('C') << "btnKatalog" << "Katalog v záznamech MARC";
         QTest::newRow("admin E") << "TFSprava" << "Import katalogu, načtený katalog" << QChar('E') << "btnImportovatKatalog" << "Uložit do evidence média z katalogu \"katalog.xml\"?…";
+        QTest::newRow("admin Y") << "TFSprava" << "Zálohy" << QChar('Y') << "btnStitky" << "Štítky a průkazy: Štítky médií";
+        QTest::newRow("records R customers") << "TFParametry" << "Zákazníci" << QChar('R') << "btnPrukazy" << "Štítky a průkazy: Průkazy žáků";
+        QTest::newRow("records T media") << "TFParametry" << "Média" << QChar('T') << "btnStitky" << "Štítky a průkazy: Štítky médií";
+        QTest::newRow("labels N") << "TFStitky" << "" << QChar('N') << "btnNahled" << "Štítky médií";
+        QTest::newRow("labels F") << "TFStitky" << "" << QChar('F') << "btnPdf" << "Uložit štítky jako PDF";
+        QTest::newRow("labels Z") << "TFStitky" << "" << QChar('Z') << "btnZkusebni" << "Zkušební stránka";
+        QTest::newRow("labels U") << "TFStitky" << "" << QChar('U') << "btnUlozitArch" << "Arch musí mít název.";
+        QTest::newRow("labels A") << "TFStitky" << "" << QChar('A') << "btnZavrit" << "zavřeno";
         QTest::newRow("notices V") << "TFUpominky" << "po termínu, na žáka" << QChar('V') << "rbVypujcka" << "";
         QTest::newRow("notices Á") << "TFUpominky" << "po termínu" << QChar(u'Á') << "rbZak" << "";
         QTest::newRow("notices N") << "TFUpominky" << "po termínu" << QChar('N') << "btnNahled" << "Upomínky";
@@ -260,9 +268,9 @@ class TestAccelerators : public GuiTest {
             const QMap<QString, const char*> openers = {{"TFParametry", "Button2"}, {"TFHistorie", "Button6"},
                                                         {"TFDluznici", "Button3"},  {"TFNastaveni", "btnNastav"},
                                                         {"TFVratit", "btnVrat"},    {"TFSprava", "btnSprava"}};
-            // The printed notices and the statistics are opened from the administration window.
-            const QMap<QString, const char*> fromAdmin = {{"TFUpominky", "btnUpominky"},
-                                                          {"TFStatistiky", "btnStatistiky"}};
+            // The printed notices, the statistics and the labels are opened from the administration window.
+            const QMap<QString, const char*> fromAdmin = {
+                {"TFUpominky", "btnUpominky"}, {"TFStatistiky", "btnStatistiky"}, {"TFStitky", "btnStitky"}};
             if (state.startsWith(QStringLiteral("po termínu")))
                 lib.addLoan(dvorak, lib.addMedium("Hobit", "Autor", "Kniha", 100, "Vypůjčeno"), QDate(2026, 11, 1),
                             QDate(2026, 12, 1), "Nevráceno");

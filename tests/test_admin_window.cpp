@@ -156,10 +156,11 @@ class TestAdminWindow : public GuiTest {
             control<QSpinBox>(w, "spRocnik")->setValue(9);
 
             boxes().answer(true);
-            boxes().answer(true);
+            boxes().answer(false); // no cards printed now
             control<QPushButton>(w, "btnNovyRok")->click();
             const auto shown = boxes().take();
             QCOMPARE(shown.size(), 2);
+            QCOMPARE(shown[1].kind, msg::Kind::Confirmation);
             QVERIFY2(shown[0].text.contains(
                          "Postoupí o ročník: 1\nOdchází: 2 (vyřadí se: 1, do třídy \"Absolventi 2026\" přejde: 1)"),
                      qPrintable(shown[0].text));
@@ -194,7 +195,7 @@ class TestAdminWindow : public GuiTest {
         QVERIFY(inWindow<TFSprava>(admin, [&](TFSprava* w) {
             QVERIFY(!control<QLabel>(w, "lblProvedeno")->isVisibleTo(w));
             boxes().answer(true);
-            boxes().answer(true);
+            boxes().answer(false); // the cards of the pupils moved up are not printed now
             control<QPushButton>(w, "btnNovyRok")->click();
             QCOMPARE(boxes().take().size(), 2);
             const QString done = control<QLabel>(w, "lblProvedeno")->text();
@@ -233,8 +234,8 @@ class TestAdminWindow : public GuiTest {
                 QCOMPARE(classOf(eighth), QString("9.A"));
             }
             // Said twice, it is done.
-            for (int i = 0; i < 3; ++i)
-                boxes().answer(true);
+            for (bool a : {true, true, false})
+                boxes().answer(a);
             turn->click();
             QCOMPARE(boxes().take().size(), 3);
         }));
@@ -280,11 +281,13 @@ class TestAdminWindow : public GuiTest {
             QVERIFY(importButton->isEnabled());
 
             boxes().answer(true);
-            boxes().answer(true);
+            boxes().answer(false); // no cards printed now
             importButton->click();
             const auto shown = boxes().take();
             QCOMPARE(shown.size(), 2);
-            QCOMPARE(shown[1].text, QString("Import žáků je dokončen.\n\nPřidáno: 2\nAktualizováno: 1\nPřeskočeno: 1"));
+            QCOMPARE(shown[1].text,
+                     QString("Import žáků je dokončen.\n\nPřidáno: 2\nAktualizováno: 1\nPřeskočeno: 1\n\n"
+                             "Vytisknout průkazy přidaných žáků (2)?"));
             QVERIFY(!importButton->isEnabled()); // read again, the file has nothing more to do
             QCOMPARE(rowOf(table, 1).last(), QString("přeskočen: údaje se shodují s evidencí"));
 
@@ -333,7 +336,7 @@ class TestAdminWindow : public GuiTest {
                      QString("Noví žáci: 1, aktualizace: 0, přeskočeno: 1. Seznam nemá sloupec Datum narození: žáci "
                              "se poznají podle příjmení, jména a třídy."));
             boxes().answer(true);
-            boxes().answer(true);
+            boxes().answer(false); // the new pupils' cards are not printed now
             control<QPushButton>(w, "btnImportovat")->click();
             QCOMPARE(boxes().take().size(), 2);
 

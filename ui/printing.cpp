@@ -5,6 +5,7 @@
 #include "ui/busy_cursor.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -21,6 +22,16 @@ namespace {
 
 const QPageLayout kPage(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
                         QPageLayout::Millimeter);
+
+// Sheets of labels and cards are laid out from the paper's edge.
+const QPageLayout kSheet(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                         QPageLayout::Millimeter);
+
+void setSheetPage(QPagedPaintDevice& device)
+{
+    if (auto* printer = dynamic_cast<QPrinter*>(&device)) printer->setFullPage(true);
+    device.setPageLayout(kSheet);
+}
 
 // Prints on the printer or PDF writer it is given, whose page layout is set.
 using PrintJob = std::function<void(QPagedPaintDevice&)>;
@@ -248,6 +259,25 @@ void previewDocument(const QTextDocument& document, const QString& title, QWidge
 void previewSlips(const std::vector<Slip>& slips, const QString& title, QWidget* parent)
 {
     preview(title, parent, [&slips](QPagedPaintDevice& printer) { SlipPrinter(printer).print(slips); });
+}
+
+void previewSheets(const SheetJob& job, const QString& title, QWidget* parent)
+{
+    preview(title, parent, [&job](QPagedPaintDevice& printer) {
+        setSheetPage(printer);
+        job(printer);
+    });
+}
+
+bool writeSheetsPdf(const SheetJob& job, const QString& fileName)
+{
+    bool finished = true;
+    toPdf(fileName, [&](QPagedPaintDevice& printer) {
+        setSheetPage(printer);
+        finished = job(printer);
+    });
+    if (!finished) QFile::remove(fileName);
+    return finished;
 }
 
 void writePdf(const QTextDocument& document, const QString& fileName)

@@ -2,8 +2,10 @@
 // Printing of the program's documents: a print preview from which the user prints, and PDF files. One page
 // layout for all of them (A4, margins of 15 mm).
 #include <QString>
+#include <functional>
 #include <vector>
 
+class QPagedPaintDevice;
 class QTextDocument;
 class QWidget;
 
@@ -28,6 +30,13 @@ void previewDocument(const QTextDocument& document, const QString& title, QWidge
 // next one, a slip taller than a page goes on over the next. A group's heading is never left alone at the foot
 // of a page.
 void previewSlips(const std::vector<Slip>& slips, const QString& title, QWidget* parent);
+
+// Sheets painted whole by the job, from the paper's edge (labels, cards), on A4 without margins: the job draws
+// every page itself and answers whether it ran to its end (false: the user cancelled it).
+using SheetJob = std::function<bool(QPagedPaintDevice&)>;
+void previewSheets(const SheetJob& job, const QString& title, QWidget* parent);
+// Returns false when the job was cancelled: no file is left then. Raises FileError as writePdf does.
+bool writeSheetsPdf(const SheetJob& job, const QString& fileName);
 
 // Write to a PDF file. Raise FileError when the file cannot be written.
 void writePdf(const QTextDocument& document, const QString& fileName);

@@ -167,13 +167,37 @@ void codesOfMediaAndPupils()
     run(crossCheckTrigger("zakaznici_kod_zmenen", "UPDATE OF Kod ON zakaznici", "media"));
 }
 
+// The day each pupil and medium was added, so that labels and cards can be printed for those added since a day.
+// The store writes the computer's day into every row inserted without one, whoever inserts it (the records
+// window, an import, another program), and the inserts keep their columns. Rows added before this step have
+// no day: they count as added before any day.
+void addedDays()
+{
+    // (A library that has the column already, as one made by this version and marked as of no version has, keeps
+    // it.)
+    for (const QString& table : {QStringLiteral("zakaznici"), QStringLiteral("media")}) {
+        bool has = false;
+        eachRow(QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = 'Pridano'"), {table},
+                [&](const QVariantList& row) { has = row[0].toInt() > 0; });
+        if (!has) run(QStringLiteral("ALTER TABLE %1 ADD COLUMN Pridano DATE").arg(table));
+    }
+    for (const char* statement : {
+             "CREATE INDEX IF NOT EXISTS zakaznici_pridano ON zakaznici (Pridano)",
+             "CREATE INDEX IF NOT EXISTS media_pridano ON media (Pridano)",
+             "CREATE TRIGGER IF NOT EXISTS zakaznici_pridano AFTER INSERT ON zakaznici WHEN new.Pridano IS NULL BEGIN"
+             " UPDATE zakaznici SET Pridano = date('now', 'localtime') WHERE ID_Osoby = new.ID_Osoby; END",
+             "CREATE TRIGGER IF NOT EXISTS media_pridano AFTER INSERT ON media WHEN new.Pridano IS NULL BEGIN"
+             " UPDATE media SET Pridano = date('now', 'localtime') WHERE ID_Media = new.ID_Media; END",
+         })
+        run(QString::fromUtf8(statement));
+}
+
 const std::vector<SchemaStep>& steps()
 {
     static const std::vector<SchemaStep> list = {
-        {"tabulky knihovny", shapeBeforeVersions},
-        {"třída výpůjčky", classOfTheLoan},
-        {"údaje o knihovně", libraryFacts},
-        {"kódy médií a průkazů", codesOfMediaAndPupils},
+        {"tabulky knihovny", shapeBeforeVersions}, {"třída výpůjčky", classOfTheLoan},
+        {"údaje o knihovně", libraryFacts},        {"kódy médií a průkazů", codesOfMediaAndPupils},
+        {"den přidání žáků a médií", addedDays},
     };
     return list;
 }
@@ -329,6 +353,7 @@ const std::vector<LibraryTable>& libraryCoreTables()
 bool isDateColumn(const QString& field)
 {
     static const QStringList dates = {QStringLiteral("datum_naroz"), QStringLiteral("datum_pujc"),
-                                      QStringLiteral("ma_vratit"), QStringLiteral("datum_vrac")};
+                                      QStringLiteral("ma_vratit"), QStringLiteral("datum_vrac"),
+                                      QStringLiteral("pridano")};
     return dates.contains(field.toLower());
 }

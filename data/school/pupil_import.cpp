@@ -403,6 +403,7 @@ ImportResult applyImport(const ClassList& list)
     insert.setSql(
         {QStringLiteral("INSERT INTO zakaznici (Trida, Prijmeni, Jmeno, Bydliste, Datum_Naroz, Email, Dluhy)"),
          QStringLiteral("VALUES (:ParTrida, :ParPrijmeni, :ParJmeno, :ParBydliste, :ParDatumNaroz, :ParEmail, 0)")});
+    std::vector<int32_t> added;
     Query update;
     update.setSql(
         {QStringLiteral("UPDATE zakaznici SET Trida = :ParTrida, Bydliste = :ParBydliste, Email = :ParEmail,"),
@@ -417,6 +418,8 @@ ImportResult applyImport(const ClassList& list)
             insert.setDate(QStringLiteral("ParDatumNaroz"), row.born);
             insert.setText(QStringLiteral("ParEmail"), row.newEmail);
             insert.exec();
+            eachRow(QStringLiteral("SELECT last_insert_rowid()"), {},
+                    [&](const QVariantList& key) { added.push_back(static_cast<int32_t>(key[0].toLongLong())); });
             break;
         case ImportRow::Action::Update:
             update.setText(QStringLiteral("ParTrida"), row.newTrida);
@@ -431,5 +434,7 @@ ImportResult applyImport(const ClassList& list)
         }
     }
     transaction.commit();
-    return importCounts(fresh);
+    ImportResult result = importCounts(fresh);
+    result.addedPupils = std::move(added);
+    return result;
 }

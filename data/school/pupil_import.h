@@ -67,6 +67,7 @@ struct ImportResult {
     int added = 0;
     int updated = 0;
     int skipped = 0;
+    std::vector<int32_t> addedPupils; // ID_Osoby of the pupils added, after the import
 };
 
 // How many rows the plan adds, updates and skips.
