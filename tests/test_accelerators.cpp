@@ -203,6 +203,7 @@ class TestAccelerators : public GuiTest {
         QTest::newRow("records V media") << "TFParametry" << "Média" << QChar('V') << "Button6" << "Medium je momentálně zapůjčeno";
         QTest::newRow("records P media") << "TFParametry" << "Média" << QChar('P') << "Button8" << "Opravdu chcete vložit médium \"Ostrov\" do databáze?";
         QTest::newRow("records Z media") << "TFParametry" << "Média" << QChar('Z') << "Button10" << "zavřeno";
+        QTest::newRow("records I media") << "TFParametry" << "Média" << QChar('I') << "btnPodleIsbn" << "Napište nebo naskenujte ISBN do pole ISBN.";
         QTest::newRow("history U") << "TFHistorie" << "dlužník" << QChar('U') << "Button2" << kPay;
         QTest::newRow("history Z") << "TFHistorie" << "" << QChar('Z') << "Button1" << "zavřeno";
         QTest::newRow("debtors U") << "TFDluznici" << "" << QChar('U') << "Button7" << kPay;
