@@ -141,7 +141,8 @@ int main(int argc, char* argv[])
     });
 
     // The administration: a backup made by hand, the next school year's preview, a class list read in.
-    shootWindow<TFSprava>(desk, "btnSprava", "admin_zalohy", [](TFSprava* w) { w->btnZalohovatClick(); });
+    shootWindow<TFSprava>(desk, "btnSprava", "admin_zalohy",
+                          [](TFSprava* w) { control<QPushButton>(w, "btnZalohovat")->click(); });
     shootWindow<TFSprava>(desk, "btnSprava", "admin_novy_rok",
                           [](TFSprava* w) { control<QTabWidget>(w, "Stranky")->setCurrentIndex(1); });
     shootWindow<TFSprava>(desk, "btnSprava", "admin_import", [&library](TFSprava* w) {

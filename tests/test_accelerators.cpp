@@ -141,13 +141,12 @@ class TestAccelerators : public GuiTest {
             if (state.startsWith(tabs->tabText(i).remove(QLatin1Char('&')))) tabs->setCurrentIndex(i);
         if (state.endsWith(QStringLiteral("jiná složka"))) {
             QDir().mkpath(QStringLiteral("jinde"));
-            AdminSettings settings = readAdminSettings();
-            settings.backupFolder = QDir::current().filePath(QStringLiteral("jinde"));
-            writeAdminSettings(settings);
-            admin->NactiZalohy();
+            fileDialog::setNextFileName(QDir::current().filePath(QStringLiteral("jinde")));
+            control<QPushButton>(admin, "btnSlozka")->click();
         }
         if (state.endsWith(QStringLiteral("vybraná záloha"))) {
-            admin->btnZalohovatClick();
+            control<QPushButton>(admin, "btnZalohovat")->click();
+            boxes.take(); // "Záloha je uložena …"
             control<QTableWidget>(admin, "tblZalohy")->selectRow(0);
         }
         if (state.endsWith(QStringLiteral("načtený seznam"))) {
