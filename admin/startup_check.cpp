@@ -47,7 +47,8 @@ bool checkDatabaseAtStart(const QString& databasePath, const std::optional<Datab
     if (!backup) {
         msg::error(what + QStringLiteral("\n\nVe složce záloh \"%1\" není žádná neporušená záloha. Program se "
                                          "ukončí a databázi ponechá beze změny.")
-                              .arg(QDir::toNativeSeparators(folder)));
+                              .arg(QDir::toNativeSeparators(folder)),
+                   check.engineText);
         return false;
     }
     const BackupCounts counts = backupCounts(backup->path);
@@ -60,7 +61,7 @@ bool checkDatabaseAtStart(const QString& databasePath, const std::optional<Datab
     const QString otherwise = missing ? QStringLiteral("Při zrušení se založí nová prázdná knihovna.")
                                       : QStringLiteral("Poškozený soubor se ponechá pod jiným jménem. Při zrušení se "
                                                        "program ukončí a databázi ponechá beze změny.");
-    if (!msg::confirm(what + offer + otherwise)) return missing;
+    if (!msg::confirm(what + offer + otherwise, check.engineText)) return missing;
     const QString aside = replaceDatabaseFile(databasePath, backup->path);
     QString done = QStringLiteral("Knihovna je obnovena ze zálohy z %1. Co se změnilo po jejím vytvoření, bude třeba "
                                   "zadat znovu.")

@@ -169,15 +169,19 @@ class TestBackups : public GuiTest {
 
     void damagedDatabaseIsFoundAtStartAndLeftUntouched_data()
     {
-        QTest::addColumn<QString>("damage"); // a page in the middle overwritten, the header, or the file gone
-        QTest::addColumn<bool>("restore");   // the answer to the offer of the backup
+        QTest::addColumn<QString>(
+            "damage"); // a page in the middle overwritten, the header, the file gone, empty, or a folder in its place
+        QTest::addColumn<bool>("restore"); // the answer to the offer of the backup
         QTest::addColumn<QString>("reported");
         // clang-format off
-        QTest::newRow("middle, not restored") << "middle" << false << "je poškozená";
+        QTest::newRow("middle, not restored") << "middle" << false << "je poškozená (databázový stroj v ní našel chyby)";
         QTest::newRow("header, not restored") << "header" << false << "je poškozená";
-        QTest::newRow("middle, restored") << "middle" << true << "je poškozená";
+        QTest::newRow("middle, restored") << "middle" << true << "je poškozená (databázový stroj v ní našel chyby)";
         QTest::newRow("missing, a new library") << "missing" << false << "nebyla nalezena";
         QTest::newRow("missing, restored") << "missing" << true << "nebyla nalezena";
+        QTest::newRow("empty, not restored") << "empty" << false << "je poškozená (soubor je prázdný, 0 bajtů)";
+        QTest::newRow("empty, restored") << "empty" << true << "je poškozená (soubor je prázdný, 0 bajtů)";
+        QTest::newRow("folder, restored") << "folder" << true << "je poškozená (na jejím místě je složka";
         // clang-format on
     }
     void damagedDatabaseIsFoundAtStartAndLeftUntouched()
@@ -197,6 +201,8 @@ class TestBackups : public GuiTest {
             damageTheMiddle(kDatabaseFile);
         } else {
             QVERIFY(QFile::remove(kDatabaseFile));
+            if (damage == "empty") writeBytes(kDatabaseFile, {});
+            if (damage == "folder") QVERIFY(QDir().mkdir(kDatabaseFile));
         }
         const QByteArray damaged = bytesOf(kDatabaseFile);
         const QStringList filesBefore = fileNames(".");
@@ -222,7 +228,9 @@ class TestBackups : public GuiTest {
         const QStringList aside = QDir(".").entryList({"lendora-poskozena-*.sqlite"});
         QCOMPARE(aside.size(), damage == "missing" ? 0 : 1);
         if (!aside.isEmpty()) {
-            QVERIFY2(shown[1].text.contains(aside[0]), qPrintable(shown[1].text));
+            // Named by its whole path.
+            QVERIFY2(shown[1].text.contains(QDir::toNativeSeparators(QDir(".").absoluteFilePath(aside[0]))),
+                     qPrintable(shown[1].text));
             QCOMPARE(bytesOf(aside[0]), damaged);
         }
         QVERIFY(checkDatabaseFile(kDatabaseFile).intact);

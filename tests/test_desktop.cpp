@@ -106,7 +106,10 @@ class TestDesktop : public GuiTest {
             startDesk(desk);
             QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
             QCOMPARE(desk.windowTitle(), "Lendora " + projectVersion());
-            QCOMPARE(control<QLabel>(&desk, "lblKnihovna")->text(), "Knihovna: " + folder);
+            // The folder whole in the tip; on the line itself shortened in its middle where it is long.
+            auto* library = control<QLabel>(&desk, "lblKnihovna");
+            QCOMPARE(library->toolTip(), "Knihovna: " + folder);
+            QCOMPARE(library->text(), library->fontMetrics().elidedText("Knihovna: " + folder, Qt::ElideMiddle, 520));
             QCOMPARE(desk.Query1.recordCount(), 0);
             desk.close();
         }

@@ -1,5 +1,6 @@
 #include "ui/message_boxes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -12,7 +13,7 @@ Seam& seam()
     return s;
 }
 
-bool show(Kind kind, const QString& text, Default button = Default::Ok)
+bool show(Kind kind, const QString& text, Default button = Default::Ok, const QString& details = {})
 {
     if (seam()) return seam()(kind, text);
     QWidget* parent =
@@ -40,6 +41,12 @@ bool show(Kind kind, const QString& text, Default button = Default::Ok)
     // The text carries data (names, titles, engine errors): it is shown as it is, never read as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    if (!details.isEmpty()) {
+        box.setDetailedText(details);
+        // Its button in Czech whatever translations are installed.
+        for (QAbstractButton* b : box.buttons())
+            if (box.buttonRole(b) == QMessageBox::ActionRole) b->setText(QStringLiteral("Podrobnosti…"));
+    }
     // A path or a name in it can be selected and copied.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     return box.exec() == QMessageBox::Ok;
@@ -50,6 +57,14 @@ bool show(Kind kind, const QString& text, Default button = Default::Ok)
 void error(const QString& text)
 {
     show(Kind::Error, text);
+}
+void error(const QString& text, const QString& details)
+{
+    show(Kind::Error, text, Default::Ok, details);
+}
+bool confirm(const QString& text, const QString& details, Default button)
+{
+    return show(Kind::Confirmation, text, button, details);
 }
 void information(const QString& text)
 {

@@ -17,6 +17,9 @@ void information(const QString& text);
 // choose on purpose has Cancel as its default button, so that Enter does not choose it.
 enum class Default { Ok, Cancel };
 bool confirm(const QString& text, Default button = Default::Ok);
+// The same with a button "Podrobnosti" that shows `details` (e.g. the database engine's own words).
+void error(const QString& text, const QString& details);
+bool confirm(const QString& text, const QString& details, Default button = Default::Ok);
 // Plain message box with OK.
 void plain(const QString& text);
 

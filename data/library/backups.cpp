@@ -367,10 +367,15 @@ BackupCounts backupCounts(const QString& path)
 
 DatabaseCheck checkDatabaseFile(const QString& path)
 {
-    if (!QFileInfo(path).isFile()) return {};
+    // What stands in the database's place and is no database is never taken for a new library.
+    const QFileInfo info(path);
+    if (!info.exists()) return {};
+    if (!info.isFile()) return {false, QStringLiteral("na jejím místě je složka nebo jiný objekt než soubor")};
+    if (info.size() == 0) return {false, QStringLiteral("soubor je prázdný, 0 bajtů")};
     const EngineFile file(path, EngineFile::Access::ReadOnly);
+    const QString found = QStringLiteral("databázový stroj v ní našel chyby");
     const auto verdict = [&](int rc, const QString& why) {
-        return isDamageCode(rc) ? DatabaseCheck{false, why} : DatabaseCheck{};
+        return isDamageCode(rc) ? DatabaseCheck{false, found, why} : DatabaseCheck{};
     };
     if (!file.opened()) return verdict(file.result(), file.error());
     try {
@@ -378,7 +383,7 @@ DatabaseCheck checkDatabaseFile(const QString& path)
         if (!check.step()) return {};
         const QString answer = check.value(0).toString();
         if (answer == QLatin1String("ok")) return {};
-        return {false, answer};
+        return {false, found, answer};
     } catch (const DbError& e) {
         return verdict(e.engineCode(), e.message());
     }
@@ -448,7 +453,7 @@ QString replaceDatabaseFile(const QString& databasePath, const QString& backupPa
     const QFileInfo info(databasePath);
     const QString stamp = QDateTime(today(), QTime::currentTime()).toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
     const auto asideName = [&](int n) {
-        return info.dir().filePath(
+        return info.absoluteDir().filePath(
             QStringLiteral("%1-poskozena-%2%3.%4")
                 .arg(info.completeBaseName(), stamp, n > 1 ? QStringLiteral("-%1").arg(n) : QString(), info.suffix()));
     };

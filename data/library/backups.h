@@ -93,7 +93,8 @@ BackupContent examineBackup(const QString& path);
 // left to roll back), is not judged here: opening the database reports that.
 struct DatabaseCheck {
     bool intact = true;
-    QString damage; // the engine's words when it is not
+    QString damage;     // what is wrong, in Czech, when it is not
+    QString engineText; // the engine's own words on it, shown only under "Podrobnosti"
 };
 DatabaseCheck checkDatabaseFile(const QString& path);
 
