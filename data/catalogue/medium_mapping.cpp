@@ -1,7 +1,7 @@
 #include "data/catalogue/medium_mapping.h"
 
+#include "data/base/isbn.h"
 #include "data/base/stock_words.h"
-#include "data/catalogue/isbn.h"
 
 #include <QLocale>
 #include <QRegularExpression>
