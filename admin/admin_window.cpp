@@ -7,6 +7,7 @@
 #include "data/school/labels.h"
 #include "data/school/school_year.h"
 #include "reviews/notices_window.h"
+#include "reviews/registers_window.h"
 #include "reviews/statistics_window.h"
 #include "ui/busy_cursor.h"
 #include "ui/file_dialog.h"
@@ -67,6 +68,7 @@ TFSprava::TFSprava(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     onEvent(ui->btnImportovatKatalog, &QPushButton::clicked, this, &TFSprava::btnImportovatKatalogClick);
     onEvent(ui->btnUpominky, &QPushButton::clicked, this, &TFSprava::btnUpominkyClick);
     onEvent(ui->btnStatistiky, &QPushButton::clicked, this, &TFSprava::btnStatistikyClick);
+    onEvent(ui->btnSeznamy, &QPushButton::clicked, this, &TFSprava::btnSeznamyClick);
     onEvent(ui->btnStitky, &QPushButton::clicked, this, &TFSprava::btnStitkyClick);
     connect(ui->btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -392,6 +394,12 @@ void TFSprava::btnUpominkyClick()
 void TFSprava::btnStatistikyClick()
 {
     TFStatistiky window(today(), this);
+    window.exec();
+}
+
+void TFSprava::btnSeznamyClick()
+{
+    TFSeznamy window(today(), this);
     window.exec();
 }
 

@@ -58,6 +58,8 @@ class TFSprava : public QDialog {
     // The printed notices of overdue loans, the statistics.
     void btnUpominkyClick();
     void btnStatistikyClick();
+    // The accession and withdrawal registers.
+    void btnSeznamyClick();
     // Labels of the media and library cards.
     void btnStitkyClick();
 

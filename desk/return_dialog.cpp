@@ -1,6 +1,8 @@
 #include "desk/return_dialog.h"
 
+#include "data/base/dates.h"
 #include "data/base/status_words.h"
+#include "data/school/stock.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
 #include "ui/window_size.h"
@@ -30,6 +32,9 @@ void TFVratit::ComboBox1Change()
     const bool damaged = ui->ComboBox1->currentText() == stav::Poskozeno;
     ui->GroupBox1->setEnabled(damaged);
     ui->Edit1->setEnabled(damaged);
+    const bool destroyed = ui->ComboBox1->currentText() == stav::Zniceno;
+    ui->chbVyradit->setEnabled(destroyed);
+    if (!destroyed) ui->chbVyradit->setChecked(false);
 }
 
 void TFVratit::Button1Click()
@@ -40,6 +45,12 @@ void TFVratit::Button1Click()
         msg::error(*refusal);
         reject();
         return;
+    }
+    if (ui->chbVyradit->isChecked()) {
+        // The return stands whatever becomes of the discarding; a refusal is only told.
+        if (const std::optional<QString> refused =
+                discardMedium({.idMedia = mediumOfLoan(loan_.idVypujcky), .date = today(), .reason = fond::Poskozeni}))
+            msg::error(QStringLiteral("Médium bylo vráceno, ale nevyřadilo se: ") + *refused);
     }
     accept();
 }

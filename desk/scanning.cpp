@@ -132,6 +132,10 @@ void TFHlavni::scanMediumToLend(int32_t idMedia)
         scanLine(mediumNamed(medium) + QStringLiteral(" je zničené, půjčit ho nelze."), true);
         return;
     }
+    if (medium.status == stav::Vyrazeno) {
+        scanLine(mediumNamed(medium) + QStringLiteral(" je vyřazené z fondu, půjčit ho nelze."), true);
+        return;
+    }
     if (medium.status != stav::Nepujceno) {
         scanLine(mediumNamed(medium) + QStringLiteral(" není k dispozici (stav %1).").arg(quoted(medium.status)), true);
         return;

@@ -61,6 +61,7 @@ TFParametry::TFParametry(const QString& rezimPodrobnosti, int32_t idPodrobnosti,
     onEvent(ui->Button10, &QPushButton::clicked, this, &TFParametry::Button3Click);
     connectCustomersTab();
     connectMediaTab();
+    fillStockChoices();
     connectLabelButtons();
 
     // The pages' layouts take in the grids' widths before the window's size is worked out.

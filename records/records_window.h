@@ -6,6 +6,7 @@
 #include "data/lending/codes.h"
 #include "ui/handlers.h"
 
+#include <QDate>
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -15,6 +16,14 @@ namespace Ui {
 class TFParametry;
 }
 class QLineEdit;
+
+// What a medium records for the stock, as checked from the edits: empty where not given.
+struct StockEdits {
+    QDate acquired;
+    QString way;
+    std::optional<int> year;
+    QString category;
+};
 
 // Puts a record's value into an edit of "Nové hodnoty", showing it from its beginning.
 void showValue(QLineEdit* edit, const QString& value);
@@ -54,6 +63,7 @@ class TFParametry : public QDialog {
     void Button5Click();
     void Button6Click();
     void Button8Click();
+    void btnVyraditClick();
     void Edit8Change();
     // "Podle &ISBN…" (or Enter in the ISBN field): the catalogues of the settings asked for the typed ISBN; the
     // record chosen fills "Nové hodnoty", nothing is saved until "&Přidat" or "&Upravit".
@@ -76,8 +86,12 @@ class TFParametry : public QDialog {
     std::optional<QString> checkedPrice();
     // The ISBN of the edits as it is kept (13 digits, empty for none), or nothing after the error (focus in it).
     std::optional<QString> checkedIsbn();
-    // Binds the medium's edits, the checked price and ISBN to the parameters of an insert or update.
-    void bindMediumEdits(Query& q, const QString& price, const QString& isbn);
+    // The day acquired, how, the year of publication and the category of the edits, or nothing after the error
+    // (focus in the edit). A new medium without a day typed is acquired today; an edited one keeps "neuvedeno".
+    std::optional<StockEdits> checkedStockEdits(bool newMedium);
+    void fillStockChoices();
+    // Binds the medium's edits, the checked price, ISBN and stock values to the parameters of an insert or update.
+    void bindMediumEdits(Query& q, const QString& price, const QString& isbn, const StockEdits& stock);
     // The code typed into the edit for an edited record: nothing after the error for an empty one (focus in it).
     std::optional<QString> typedCode(QLineEdit* edit);
     // The code typed for a new record: empty (the record gets its own) when none is typed, or when it is the

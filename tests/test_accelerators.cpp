@@ -199,7 +199,8 @@ class TestAccelerators : public GuiTest {
         QTest::newRow("records P customers") << "TFParametry" << "Zákazníci" << QChar('P') << "Button7" << "Opravdu chcete vložit tohoto zákazníka do databáze?";
         QTest::newRow("records Z customers") << "TFParametry" << "Zákazníci" << QChar('Z') << "Button3" << "zavřeno";
         QTest::newRow("records U media") << "TFParametry" << "Média" << QChar('U') << "Button5" << "Opravdu chcete provedené změny v položce \"Ostrov\" uložit?";
-        QTest::newRow("records V media") << "TFParametry" << "Média" << QChar('V') << "Button6" << "Medium je momentálně zapůjčeno";
+        QTest::newRow("records V media") << "TFParametry" << "Média" << QChar('V') << "btnVyradit" << "Médium je vypůjčené: vyřadit ho lze až po jeho vrácení.";
+        QTest::newRow("records S media") << "TFParametry" << "Média" << QChar('S') << "Button6" << "Medium je momentálně zapůjčeno";
         QTest::newRow("records P media") << "TFParametry" << "Média" << QChar('P') << "Button8" << "Opravdu chcete vložit médium \"Ostrov\" do databáze?";
         QTest::newRow("records Z media") << "TFParametry" << "Média" << QChar('Z') << "Button10" << "zavřeno";
         QTest::newRow("records I media") << "TFParametry" << "Média" << QChar('I') << "btnPodleIsbn" << "Napište nebo naskenujte ISBN do pole ISBN.";
@@ -225,6 +226,7 @@ class TestAccelerators : public GuiTest {
         QTest::newRow("admin S") << "TFSprava" << "Import žáků" << QChar('S') << "btnStatistiky" << "Statistiky: Výpůjčky po měsících";
         QTest::newRow("admin C") << "TFSprava" << "Import katalogu" << QChar('C') << "btnKatalog" << "Katalog v záznamech MARC";
         QTest::newRow("admin E") << "TFSprava" << "Import katalogu, načtený katalog" << QChar('E') << "btnImportovatKatalog" << "Uložit do evidence média z katalogu \"katalog.xml\"?…";
+        QTest::newRow("admin F") << "TFSprava" << "Zálohy" << QChar('F') << "btnSeznamy" << "Přírůstkový a úbytkový seznam";
         QTest::newRow("admin Y") << "TFSprava" << "Zálohy" << QChar('Y') << "btnStitky" << "Štítky a průkazy: Štítky médií";
         QTest::newRow("records R customers") << "TFParametry" << "Zákazníci" << QChar('R') << "btnPrukazy" << "Štítky a průkazy: Průkazy žáků";
         QTest::newRow("records T media") << "TFParametry" << "Média" << QChar('T') << "btnStitky" << "Štítky a průkazy: Štítky médií";

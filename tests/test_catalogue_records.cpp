@@ -93,6 +93,46 @@ class TestCatalogueRecords : public QObject {
         QCOMPARE(shown(mediumOf(marcXml(leader, fields), preferredIsbn)), medium);
     }
 
+    // The report's category from the type of record (leader 06), the audience (008/22) and the literary form
+    // (008/33); nothing where the record does not say.
+    void category_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("audience");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("category");
+        // clang-format off
+        QTest::newRow("novel for adults") << "a" << "e" << "f" << "beletrie pro dospělé";
+        QTest::newRow("fiction, audience blank") << "a" << " " << "1" << "beletrie pro dospělé";
+        QTest::newRow("poetry for children") << "a" << "c" << "p" << "beletrie pro děti";
+        QTest::newRow("juvenile fiction") << "a" << "j" << "1" << "beletrie pro děti";
+        QTest::newRow("non-fiction for adults") << "a" << "g" << "0" << "naučná pro dospělé";
+        QTest::newRow("non-fiction preschool") << "a" << "a" << "0" << "naučná pro děti";
+        QTest::newRow("form unknown") << "a" << "j" << "u" << "";
+        QTest::newRow("form not coded") << "a" << "e" << "|" << "";
+        QTest::newRow("spoken word") << "i" << "j" << " " << "zvukové dokumenty";
+        QTest::newRow("music") << "j" << " " << " " << "zvukové dokumenty";
+        QTest::newRow("video") << "g" << "e" << " " << "obrazové dokumenty";
+        QTest::newRow("map") << "e" << " " << "0" << "";
+        // clang-format on
+    }
+    void category()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, audience);
+        QFETCH(QString, form);
+        QFETCH(QString, category);
+        QString leader = kBook;
+        leader[6] = type[0];
+        QString fixed = QStringLiteral("191203s2019    xr            000 0 cze  ");
+        fixed[22] = audience[0];
+        fixed[33] = form[0];
+        const CatalogueMedium m = mediumOf(marcXml(leader, {"008 " + fixed, "245 10 $aA"}));
+        QCOMPARE(m.kategorie, category);
+        // Without 008 a book has no category.
+        if (type == "a") QCOMPARE(mediumOf(marcXml(leader, {"245 10 $aA"})).kategorie, QString());
+    }
+
     // The same record in each form another system exports gives the same medium, diacritics included; an ISO 2709
     // record that is UTF-8 though its leader does not say so is read as UTF-8.
     void charsets_data()

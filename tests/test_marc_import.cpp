@@ -157,6 +157,11 @@ class TestMarcImport : public QObject {
         QCOMPARE(medium("Dášeňka, čili, Život štěněte", "31000001"),
                  QString("Dášeňka, čili, Život štěněte|Karel Čapek|Kniha|Albatros|299|9788000054322|Nepůjčeno"));
         QCOMPARE(medium("Dášeňka, čili, Život štěněte", "31000002").section('|', 5, 5), QString("9788000054322"));
+        // The year of publication with it, acquired the day of the import, how left unsaid.
+        QCOMPARE(LibraryFixture::scalar("SELECT Rok_Vydani || '|' || Ziskano || '|' || coalesce(Nabyti, 'null') FROM"
+                                        " media WHERE Kod = '31000001'")
+                     .toString(),
+                 QString("2019|2026-12-16|null"));
         QCOMPARE(medium("Dášeňka, čili, Život štěněte", "31000003").section('|', 4, 4), QString("299"));
         // Without a code of their own: the default, their number.
         for (const char* nazev : {"Žákův kód : příběh", "Bez ceny a kódu"}) {

@@ -148,6 +148,7 @@ class TestScanning : public GuiTest {
         lib->addLoan(svobodova, hobitPujceny, QDate(2026, 12, 6), QDate(2026, 12, 20), "Vypůjčeno");
         QCOMPARE(lib->addMedium("Kniha s nulami"), int(nuly));
         lib->exec("UPDATE media SET Kod = '000457' WHERE ID_Media = ?", {int(nuly)});
+        lib->addMedium("Odepsaná kniha", "Autor", "Kniha", 70, "Vyřazeno"); // kód 12
         lib->exec("COMMIT");
         setKeyTimeForTests([this](const QKeyEvent&) { return clock += step; });
         w = std::make_unique<TFHlavni>();
@@ -184,6 +185,7 @@ class TestScanning : public GuiTest {
         QTest::newRow("medium lent by code, on the media grid") << 0 << 1 << "DBGrid3" << QStringList{"1"} << kScanner << ostrovLent << false << 1 << "||" << "1:1";
         QTest::newRow("code typed by hand into the media search") << 0 << 1 << "Edit3" << QStringList{"1"} << kHand << ostrovLent << false << 1 << "||" << "1:1";
         QTest::newRow("destroyed medium") << 0 << 1 << "Edit3" << QStringList{"3"} << kScanner << "Médium \"Zničená kniha\" (kód 3) je zničené, půjčit ho nelze." << true << 1 << "||" << "";
+        QTest::newRow("discarded medium") << 0 << 1 << "Edit1" << QStringList{"12"} << kScanner << "Médium \"Odepsaná kniha\" (kód 12) je vyřazené z fondu, půjčit ho nelze." << true << 1 << "||" << "";
         QTest::newRow("removed medium") << 0 << 1 << "Edit1" << QStringList{"5"} << kScanner << "Médium \"Vyřazená kniha\" (kód 5) bylo vyřazeno z evidence." << true << 1 << "||" << "";
         QTest::newRow("pupil with a debt, then a medium") << 0 << 1 << "Edit1" << QStringList{"Z000003", "1"} << kScanner << "Zákazník \"Dlužník Petr\" má nesplacené dluhy (30 Kč)." << true << 3 << "Z000003||" << "";
         QTest::newRow("ISBN with one available copy") << 0 << 1 << "Edit1" << QStringList{"9788072031238"} << kScanner << "Půjčeno: Médium \"Hobit\" (kód 9) – Novák Jan do 30.12.2026" << false << 1 << "||" << "9:1";

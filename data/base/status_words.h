@@ -12,6 +12,7 @@ inline const QString PoskozenoOpozdene = QStringLiteral("Poškozeno&Opožděně"
 inline const QString Zniceno = QStringLiteral("Zničeno"); // also a destroyed medium
 inline const QString ZnicenoOpozdene = QStringLiteral("Zničeno&Opožděně");
 inline const QString Nepujceno = QStringLiteral("Nepůjčeno"); // medium available
+inline const QString Vyrazeno = QStringLiteral("Vyřazeno");   // medium discarded from the stock, kept on record
 
 // A loan is open while it is "Vypůjčeno" or "Nevráceno".
 inline bool isOpenLoan(const QString& word)

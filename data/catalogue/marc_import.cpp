@@ -1,5 +1,6 @@
 #include "data/catalogue/marc_import.h"
 
+#include "data/base/dates.h"
 #include "data/base/errors.h"
 #include "data/base/isbn.h"
 #include "data/base/status_words.h"
@@ -266,9 +267,11 @@ MarcImportCounts applyMarcImport(const MarcFile& file, const MarcProgress& progr
     MarcFile fresh = file;
     planMarcImport(fresh);
     // One statement prepared once: the library's triggers on media make each preparing costly.
-    Statement insert("INSERT INTO media (Nazev, Autor, Druh, Zanr, Vydal, Cena, Stav, ISBN, Kod)"
-                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+    // The media are acquired the day they are imported; how is left for the librarian to say.
+    Statement insert("INSERT INTO media (Nazev, Autor, Druh, Zanr, Vydal, Cena, Stav, ISBN, Kod, Rok_Vydani, Kategorie,"
+                     " Ziskano) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                      {});
+    const QString acquired = isoDate(today());
     const auto orNull = [](const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); };
     const int64_t total = static_cast<int64_t>(fresh.rows.size());
     int64_t done = 0;
@@ -281,7 +284,7 @@ MarcImportCounts applyMarcImport(const MarcFile& file, const MarcProgress& progr
         if (row.action != MarcImportRow::Action::New) continue;
         const CatalogueMedium& m = row.medium;
         insert.rebind({m.nazev, m.autor, m.druh, m.zanr, m.vydal, m.cena.isEmpty() ? QStringLiteral("0") : m.cena,
-                       stav::Nepujceno, orNull(m.isbn), orNull(row.kod)});
+                       stav::Nepujceno, orNull(m.isbn), orNull(row.kod), orNull(m.rok), orNull(m.kategorie), acquired});
         while (insert.step()) {
         }
     }

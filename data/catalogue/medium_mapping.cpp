@@ -1,6 +1,7 @@
 #include "data/catalogue/medium_mapping.h"
 
 #include "data/base/isbn.h"
+#include "data/base/stock_words.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -12,7 +13,8 @@ namespace {
 using Clean = QString (*)(const QString& value, const MarcField& field);
 
 // One value of a medium: its sources in order, "TTTcc" (the subfields cc of the first field TTT that has them,
-// joined by a space) or "TTT/nn" (the character at position nn of control field TTT; "LDR" is the leader).
+// joined by a space) or "TTT/nn" (the character at position nn of control field TTT; "LDR" is the leader), or
+// several such characters joined by "+" ("LDR/06+008/22": a blank for each one the record lacks).
 struct Rule {
     QString CatalogueMedium::*target;
     std::vector<const char*> sources;
@@ -79,26 +81,62 @@ QString kind(const QString& value, const MarcField&)
     return value == QLatin1String("a") || value == QLatin1String("t") ? QStringLiteral("Kniha") : QString();
 }
 
+// The leader's type of record, the audience (008/22) and the literary form (008/33): the report's category.
+QString category(const QString& value, const MarcField&)
+{
+    if (value.size() != 3) return {};
+    const QChar type = value[0], audience = value[1], form = value[2];
+    if (type == QLatin1Char('i') || type == QLatin1Char('j')) return fond::Zvukove;
+    if (type == QLatin1Char('g')) return fond::Obrazove;
+    if (type != QLatin1Char('a') && type != QLatin1Char('t')) return {};
+    static const QString fiction = QStringLiteral("1defhijmps");
+    const bool nonFiction = form == QLatin1Char('0');
+    if (!nonFiction && !fiction.contains(form)) return {};
+    const bool children = QStringLiteral("abcdj").contains(audience);
+    if (nonFiction) return children ? fond::NaucnaDeti : fond::NaucnaDospeli;
+    return children ? fond::KrasnaDeti : fond::KrasnaDospeli;
+}
+
 const std::vector<Rule>& mapping()
 {
     static const std::vector<Rule> rules = {
-        {&CatalogueMedium::nazev, {"245ab"}, plain},        {&CatalogueMedium::autor, {"100a", "700a"}, personName},
-        {&CatalogueMedium::vydal, {"264b", "260b"}, plain}, {&CatalogueMedium::isbn, {"020a"}, isbn},
-        {&CatalogueMedium::cena, {"020c"}, priceInCzk},     {&CatalogueMedium::zanr, {"655a", "072x"}, plain},
-        {&CatalogueMedium::rok, {"264c", "260c"}, year},    {&CatalogueMedium::druh, {"LDR/06"}, kind},
+        {&CatalogueMedium::nazev, {"245ab"}, plain},
+        {&CatalogueMedium::autor, {"100a", "700a"}, personName},
+        {&CatalogueMedium::vydal, {"264b", "260b"}, plain},
+        {&CatalogueMedium::isbn, {"020a"}, isbn},
+        {&CatalogueMedium::cena, {"020c"}, priceInCzk},
+        {&CatalogueMedium::zanr, {"655a", "072x"}, plain},
+        {&CatalogueMedium::rok, {"264c", "260c"}, year},
+        {&CatalogueMedium::druh, {"LDR/06"}, kind},
+        {&CatalogueMedium::kategorie, {"LDR/06+008/22+008/33"}, category},
     };
     return rules;
+}
+
+// The character at a position of a control field or the leader ("008/22"); empty when the record lacks it.
+QString characterAt(const MarcRecord& record, const QString& source)
+{
+    const QString tag = source.left(3);
+    const int position = source.mid(4).toInt();
+    const std::vector<const MarcField*> fields = record.fieldsTagged(tag);
+    const QString data = tag == QLatin1String("LDR") ? record.leader : fields.empty() ? QString() : fields[0]->data;
+    return position < data.size() ? data.mid(position, 1) : QString();
 }
 
 // The cleaned value of one source; empty when the record lacks it.
 QString valueOf(const MarcRecord& record, const QString& source, Clean clean)
 {
     const QString tag = source.left(3);
+    if (source.contains(QLatin1Char('+'))) {
+        QString characters;
+        for (const QString& part : source.split(QLatin1Char('+'))) {
+            const QString character = characterAt(record, part);
+            characters += character.isEmpty() ? QStringLiteral(" ") : character;
+        }
+        return clean(characters, {});
+    }
     if (source.size() > 3 && source[3] == QLatin1Char('/')) {
-        const int position = source.mid(4).toInt();
-        const std::vector<const MarcField*> fields = record.fieldsTagged(tag);
-        const QString data = tag == QLatin1String("LDR") ? record.leader : fields.empty() ? QString() : fields[0]->data;
-        const QString character = position < data.size() ? data.mid(position, 1) : QString();
+        const QString character = characterAt(record, source);
         return character.isEmpty() ? QString() : clean(character, {});
     }
     const QString codes = source.mid(3);

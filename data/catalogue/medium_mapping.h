@@ -9,6 +9,9 @@
 //   genre      655 $a, else 072 $x
 //   year       264 $c, else 260 $c (its four digits)
 //   kind       "Kniha" when the leader's position 6 says text (a or t)
+//   category   of the annual report: audio or video by the leader's position 6 (i, j: sound; g: video); for
+//              text, fiction or non-fiction by 008/33 (0 non-fiction; 1 and the literary forms fiction), for
+//              children by 008/22 (a, b, c, d, j), else for adults; none when 008/33 is blank, u or |
 // The codes of the copies that a library's own export carries come from 996 $b, one copy each, else from the
 // first 910 $b (copyCodes).
 #include "data/catalogue/marc_record.h"
@@ -22,9 +25,10 @@ struct CatalogueMedium {
     QString druh;
     QString zanr;
     QString vydal;
-    QString cena; // in Kč, as a plain decimal number ("299", "149.5"); empty when the record gives none in Kč
-    QString isbn; // its 13 digits
-    QString rok;  // the year of publication
+    QString cena;      // in Kč, as a plain decimal number ("299", "149.5"); empty when the record gives none in Kč
+    QString isbn;      // its 13 digits
+    QString rok;       // the year of publication
+    QString kategorie; // of the annual report (fond::reportCategories()); empty when the record does not say
 };
 
 // The medium that the record describes. Where the record has several ISBNs (e.g. bound and paperback), the one

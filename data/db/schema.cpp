@@ -120,12 +120,12 @@ QString crossCheckTrigger(const char* name, const char* event, const char* other
 }
 
 // Adds the column unless the table has it (a library of version 0 may have any later shape).
-void addColumn(const QString& table, const QString& column)
+void addColumn(const QString& table, const QString& column, const QString& type = QStringLiteral("TEXT"))
 {
     bool present = false;
     eachRow(QStringLiteral("SELECT count(*) FROM pragma_table_info('%1') WHERE name = '%2'").arg(table, column), {},
             [&](const QVariantList& row) { present = row[0].toInt() > 0; });
-    if (!present) run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, column));
+    if (!present) run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, type));
 }
 
 // Codes for scanning: every medium and every pupil gets one, unique across both tables under its key (the
@@ -192,12 +192,31 @@ void addedDays()
         run(QString::fromUtf8(statement));
 }
 
+// The stock as the registers and the annual report count it: the day a medium was acquired and how (purchase,
+// gift, exchange, other), its year of publication and its category for the report. Media acquired before this
+// step have none of them ("neuvedeno" until the librarian fills them in). A discarded medium stays in media
+// (its status "Vyřazeno", its loans kept) and gets a row in ubytky, whose key numbers the withdrawal register.
+void stockOfTheLibrary()
+{
+    addColumn(QStringLiteral("media"), QStringLiteral("Ziskano"), QStringLiteral("DATE"));
+    addColumn(QStringLiteral("media"), QStringLiteral("Nabyti"));
+    addColumn(QStringLiteral("media"), QStringLiteral("Rok_Vydani"), QStringLiteral("INTEGER"));
+    addColumn(QStringLiteral("media"), QStringLiteral("Kategorie"));
+    for (const char* statement : {
+             "CREATE INDEX IF NOT EXISTS media_ziskano ON media (Ziskano)",
+             "CREATE TABLE IF NOT EXISTS ubytky (Cislo INTEGER PRIMARY KEY AUTOINCREMENT,"
+             " ID_Media INTEGER NOT NULL UNIQUE, Vyrazeno DATE NOT NULL, Duvod TEXT NOT NULL, Poznamka TEXT)",
+             "CREATE INDEX IF NOT EXISTS ubytky_vyrazeno ON ubytky (Vyrazeno)",
+         })
+        run(QString::fromUtf8(statement));
+}
+
 const std::vector<SchemaStep>& steps()
 {
     static const std::vector<SchemaStep> list = {
         {"tabulky knihovny", shapeBeforeVersions}, {"třída výpůjčky", classOfTheLoan},
         {"údaje o knihovně", libraryFacts},        {"kódy médií a průkazů", codesOfMediaAndPupils},
-        {"den přidání žáků a médií", addedDays},
+        {"den přidání žáků a médií", addedDays},   {"fond knihovny", stockOfTheLibrary},
     };
     return list;
 }
@@ -353,7 +372,8 @@ const std::vector<LibraryTable>& libraryCoreTables()
 bool isDateColumn(const QString& field)
 {
     static const QStringList dates = {QStringLiteral("datum_naroz"), QStringLiteral("datum_pujc"),
-                                      QStringLiteral("ma_vratit"), QStringLiteral("datum_vrac"),
-                                      QStringLiteral("pridano")};
+                                      QStringLiteral("ma_vratit"),   QStringLiteral("datum_vrac"),
+                                      QStringLiteral("pridano"),     QStringLiteral("ziskano"),
+                                      QStringLiteral("vyrazeno")};
     return dates.contains(field.toLower());
 }

@@ -91,16 +91,16 @@ std::vector<MediumLabel> mediumLabels(const MediaChoice& choice)
     QVariantList values;
     switch (choice.kind) {
     case MediaChoice::Kind::All:
-        where = QStringLiteral("media.Stav IS NOT ?");
-        values << stav::Zniceno;
+        where = QStringLiteral("media.Stav IS NOT ? AND media.Stav IS NOT ?");
+        values << stav::Zniceno << stav::Vyrazeno;
         break;
     case MediaChoice::Kind::AddedSince:
-        where = QStringLiteral("media.Stav IS NOT ? AND media.Pridano >= ?");
-        values << stav::Zniceno << isoDate(choice.since);
+        where = QStringLiteral("media.Stav IS NOT ? AND media.Stav IS NOT ? AND media.Pridano >= ?");
+        values << stav::Zniceno << stav::Vyrazeno << isoDate(choice.since);
         break;
     case MediaChoice::Kind::CodeRange:
-        where = QStringLiteral("media.Stav IS NOT ?");
-        values << stav::Zniceno;
+        where = QStringLiteral("media.Stav IS NOT ? AND media.Stav IS NOT ?");
+        values << stav::Zniceno << stav::Vyrazeno;
         where +=
             QStringLiteral(" AND ") + codeRangeSql(code, choice.codeFrom.trimmed(), choice.codeTo.trimmed(), values);
         break;
