@@ -133,7 +133,7 @@ class TestCodes : public GuiTest {
     // The step from the version before it: every existing row gets its default code, all of them unique.
     void stepGivesEveryRowItsCode()
     {
-        makeLibraryOfVersion(currentSchemaVersion() - 1);
+        makeLibraryOfVersion(schemaVersionAfter("kódy médií a průkazů") - 1);
         for (int i = 1; i <= 12; ++i)
             lib->exec("INSERT INTO media (Nazev, Stav) VALUES (?, 'Nepůjčeno')", {QString("Titul %1").arg(i)});
         lib->exec("DELETE FROM media WHERE ID_Media = 4"); // a gap in the numbers

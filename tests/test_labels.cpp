@@ -269,7 +269,7 @@ class TestLabels : public QObject {
     void addedDayRecorded()
     {
         LibraryFixture f(kToday);
-        makeLibraryOfVersion(currentSchemaVersion() - 1);
+        makeLibraryOfVersion(schemaVersionAfter("den přidání žáků a médií") - 1);
         LibraryFixture::exec("INSERT INTO zakaznici (Trida, Prijmeni, Jmeno, Dluhy) VALUES ('5.A', 'Starý', 'Jan', 0)");
         LibraryFixture::exec("INSERT INTO media (Nazev, Stav) VALUES ('Stará kniha', 'Nepůjčeno')");
         closeDatabase();
