@@ -59,7 +59,7 @@ TFSprava::TFSprava(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     onEvent(ui->btnObnovit, &QPushButton::clicked, this, &TFSprava::btnObnovitClick);
     onEvent(ui->tblZalohy, &QTableWidget::itemSelectionChanged, this, &TFSprava::tblZalohySelectionChanged);
     onEvent(ui->spRocnik, &QSpinBox::valueChanged, this, &TFSprava::spRocnikChange);
-    onEvent(ui->cbVyradit, &QCheckBox::toggled, this, &TFSprava::NactiNovyRok);
+    onEvent(ui->cbVyradit, &QCheckBox::toggled, this, &TFSprava::loadSchoolYearPlan);
     onEvent(ui->btnNovyRok, &QPushButton::clicked, this, &TFSprava::btnNovyRokClick);
     onEvent(ui->btnSoubor, &QPushButton::clicked, this, &TFSprava::btnSouborClick);
     onEvent(ui->btnImportovat, &QPushButton::clicked, this, &TFSprava::btnImportovatClick);
@@ -90,13 +90,13 @@ void TFSprava::FormActivate()
         const QSignalBlocker blocker(ui->spRocnik);
         ui->spRocnik->setValue(readAdminSettings().lastGrade);
     }
-    NactiZalohy();
-    NactiNovyRok();
+    loadBackups();
+    loadSchoolYearPlan();
 }
 
 // Backups.
 
-void TFSprava::NactiZalohy()
+void TFSprava::loadBackups()
 {
     const QString folder = backupFolder();
     ui->edSlozka->setText(QDir::toNativeSeparators(folder));
@@ -136,7 +136,7 @@ void TFSprava::saveBackupFolder(const QString& folder)
     AdminSettings settings = readAdminSettings();
     settings.backupFolder = folder;
     writeAdminSettings(settings);
-    NactiZalohy();
+    loadBackups();
 }
 
 void TFSprava::btnSlozkaClick()
@@ -157,7 +157,7 @@ void TFSprava::btnZalohovatClick()
         const BusyCursor busy;
         made = makeBackup(BackupKind::Manual);
     }
-    NactiZalohy();
+    loadBackups();
     msg::information(QStringLiteral("Záloha je uložena v souboru \"%1\".").arg(QDir::toNativeSeparators(made.path)));
 }
 
@@ -205,7 +205,7 @@ void TFSprava::btnObnovitClick()
 
 // The new school year.
 
-void TFSprava::NactiNovyRok()
+void TFSprava::loadSchoolYearPlan()
 {
     const SchoolYearPlan plan = planSchoolYear(ui->spRocnik->value());
     const QString leavers = leaversClass(today());
@@ -244,7 +244,7 @@ void TFSprava::spRocnikChange()
     AdminSettings settings = readAdminSettings();
     settings.lastGrade = ui->spRocnik->value();
     writeAdminSettings(settings);
-    NactiNovyRok();
+    loadSchoolYearPlan();
 }
 
 void TFSprava::btnNovyRokClick()
@@ -281,8 +281,8 @@ void TFSprava::btnNovyRokClick()
         result = applySchoolYear(lastGrade, remove);
     }
     customersChanged_ = true;
-    NactiNovyRok();
-    NactiZalohy();
+    loadSchoolYearPlan();
+    loadBackups();
     // Those who moved up are in the classes their old ones became: their cards say another class and year.
     QStringList nextClasses;
     for (const ClassRow& c : plan.classes)
@@ -302,10 +302,10 @@ void TFSprava::btnSouborClick()
     const QString path =
         fileDialog::openFile(this, QStringLiteral("Třídní seznam"), QFileInfo(classListPath_).absolutePath(),
                              {QStringLiteral("Třídní seznam (*.csv *.txt)"), QStringLiteral("Všechny soubory (*)")});
-    if (!path.isEmpty()) NactiTridniSeznam(path);
+    if (!path.isEmpty()) loadClassList(path);
 }
 
-void TFSprava::NactiTridniSeznam(const QString& path)
+void TFSprava::loadClassList(const QString& path)
 {
     // Nothing of a previous file stays in view while this one is read.
     classListPath_ = path;
@@ -361,8 +361,8 @@ void TFSprava::btnImportovatClick()
     customersChanged_ = true;
     planImport(classList_);
     showClassList();
-    NactiNovyRok();
-    NactiZalohy();
+    loadSchoolYearPlan();
+    loadBackups();
     offerCards(QStringLiteral("Import žáků je dokončen.\n\nPřidáno: %1\nAktualizováno: %2\nPřeskočeno: %3")
                    .arg(result.added)
                    .arg(result.updated)

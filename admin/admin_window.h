@@ -23,7 +23,6 @@ class TFSprava : public QDialog {
     explicit TFSprava(QWidget* parent = nullptr);
     ~TFSprava() override;
 
-    Ui::TFSprava* form() const { return ui.get(); }
     // The database was replaced by this backup (or an attempt was made); the window closes after that.
     bool restored() const { return restoredFrom_.has_value(); }
     const std::optional<BackupFile>& restoredFrom() const { return restoredFrom_; }
@@ -32,10 +31,11 @@ class TFSprava : public QDialog {
     // Media were added (an import of a catalogue).
     bool mediaChanged() const { return mediaChanged_; }
 
+  private:
     void FormActivate();
 
     // Backups.
-    void NactiZalohy();
+    void loadBackups();
     void btnSlozkaClick();
     void btnVychoziSlozkaClick();
     void btnZalohovatClick();
@@ -43,7 +43,7 @@ class TFSprava : public QDialog {
     void tblZalohySelectionChanged();
 
     // The new school year.
-    void NactiNovyRok();
+    void loadSchoolYearPlan();
     void spRocnikChange();
     void btnNovyRokClick();
 
@@ -61,13 +61,12 @@ class TFSprava : public QDialog {
     // Labels of the media and library cards.
     void btnStitkyClick();
 
-  private:
     // The summary of a change of pupils, offering to print the cards of those it names; plain when it names none.
     void offerCards(const QString& summary, const QString& question, const std::vector<int32_t>& pupils);
-    void NactiTridniSeznam(const QString& path);
+    void loadClassList(const QString& path);
     void saveBackupFolder(const QString& folder);
     void showClassList();
-    void NactiKatalog(const QString& path);
+    void loadCatalogueFile(const QString& path);
     void showMarcFile();
 
     std::unique_ptr<Ui::TFSprava> ui;

@@ -95,10 +95,10 @@ void TFSprava::btnKatalogClick()
     const QString path = fileDialog::openFile(
         this, QStringLiteral("Katalog v záznamech MARC"), QFileInfo(marcPath_).absolutePath(),
         {QStringLiteral("Záznamy MARC (*.mrc *.iso *.marc *.xml *.dat)"), QStringLiteral("Všechny soubory (*)")});
-    if (!path.isEmpty()) NactiKatalog(path);
+    if (!path.isEmpty()) loadCatalogueFile(path);
 }
 
-void TFSprava::NactiKatalog(const QString& path)
+void TFSprava::loadCatalogueFile(const QString& path)
 {
     // Nothing of a previous file stays in view while this one is read.
     marcPath_ = path;
@@ -161,7 +161,7 @@ void TFSprava::btnImportovatKatalogClick()
     }
     planMarcImport(marcFile_);
     showMarcFile();
-    NactiZalohy();
+    loadBackups();
     msg::information(QStringLiteral("Import katalogu je dokončen.\n\nPřidáno médií: %1\nUž v evidenci: %2\n"
                                     "Přeskočeno: %3")
                          .arg(result.added)

@@ -2,10 +2,12 @@
 #include "data/base/isbn.h"
 #include "data/base/money.h"
 #include "data/base/status_words.h"
+#include "data/catalogue/catalogues.h"
 #include "data/db/database.h"
 #include "data/db/searches.h"
 #include "data/lending/reservations.h"
 #include "data/library/loan_settings.h"
+#include "records/isbn_lookup_window.h"
 #include "records/records_window.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
@@ -42,6 +44,8 @@ void TFParametry::connectMediaTab()
     onEvent(ui->Button6, &QPushButton::clicked, this, &TFParametry::Button6Click);
     onEvent(ui->Button8, &QPushButton::clicked, this, &TFParametry::Button8Click);
     onEvent(ui->Edit8, &QLineEdit::textChanged, this, &TFParametry::Edit8Change);
+    onEvent(ui->btnPodleIsbn, &QPushButton::clicked, this, &TFParametry::btnPodleIsbnClick);
+    onEvent(ui->edISBN, &QLineEdit::returnPressed, this, &TFParametry::btnPodleIsbnClick);
 }
 
 void TFParametry::reloadMedia()
@@ -213,4 +217,32 @@ void TFParametry::Edit8Change()
 {
     mediaSearch(Query2, ui->Edit8->text(), false);
     Query2.open();
+}
+
+void TFParametry::btnPodleIsbnClick()
+{
+    const QString typed = ui->edISBN->text().trimmed();
+    if (typed.isEmpty()) {
+        ui->edISBN->setFocus();
+        msg::error(QStringLiteral("Napište nebo naskenujte ISBN do pole ISBN."));
+        return;
+    }
+    if (!isbn13(typed)) {
+        ui->edISBN->setFocus();
+        msg::error(isbnProblem(typed));
+        return;
+    }
+    const CatalogueList list = readCatalogues();
+    TFPodleIsbn lookup(list.catalogues, typed, list.problems, this);
+    if (lookup.exec() != QDialog::Accepted || !lookup.chosen()) return;
+    const CatalogueMedium& found = *lookup.chosen();
+    // What the record lacks stays empty, so that nothing of the medium shown before is taken for it.
+    const QString price = found.cena.isEmpty() ? QString() : QLocale().toString(found.cena.toDouble());
+    const std::pair<QLineEdit*, QString> fields[] = {
+        {ui->edNazev, found.nazev}, {ui->edAutor, found.autor}, {ui->edDruh, found.druh}, {ui->edZanr, found.zanr},
+        {ui->edVydal, found.vydal}, {ui->edCena, price},        {ui->edISBN, found.isbn}};
+    for (const auto& [edit, value] : fields)
+        showValue(edit, value);
+    // The price is what a catalogue rarely gives: the cursor waits there.
+    ui->edCena->setFocus();
 }

@@ -55,6 +55,9 @@ class TFParametry : public QDialog {
     void Button6Click();
     void Button8Click();
     void Edit8Change();
+    // "Podle &ISBN…" (or Enter in the ISBN field): the catalogues of the settings asked for the typed ISBN; the
+    // record chosen fills "Nové hodnoty", nothing is saved until "&Přidat" or "&Upravit".
+    void btnPodleIsbnClick();
 
     // Both tabs: the cards or labels of the rows chosen in the list.
     void btnPrukazyClick();

@@ -9,10 +9,14 @@
 #include "desk/main_window.h"
 #include "desk/return_dialog.h"
 #include "desk/scan_keys.h"
+#include "records/isbn_lookup_window.h"
 #include "records/records_window.h"
 #include "reviews/debtors_window.h"
 #include "reviews/history_window.h"
+#include "settings/catalogues_window.h"
 #include "settings/settings_window.h"
+#include "support/catalogue_server.h"
+#include "support/marc_records.h"
 #include "support/review_windows.h"
 #include "ui/file_dialog.h"
 #include "ui/label_printing.h"
@@ -26,6 +30,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -136,7 +141,8 @@ int main(int argc, char* argv[])
     });
 
     // The administration: a backup made by hand, the next school year's preview, a class list read in.
-    shootWindow<TFSprava>(desk, "btnSprava", "admin_zalohy", [](TFSprava* w) { w->btnZalohovatClick(); });
+    shootWindow<TFSprava>(desk, "btnSprava", "admin_zalohy",
+                          [](TFSprava* w) { control<QPushButton>(w, "btnZalohovat")->click(); });
     shootWindow<TFSprava>(desk, "btnSprava", "admin_novy_rok",
                           [](TFSprava* w) { control<QTabWidget>(w, "Stranky")->setCurrentIndex(1); });
     shootWindow<TFSprava>(desk, "btnSprava", "admin_import", [&library](TFSprava* w) {
@@ -151,6 +157,51 @@ int main(int argc, char* argv[])
         control<QTabWidget>(w, "Stranky")->setCurrentIndex(2);
         fileDialog::setNextFileName(list);
         control<QPushButton>(w, "btnSoubor")->click();
+    });
+    // The catalogues: a look-up by ISBN in a catalogue on loopback, the list of catalogues of the settings, and a
+    // school's catalogue in MARC read in the administration.
+    const QString book = QStringLiteral("00000nam a2200000 i 4500");
+    {
+        CatalogueServer server;
+        server.setRecord(1,
+                         marcXml(book, {QStringLiteral("020    $a978-80-00-05432-2$cKč 299"),
+                                        QStringLiteral("100 1  $aČapek, Karel"), QStringLiteral("245 10 $aDášeňka /"),
+                                        QStringLiteral("264  1 $aPraha :$bAlbatros,$c2019")}));
+        server.setRecord(
+            2, marcXml(book, {QStringLiteral("020    $a80-00-05432-9"), QStringLiteral("100 1  $aČapek, Karel"),
+                              QStringLiteral("245 10 $aDášeňka, čili, Život štěněte"),
+                              QStringLiteral("260    $bČs. spisovatel,$c1968")}));
+        TFPodleIsbn lookup({server.catalogue(QStringLiteral("Souborný katalog ČR"))},
+                           QStringLiteral("978-80-00-05432-2"));
+        QSignalSpy finished(lookup.findChild<IsbnLookup*>(), &IsbnLookup::finished);
+        lookup.show();
+        if (!server.running() || !finished.wait(20000)) failed = true;
+        shoot(&lookup, "isbn_lookup");
+    }
+    const bool catalogues = inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [](TFNastaveni* w) {
+        if (!inWindow<TFKatalogy>(control<QPushButton>(w, "btnKatalogy"),
+                                  [](TFKatalogy* list) { shoot(list, "catalogues"); }))
+            failed = true;
+    });
+    if (!catalogues) failed = true;
+    shootWindow<TFSprava>(desk, "btnSprava", "admin_katalog", [&library, &book](TFSprava* w) {
+        const QString file = QDir(library.path()).filePath(QStringLiteral("katalog.mrc"));
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(iso2709(
+            marcCollection({marcXml(book, {QStringLiteral("020    $a978-80-00-05432-2$cKč 299"),
+                                           QStringLiteral("100 1  $aČapek, Karel"),
+                                           QStringLiteral("245 10 $aDášeňka /"), QStringLiteral("264  1 $bAlbatros"),
+                                           QStringLiteral("996    $b31000001"), QStringLiteral("996    $b31000002")}),
+                            marcXml(book, {QStringLiteral("100 1  $aVerne, Jules"),
+                                           QStringLiteral("245 10 $aCesta kolem světa za 80 dní /"),
+                                           QStringLiteral("264  1 $bAlbatros"), QStringLiteral("996    $b31000003")}),
+                            marcXml(book, {QStringLiteral("100 1  $aBez názvu, Autor")})}),
+            IsoCharset::Utf8));
+        out.close();
+        control<QTabWidget>(w, "Stranky")->setCurrentWidget(control<QWidget>(w, "tabKatalog"));
+        fileDialog::setNextFileName(file);
+        control<QPushButton>(w, "btnKatalog")->click();
     });
     // Labels and cards: the window, and a page of each as printed (the PDF rendered by poppler's pdftoppm).
     const bool labels = inWindow<TFSprava>(control<QPushButton>(&desk, "btnSprava"), [](TFSprava* admin) {

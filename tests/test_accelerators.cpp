@@ -141,13 +141,12 @@ class TestAccelerators : public GuiTest {
             if (state.startsWith(tabs->tabText(i).remove(QLatin1Char('&')))) tabs->setCurrentIndex(i);
         if (state.endsWith(QStringLiteral("jiná složka"))) {
             QDir().mkpath(QStringLiteral("jinde"));
-            AdminSettings settings = readAdminSettings();
-            settings.backupFolder = QDir::current().filePath(QStringLiteral("jinde"));
-            writeAdminSettings(settings);
-            admin->NactiZalohy();
+            fileDialog::setNextFileName(QDir::current().filePath(QStringLiteral("jinde")));
+            control<QPushButton>(admin, "btnSlozka")->click();
         }
         if (state.endsWith(QStringLiteral("vybraná záloha"))) {
-            admin->btnZalohovatClick();
+            control<QPushButton>(admin, "btnZalohovat")->click();
+            boxes.take(); // "Záloha je uložena …"
             control<QTableWidget>(admin, "tblZalohy")->selectRow(0);
         }
         if (state.endsWith(QStringLiteral("načtený seznam"))) {
@@ -208,6 +207,7 @@ class TestAccelerators : public GuiTest {
         QTest::newRow("records V media") << "TFParametry" << "Média" << QChar('V') << "Button6" << "Medium je momentálně zapůjčeno";
         QTest::newRow("records P media") << "TFParametry" << "Média" << QChar('P') << "Button8" << "Opravdu chcete vložit médium \"Ostrov\" do databáze?";
         QTest::newRow("records Z media") << "TFParametry" << "Média" << QChar('Z') << "Button10" << "zavřeno";
+        QTest::newRow("records I media") << "TFParametry" << "Média" << QChar('I') << "btnPodleIsbn" << "Napište nebo naskenujte ISBN do pole ISBN.";
         QTest::newRow("history U") << "TFHistorie" << "dlužník" << QChar('U') << "Button2" << kPay;
         QTest::newRow("history Z") << "TFHistorie" << "" << QChar('Z') << "Button1" << "zavřeno";
         QTest::newRow("debtors U") << "TFDluznici" << "" << QChar('U') << "Button7" << kPay;

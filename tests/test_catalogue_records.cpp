@@ -2,8 +2,8 @@
 // and ISO 2709 in UTF-8, in MARC-8 and in UTF-8 whose leader does not say so), and the list of catalogues in its
 // file beside the settings.
 #include "data/base/errors.h"
+#include "data/base/isbn.h"
 #include "data/catalogue/catalogues.h"
-#include "data/catalogue/isbn.h"
 #include "data/catalogue/marc_record.h"
 #include "data/catalogue/medium_mapping.h"
 #include "data/library/settings_files.h"

@@ -3,7 +3,9 @@
 #include "admin/admin_window.h"
 #include "data/catalogue/catalogues.h"
 #include "data/library/settings_files.h"
+#include "desk/main_window.h"
 #include "records/isbn_lookup_window.h"
+#include "records/records_window.h"
 #include "settings/catalogues_window.h"
 #include "settings/settings_window.h"
 #include "support/catalogue_server.h"
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
@@ -91,6 +94,62 @@ class TestCatalogueWindows : public GuiTest {
             QVERIFY(w.chosen());
             QCOMPARE(w.chosen()->vydal, QString(second ? "Čs. spisovatel" : "Albatros"));
         }
+    }
+
+    // In the records window, an ISBN scanned into the ISBN field and Enter: the catalogues of the settings are
+    // asked, Enter takes the first record, "Nové hodnoty" show it and nothing is saved until "Přidat". An ISBN with
+    // a wrong check digit asks no catalogue.
+    void recordsWindowFilledByIsbn()
+    {
+        CatalogueServer server;
+        QVERIFY2(server.running(), qPrintable(server.error()));
+        server.setRecord(
+            1, marcXml(kBook, {"020    $a978-80-00-05432-2$cKč 299", "100 1  $aČapek, Karel", "245 10 $aDášeňka /",
+                               "264  1 $aPraha :$bAlbatros,$c2019", "655  7 $aPovídky"}));
+        ReadyLibrary lib;
+        lib.addMedium("Ostrov pokladů", "Stevenson", "Kniha", 199);
+        writeCatalogues({server.catalogue("Školní katalog")});
+        TFHlavni desk;
+        startDesk(desk);
+        QVERIFY(inWindow<TFParametry>(control<QPushButton>(&desk, "Button2"), [&](TFParametry* w) {
+            control<QTabWidget>(w, "Parametry")->setCurrentIndex(1);
+            auto* isbn = control<QLineEdit>(w, "edISBN");
+            isbn->setFocus();
+            type(w, "edISBN", "978-80-00-05432-3");
+            QTest::keyClick(isbn, Qt::Key_Return);
+            QCOMPARE(boxLines(boxes().take()),
+                     QString("error: ISBN 978-80-00-05432-3 nemá správnou kontrolní číslici."));
+
+            type(w, "edISBN", "978-80-00-05432-2");
+            bool asked = false;
+            {
+                const ModalWatch watch(
+                    [&](QWidget* modal) {
+                        asked = qobject_cast<TFPodleIsbn*>(modal) != nullptr;
+                        QTest::keyClick(modal->focusWidget(), Qt::Key_Return);
+                    },
+                    [] {
+                        auto* lookup = qobject_cast<TFPodleIsbn*>(QApplication::activeModalWidget());
+                        return lookup && lookup->findChild<QPushButton*>("btnVyplnit")->isEnabled();
+                    });
+                QTest::keyClick(isbn, Qt::Key_Return);
+            }
+            QVERIFY(asked);
+            QStringList shown;
+            for (const char* edit : {"edNazev", "edAutor", "edDruh", "edZanr", "edVydal", "edCena", "edISBN"})
+                shown << control<QLineEdit>(w, edit)->text();
+            QCOMPARE(shown,
+                     QStringList({"Dášeňka", "Karel Čapek", "Kniha", "Povídky", "Albatros", "299", "9788000054322"}));
+            QCOMPARE(w->focusWidget(), control<QWidget>(w, "edCena"));
+            QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM media").toInt(), 1);
+            boxes().answer(true);
+            control<QPushButton>(w, "Button8")->click();
+            QCOMPARE(boxes().take().size(), 1);
+        }));
+        QCOMPARE(LibraryFixture::scalar("SELECT Nazev || '|' || Autor || '|' || Vydal || '|' || Cena || '|' || ISBN"
+                                        " FROM media WHERE ID_Media = 2")
+                     .toString(),
+                 QString("Dášeňka|Karel Čapek|Albatros|299|9788000054322"));
     }
 
     // Nothing found: the catalogues' lines say why, and only "Zavřít" is left.

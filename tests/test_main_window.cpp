@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -258,6 +259,15 @@ class TestMainWindow : public GuiTest {
             tabs->setCurrentWidget(grid->parentWidget());
             QCoreApplication::processEvents();
             QVERIFY2(grid->isVisible(), name);
+            // Every cell's text whole in its column (the titles' column takes the room that is left): the text, the
+            // style's margins on both sides and the grid's line.
+            const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1;
+            for (int c = 1; c < grid->model()->columnCount(); ++c)
+                for (int r = 0; r < grid->model()->rowCount(); ++r) {
+                    const QString text = grid->model()->index(r, c).data().toString();
+                    QVERIFY2(grid->fontMetrics().horizontalAdvance(text) + margins <= grid->columnWidth(c),
+                             qPrintable(QString("%1: \"%2\" cut").arg(name, text)));
+                }
             QVERIFY2(grid->horizontalHeader()->length() <= grid->viewport()->width(),
                      qPrintable(QString("%1: columns %2, room %3")
                                     .arg(name)

@@ -1,5 +1,6 @@
 #include "ui/data_views.h"
 
+#include "data/base/status_words.h"
 #include "data/db/query.h"
 #include "data/db/schema.h"
 #include "ui/guard.h"
@@ -221,12 +222,17 @@ void DBGrid::setQuery(Query* query)
     // property "stretch" names a column shows every column: that one takes the room the others leave, and the
     // grid is never narrower than all of them at their widths.
     const int dateWidth = fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 10;
+    // A status column holds a medium's or an open loan's word whole.
+    int statusWidth = 0;
+    for (const QString& word : {stav::Nepujceno, stav::Vypujceno, stav::Nevraceno, stav::Zniceno})
+        statusWidth = std::max(statusWidth, fontMetrics().horizontalAdvance(word) + 10);
     const QString stretch = property("stretch").toString();
     int allColumns = 0;
     for (int i = 0; i < model_->columns().size(); ++i) {
         const GridColumn& c = model_->columns()[i];
         int width = std::max(c.width, horizontalHeader()->fontMetrics().horizontalAdvance(c.title) + 14);
         if (isDateColumn(c.field)) width = std::max(width, dateWidth);
+        if (c.field.compare(QLatin1String("Stav"), Qt::CaseInsensitive) == 0) width = std::max(width, statusWidth);
         setColumnWidth(i, width);
         allColumns += width;
         if (!stretch.isEmpty() && c.field.compare(stretch, Qt::CaseInsensitive) == 0)

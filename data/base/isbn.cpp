@@ -1,5 +1,7 @@
 #include "data/base/isbn.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // The text without hyphens and spaces, a trailing "x" as "X".
@@ -30,6 +32,16 @@ QChar check13(QStringView twelve)
     for (int i = 0; i < 12; ++i)
         sum += digit(twelve[i]) * (i % 2 ? 3 : 1);
     return QLatin1Char(static_cast<char>('0' + (10 - sum % 10) % 10));
+}
+
+// The check digit of the first 9 digits of an ISBN-10: 0 to 9, or 10 written X.
+QChar check10(QStringView nine)
+{
+    int sum = 0;
+    for (int i = 0; i < 9; ++i)
+        sum += digit(nine[i]) * (10 - i);
+    const int check = (11 - sum % 11) % 11;
+    return check == 10 ? QLatin1Char('X') : QLatin1Char(static_cast<char>('0' + check));
 }
 
 bool valid10(const QString& text)
@@ -75,4 +87,38 @@ QString isbnProblem(const QString& typed)
     return QStringLiteral("ISBN %1 není platné: má 10 číslic (poslední může být X) nebo 13 číslic, pomlčky a "
                           "mezery smějí být mezi nimi.")
         .arg(typed.trimmed());
+}
+
+QString isbnDigits(const QString& text)
+{
+    // An ISBN is digits in groups parted by hyphens or single spaces; what follows it is not read.
+    static const QRegularExpression isbn(
+        QStringLiteral("^\\s*(?:isbn[:\\s]*)?([0-9](?:[- ]?[0-9]){8,11}(?:[- ]?[0-9xX])?)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = isbn.match(text);
+    if (!match.hasMatch()) return {};
+    const QString digits = compact(match.captured(1)).toUpper();
+    const bool ends = digits.size() == 10 || (digits.size() == 13 && !digits.endsWith(QLatin1Char('X')));
+    return ends ? digits : QString();
+}
+
+bool isbnValid(const QString& digits)
+{
+    return valid10(digits) || valid13(digits);
+}
+
+QString isbn13Of(const QString& digits)
+{
+    return isbnValid(digits) ? isbn13(digits).value_or(QString()) : QString();
+}
+
+QStringList isbnForms(const QString& digits)
+{
+    if (!isbnValid(digits)) return {};
+    if (digits.size() == 10) return {digits, *isbn13(digits)};
+    if (digits.startsWith(QLatin1String("978"))) {
+        const QStringView nine = QStringView(digits).mid(3, 9);
+        return {digits, nine.toString() + check10(nine)};
+    }
+    return {digits};
 }

@@ -1,6 +1,6 @@
 #include "data/catalogue/catalogue_lookup.h"
 
-#include "data/catalogue/isbn.h"
+#include "data/base/isbn.h"
 #include "data/catalogue/marc_record.h"
 
 #include <QMetaObject>

@@ -1,8 +1,8 @@
 #include "data/catalogue/marc_import.h"
 
 #include "data/base/errors.h"
+#include "data/base/isbn.h"
 #include "data/base/status_words.h"
-#include "data/catalogue/isbn.h"
 #include "data/catalogue/marc_record.h"
 #include "data/db/database.h"
 #include "data/db/engine.h"

@@ -1,6 +1,6 @@
 #include "data/catalogue/medium_mapping.h"
 
-#include "data/catalogue/isbn.h"
+#include "data/base/isbn.h"
 
 #include <QLocale>
 #include <QRegularExpression>
