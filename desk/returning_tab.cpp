@@ -134,7 +134,8 @@ void TFHlavni::btnVratClick()
         ui->DTP2->setFocus();
         return;
     }
-    openReturnDialog();
+    const QString title = Query3.text(QStringLiteral("Nazev"));
+    if (const ReturnEnd end = openReturnDialog(); end.renewed) scanLine(renewedLine(title, *end.renewed), false);
 }
 
 TFHlavni::ReturnEnd TFHlavni::openReturnDialog()

@@ -194,6 +194,7 @@ class TestRenewals : public GuiTest {
             QVERIFY(!dialog->isVisible());
         }));
         QVERIFY(refusedAndOpen);
+        QCOMPARE(labelText(&desk, "lblSken"), QString("Prodlouženo: \"Ostrov\" do 30.12.2026 (1. prodloužení)"));
         QCOMPARE(loanRow(loan), QString("2026-12-30|1|2026-12-20|2026-12-01|Vypůjčeno"));
         QCOMPARE(value("SELECT Stav FROM media WHERE ID_Media = ?", {medium}).toString(), QString("Vypůjčeno"));
     }
