@@ -5,7 +5,9 @@
 #include "data/db/query.h"
 #include "data/lending/accrual.h"
 #include "data/lending/circulation.h"
+#include "data/lending/reservations.h"
 #include "desk/main_window.h"
+#include "ui/message_boxes.h"
 
 void TFHlavni::aktivujQrUpravy()
 {
@@ -50,6 +52,16 @@ void TFHlavni::AktualizujDluhy()
         writeDebt(qrUpravy, d.idOsoby, d.debt);
     recordChargedThrough(qrUpravy, plan.chargedThrough);
     transaction.commit();
+    releaseExpiredHolds();
+}
+
+void TFHlavni::releaseExpiredHolds()
+{
+    // Ended as they are listed: the next start does not list them again.
+    const QStringList expired = expireHolds(loanSettings.holdDays);
+    if (!expired.isEmpty())
+        msg::information(QStringLiteral("Odložené rezervované výtisky, které si nikdo nevyzvedl:\n\n") +
+                         expired.join(QLatin1Char('\n')));
 }
 
 void TFHlavni::chargeAfterRestore(const QDate& backupDay)

@@ -37,7 +37,7 @@ void TFHlavni::Query1AfterOpen()
         for (QWidget* overlay : {ui->Label5, ui->Label11, ui->Label10, ui->Label1})
             overlay->hide();
         for (QWidget* w : {static_cast<QWidget*>(ui->Button7), static_cast<QWidget*>(ui->btnVrat),
-                           static_cast<QWidget*>(ui->Button8)})
+                           static_cast<QWidget*>(ui->Button8), static_cast<QWidget*>(ui->btnRezervovat)})
             w->setEnabled(false);
     } else {
         ui->DBNavigator1->setEnabled(true);

@@ -4,6 +4,7 @@
 #include "data/base/status_words.h"
 #include "data/db/searches.h"
 #include "data/lending/circulation.h"
+#include "data/lending/reservations.h"
 #include "desk/main_window.h"
 #include "ui/guard.h"
 #include "ui/message_boxes.h"
@@ -15,6 +16,7 @@ void TFHlavni::connectLendingTab()
     onEvent(ui->CheckBox2, &QCheckBox::clicked, this, &TFHlavni::CheckBox2Click);
     onEvent(ui->DTP1, &QDateEdit::dateChanged, this, &TFHlavni::DTP1Change);
     onEvent(ui->Button8, &QPushButton::clicked, this, &TFHlavni::Button8Click);
+    onEvent(ui->btnRezervovat, &QPushButton::clicked, this, &TFHlavni::btnRezervovatClick);
 }
 
 void TFHlavni::query2Omez()
@@ -50,6 +52,8 @@ void TFHlavni::Query2AfterScroll()
 void TFHlavni::btnPujcPovolit()
 {
     ui->Button8->setEnabled(Query2.text(QStringLiteral("Stav")) == stav::Nepujceno);
+    // Any listed medium: whether its title can be reserved is the reservation's to say.
+    ui->btnRezervovat->setEnabled(hasCustomer() && Query2.active() && !Query2.isEmpty());
 }
 
 void TFHlavni::qr2ZadnyZaznam()
@@ -63,8 +67,10 @@ void TFHlavni::lendingListRule(bool disableSearchWhenEmpty)
     ui->Label11->setVisible(!rows);
     if (rows)
         btnPujcPovolit();
-    else
+    else {
         ui->Button8->setEnabled(false);
+        ui->btnRezervovat->setEnabled(false);
+    }
     ui->DBGrid3->setVisible(rows);
     for (QWidget* w :
          {static_cast<QWidget*>(ui->DTP1), static_cast<QWidget*>(ui->Label12), static_cast<QWidget*>(ui->Button13)})
@@ -83,6 +89,7 @@ void TFHlavni::NesplacenyDluhy()
     } else {
         ui->Label5->show();
         ui->Button8->setEnabled(false);
+        ui->btnRezervovat->setEnabled(false);
         ui->DBGrid3->hide();
         for (QWidget* w : std::initializer_list<QWidget*>{ui->DTP1, ui->Label12, ui->CheckBox2, ui->Edit3,
                                                           ui->DBNavigator2, ui->Button13})
@@ -111,7 +118,8 @@ std::optional<QString> TFHlavni::lendToCustomer(int32_t idMedia, const QString& 
                                     Query1.text(QStringLiteral("Jmeno")),
                     .idMedia = idMedia,
                     .title = title,
-                    .due = ui->DTP1->date()};
+                    .due = ui->DTP1->date(),
+                    .holdDays = loanSettings.holdDays};
     return lendMedium(qrUpravy, lend);
 }
 
@@ -144,4 +152,15 @@ void TFHlavni::afterLend()
     Query3.open();
     ZadnyZaznam();
     qr2ZadnyZaznam();
+}
+
+void TFHlavni::btnRezervovatClick()
+{
+    const int32_t idOsoby = Query1.integer(QStringLiteral("ID_Osoby"));
+    const QString title = Query2.text(QStringLiteral("Nazev"));
+    if (const std::optional<QString> refusal = reserveTitle(idOsoby, Query2.integer(QStringLiteral("ID_Media")))) {
+        msg::error(*refusal);
+        return;
+    }
+    scanLine(QStringLiteral("Rezervováno: titul \"%1\" pro %2.").arg(title, pupilWithClass(idOsoby)), false);
 }

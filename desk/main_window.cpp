@@ -159,6 +159,7 @@ void TFHlavni::NactiNastaveni()
 {
     settings = readSettingsFile(kSettingsFile);
     scanSettings = readScanSettings();
+    loanSettings = readLoanSettings();
     const QStringList lastRun = readLines(kLastRunFile, 1);
     DatumPoslednihoSpusteni = lastRun.value(0);
 }

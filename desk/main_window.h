@@ -7,6 +7,8 @@
 #include "data/db/query.h"
 #include "data/lending/circulation.h"
 #include "data/lending/codes.h"
+#include "data/lending/renewals.h"
+#include "data/library/loan_settings.h"
 #include "data/library/scan_settings.h"
 #include "data/library/settings_files.h"
 #include "ui/handlers.h"
@@ -29,6 +31,7 @@ class TFHlavni : public QWidget {
     // The settings and the last run (the settings files).
     Settings settings;
     ScanSettings scanSettings;
+    LoanSettings loanSettings;
     QString DatumPoslednihoSpusteni;
     // Which record a detail window is to show, and why.
     QString RezimPodrobnosti;
@@ -118,6 +121,12 @@ class TFHlavni : public QWidget {
     void NesplacenyDluhy();
     void DTP1Change();
     void Button8Click();
+    // "Rezervovat": the current medium's title reserved for the current customer.
+    void btnRezervovatClick();
+    // The window "Rezervace": the queues of the reserved titles, a reservation cancelled there.
+    void btnRezervaceClick();
+    // The holds past their last day ended at the start, and listed once.
+    void releaseExpiredHolds();
 
     // Returning tab.
     void query3BezOmez();
@@ -130,9 +139,17 @@ class TFHlavni : public QWidget {
     void Query3AfterOpen();
     void Query3AfterScroll();
     void btnVratClick();
-    // Opens the return dialog for the current loan, or for the loan given; true when it was taken back.
-    bool openReturnDialog();
-    bool openReturnDialog(const LoanToReturn& loan);
+    void btnProdlouzitClick();
+    // How the return dialog ended: the loan taken back, extended (with the renewal), or neither.
+    struct ReturnEnd {
+        bool returned = false;
+        std::optional<RenewalOutcome> renewed;
+    };
+    // Opens the return dialog for the current loan, or for the loan given.
+    ReturnEnd openReturnDialog();
+    ReturnEnd openReturnDialog(const LoanToReturn& loan);
+    // The renewal of a loan on the desk's settings.
+    RenewalRequest renewalOf(int32_t idVypujcky, const QString& title) const;
 
     // Scans: a pupil's card, a medium's code or a title's ISBN typed into the desk and ended by Enter
     // (desk/scan_keys.h hears them), taken on the tab that is open. The outcome stays in view in lblSken.
@@ -187,6 +204,9 @@ class TFHlavni : public QWidget {
     std::unique_ptr<Ui::TFHlavni> ui;
     Activation activation_{this, [this] { FormActivate(); }, Activation::When::OnScreen};
 };
+
+// "Prodlouženo: "Title" do 6.1.2027 (1. prodloužení)", the line a renewal leaves in lblSken.
+QString renewedLine(const QString& title, const RenewalOutcome& renewal);
 
 // "Záznam č.:/Záznamů celkem: n/m" for a list's position label.
 QString positionText(const Query& list);

@@ -8,14 +8,17 @@
 #include "ui/window_size.h"
 #include "ui_return_dialog.h"
 
-TFVratit::TFVratit(const LoanToReturn& loan, Query& upravy, Query& upravy2, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFVratit>()), loan_(loan), qrUpravy(upravy), qrUpravy2(upravy2)
+TFVratit::TFVratit(const LoanToReturn& loan, const RenewalRequest& renewal, Query& upravy, Query& upravy2,
+                   QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFVratit>()), loan_(loan), renewal_(renewal), qrUpravy(upravy),
+      qrUpravy2(upravy2)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     onEvent(ui->Button1, &QPushButton::clicked, this, &TFVratit::Button1Click);
     onEvent(ui->Button2, &QPushButton::clicked, this, &TFVratit::Button2Click);
+    onEvent(ui->btnProdlouzit, &QPushButton::clicked, this, &TFVratit::btnProdlouzitClick);
     onEvent(ui->ComboBox1, &QComboBox::currentTextChanged, this, &TFVratit::ComboBox1Change);
     fixWindowSize(this, 198, 140);
 }
@@ -39,8 +42,9 @@ void TFVratit::ComboBox1Change()
 
 void TFVratit::Button1Click()
 {
-    if (const std::optional<QString> refusal =
-            returnLoan(qrUpravit, qrUpravy, qrUpravy2, loan_, ui->ComboBox1->currentText(), ui->Edit1->text())) {
+    QString reservedFor;
+    if (const std::optional<QString> refusal = returnLoan(
+            qrUpravit, qrUpravy, qrUpravy2, loan_, ui->ComboBox1->currentText(), ui->Edit1->text(), &reservedFor)) {
         // Nothing is left to correct: the dialog closes, and the desk reads its lists again.
         msg::error(*refusal);
         reject();
@@ -52,5 +56,19 @@ void TFVratit::Button1Click()
                 discardMedium({.idMedia = mediumOfLoan(loan_.idVypujcky), .date = today(), .reason = fond::Poskozeni}))
             msg::error(QStringLiteral("Médium bylo vráceno, ale nevyřadilo se: ") + *refused);
     }
+    // The copy goes aside for the pupil who reserved its title.
+    if (!reservedFor.isEmpty()) msg::information(reservedFor);
+    accept();
+}
+
+void TFVratit::btnProdlouzitClick()
+{
+    RenewalOutcome outcome = renewLoan(renewal_);
+    if (outcome.refusal) {
+        // The medium can still be taken back: the dialog stays.
+        msg::error(*outcome.refusal);
+        return;
+    }
+    renewed_ = std::move(outcome);
     accept();
 }

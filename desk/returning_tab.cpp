@@ -8,8 +8,34 @@
 #include "ui/message_boxes.h"
 #include "ui_main_window.h"
 
+#include <QEvent>
+
+namespace {
+
+// "Prodloužit" acts on the same selected open loan as "Vrátit": it is enabled whenever "Vrátit" is.
+class FollowEnabled : public QObject {
+  public:
+    FollowEnabled(QWidget* leader, QWidget* follower) : QObject(leader), follower_(follower)
+    {
+        leader->installEventFilter(this);
+        follower_->setEnabled(leader->isEnabled());
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange) follower_->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
+        return false;
+    }
+
+  private:
+    QWidget* follower_;
+};
+
+} // namespace
+
 void TFHlavni::connectReturningTab()
 {
+    new FollowEnabled(ui->btnVrat, ui->btnProdlouzit);
+    onEvent(ui->btnProdlouzit, &QPushButton::clicked, this, &TFHlavni::btnProdlouzitClick);
     onEvent(ui->Edit4, &QLineEdit::textChanged, this, &TFHlavni::Edit4Change);
     onEvent(ui->CheckBox1, &QCheckBox::clicked, this, &TFHlavni::CheckBox1Click);
     onEvent(ui->btnVrat, &QPushButton::clicked, this, &TFHlavni::btnVratClick);
@@ -108,10 +134,11 @@ void TFHlavni::btnVratClick()
         ui->DTP2->setFocus();
         return;
     }
-    openReturnDialog();
+    const QString title = Query3.text(QStringLiteral("Nazev"));
+    if (const ReturnEnd end = openReturnDialog(); end.renewed) scanLine(renewedLine(title, *end.renewed), false);
 }
 
-bool TFHlavni::openReturnDialog()
+TFHlavni::ReturnEnd TFHlavni::openReturnDialog()
 {
     return openReturnDialog({.idVypujcky = Query3.integer(QStringLiteral("ID_Vypujcky")),
                              .title = Query3.text(QStringLiteral("Nazev")),
@@ -119,14 +146,49 @@ bool TFHlavni::openReturnDialog()
                              .increment = settings.DenniPrirustekDluhu});
 }
 
-bool TFHlavni::openReturnDialog(const LoanToReturn& loan)
+RenewalRequest TFHlavni::renewalOf(int32_t idVypujcky, const QString& title) const
 {
-    FVratit = new TFVratit(loan, qrUpravy, qrUpravy2, this);
-    const bool returned = showModal(*FVratit) == QDialog::Accepted;
+    return {.idVypujcky = idVypujcky,
+            .title = title,
+            .loanPeriod = settings.DobaVypujcky,
+            .maxRenewals = loanSettings.maxRenewals};
+}
+
+TFHlavni::ReturnEnd TFHlavni::openReturnDialog(const LoanToReturn& toReturn)
+{
+    LoanToReturn loan = toReturn;
+    loan.holdDays = loanSettings.holdDays;
+    FVratit = new TFVratit(loan, renewalOf(loan.idVypujcky, loan.title), qrUpravy, qrUpravy2, this);
+    ReturnEnd end;
+    if (showModal(*FVratit) == QDialog::Accepted) {
+        end.renewed = FVratit->renewal();
+        end.returned = !end.renewed;
+    }
     // Nothing of a closed dialog is used again.
     delete FVratit;
     FVratit = nullptr;
     // The lists as the data is now: the loan may have been taken back, or found changed since it was listed.
     refreshLists();
-    return returned;
+    return end;
+}
+
+void TFHlavni::btnProdlouzitClick()
+{
+    const int32_t idVypujcky = Query3.integer(QStringLiteral("ID_Vypujcky"));
+    const QString title = Query3.text(QStringLiteral("Nazev"));
+    const RenewalOutcome outcome = renewLoan(renewalOf(idVypujcky, title));
+    if (outcome.refusal) {
+        msg::error(*outcome.refusal);
+        refreshLists();
+        return;
+    }
+    refreshLists();
+    scanLine(renewedLine(title, outcome), false);
+}
+
+QString renewedLine(const QString& title, const RenewalOutcome& renewal)
+{
+    return QStringLiteral("Prodlouženo: \"%1\" do %2 (%3. prodloužení)")
+        .arg(title, formatDate(renewal.due))
+        .arg(renewal.renewals);
 }

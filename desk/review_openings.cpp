@@ -3,6 +3,7 @@
 #include "desk/main_window.h"
 #include "reviews/debtors_window.h"
 #include "reviews/history_window.h"
+#include "reviews/reservations_window.h"
 #include "settings/settings_window.h"
 #include "ui/guard.h"
 #include "ui_main_window.h"
@@ -13,6 +14,14 @@ void TFHlavni::connectReviewWindows()
     onEvent(ui->Button3, &QPushButton::clicked, this, &TFHlavni::Button3Click);
     onEvent(ui->btnNastav, &QPushButton::clicked, this, &TFHlavni::btnNastavClick);
     onEvent(ui->Button11, &QPushButton::clicked, this, &TFHlavni::Button11Click);
+    onEvent(ui->btnRezervace, &QPushButton::clicked, this, &TFHlavni::btnRezervaceClick);
+}
+
+void TFHlavni::btnRezervaceClick()
+{
+    TFRezervace window(loanSettings.holdDays, this);
+    showModal(window);
+    if (window.changed()) refreshLists();
 }
 
 void TFHlavni::Button6Click()

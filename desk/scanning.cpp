@@ -118,11 +118,19 @@ void TFHlavni::scanMediumToLend(int32_t idMedia)
     if (medium.idVypujcky != 0) {
         const QString lent = mediumNamed(medium) +
                              QStringLiteral(" má vypůjčené %1 do %2.").arg(medium.borrower, formatDate(medium.due));
-        if (!msg::confirm(lent + QStringLiteral("\n\nChcete ho nejdříve vrátit?")) ||
-            !openReturnDialog({.idVypujcky = medium.idVypujcky,
-                               .title = medium.title,
-                               .returned = today(),
-                               .increment = settings.DenniPrirustekDluhu})) {
+        if (!msg::confirm(lent + QStringLiteral("\n\nChcete ho nejdříve vrátit?"))) {
+            scanLine(lent, true);
+            return;
+        }
+        const ReturnEnd end = openReturnDialog({.idVypujcky = medium.idVypujcky,
+                                                .title = medium.title,
+                                                .returned = today(),
+                                                .increment = settings.DenniPrirustekDluhu});
+        if (end.renewed) {
+            scanLine(renewedLine(medium.title, *end.renewed), false);
+            return;
+        }
+        if (!end.returned) {
             scanLine(lent, true);
             return;
         }
@@ -188,10 +196,15 @@ void TFHlavni::scanMediumToReturn(int32_t idMedia)
     setEditText(ui->Edit4, QString(), [this] { Edit4Change(); });
     Query3.locate(QStringLiteral("ID_Vypujcky"), medium.idVypujcky);
     ui->DTP2->setDate(today());
-    if (!openReturnDialog({.idVypujcky = medium.idVypujcky,
-                           .title = medium.title,
-                           .returned = today(),
-                           .increment = settings.DenniPrirustekDluhu})) {
+    const ReturnEnd end = openReturnDialog({.idVypujcky = medium.idVypujcky,
+                                            .title = medium.title,
+                                            .returned = today(),
+                                            .increment = settings.DenniPrirustekDluhu});
+    if (end.renewed) {
+        scanLine(renewedLine(medium.title, *end.renewed), false);
+        return;
+    }
+    if (!end.returned) {
         scanLine(mediumNamed(medium) + QStringLiteral(" zůstává vypůjčené: vrácení bylo zrušeno."), false);
         return;
     }

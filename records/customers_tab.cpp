@@ -3,6 +3,8 @@
 #include "data/base/errors.h"
 #include "data/base/status_words.h"
 #include "data/db/searches.h"
+#include "data/lending/reservations.h"
+#include "data/library/loan_settings.h"
 #include "data/mail/mail.h"
 #include "records/records_window.h"
 #include "ui/guard.h"
@@ -160,10 +162,15 @@ void TFParametry::Button2Click()
         msg::error(QStringLiteral("Zákazník má vypůjčena média"));
         return;
     }
-    if (!msg::confirm(QStringLiteral("Opravdu chcete vyřadit zákazníka ") + name + QStringLiteral(" z databáze?")))
+    // His reservations go with him (the library's trigger): the question says which.
+    const QStringList reservations = reservationsEndedByRemovingPupil(id);
+    if (!msg::confirm(
+            QStringLiteral("Opravdu chcete vyřadit zákazníka ") + name + QStringLiteral(" z databáze?") +
+            (reservations.isEmpty() ? QString() : QStringLiteral("\n\n") + reservations.join(QLatin1Char('\n')))))
         return;
     q.setSql({QStringLiteral("DELETE FROM zakaznici WHERE ID_Osoby = :ParIdOsoby")});
     q.exec();
+    if (!reservations.isEmpty()) holdFreeCopies(readLoanSettings().holdDays);
     reloadCustomers({QStringLiteral("SELECT * FROM zakaznici")});
 }
 

@@ -7,6 +7,8 @@
 #include "data/catalogue/catalogues.h"
 #include "data/db/database.h"
 #include "data/db/searches.h"
+#include "data/lending/reservations.h"
+#include "data/library/loan_settings.h"
 #include "records/discard_window.h"
 #include "records/isbn_lookup_window.h"
 #include "records/records_window.h"
@@ -241,10 +243,18 @@ void TFParametry::Button6Click()
         msg::error(QStringLiteral("Medium je momentálně zapůjčeno"));
     else if (discarded)
         msg::error(QStringLiteral("Vyřazené médium zůstává v úbytkovém seznamu, smazat ho nelze."));
-    else if (msg::confirm(QStringLiteral("Opravdu chcete vyřadit položku ") + quotedTitle(title) +
-                          QStringLiteral(" z databáze medií?"))) {
-        q.setSql({QStringLiteral("DELETE FROM media WHERE ID_Media = :ParIdMedia")});
-        q.exec();
+    else {
+        // A hold on it, or the reservations of its title when it is the last copy, go with it (the library's
+        // trigger): the question says which.
+        const QStringList reservations = reservationsEndedByRemovingMedium(Query2.integer(QStringLiteral("ID_Media")));
+        if (msg::confirm(
+                QStringLiteral("Opravdu chcete vyřadit položku ") + quotedTitle(title) +
+                QStringLiteral(" z databáze medií?") +
+                (reservations.isEmpty() ? QString() : QStringLiteral("\n\n") + reservations.join(QLatin1Char('\n'))))) {
+            q.setSql({QStringLiteral("DELETE FROM media WHERE ID_Media = :ParIdMedia")});
+            q.exec();
+            if (!reservations.isEmpty()) holdFreeCopies(readLoanSettings().holdDays);
+        }
     }
     Query2.close();
     Query2.setSql({QStringLiteral("SELECT * FROM media")});

@@ -194,6 +194,11 @@ class TestAccelerators : public GuiTest {
         QTest::newRow("desk O") << "TFHlavni" << "Půjčit" << QChar('O') << "Button13" << "Parametry: Média";
         QTest::newRow("desk V") << "TFHlavni" << "Vrátit" << QChar('V') << "btnVrat" << "Vrátit";
         QTest::newRow("desk S") << "TFHlavni" << "Vrátit" << QChar('S') << "btnSprava" << "Správa knihovny: Zálohy";
+        QTest::newRow("desk L") << "TFHlavni" << "Vrátit" << QChar('L') << "btnProdlouzit" << "";
+        QTest::newRow("desk E") << "TFHlavni" << "Půjčit" << QChar('E') << "btnRezervovat" << "Titul \"Babička\" nelze rezervovat pro Jan Novák (1.A): výtisk je k dispozici, lze ho rovnou půjčit.";
+        QTest::newRow("desk Z") << "TFHlavni" << "Vrátit" << QChar('Z') << "btnRezervace" << "Rezervace";
+        QTest::newRow("reservations V") << "TFRezervace" << "" << QChar('V') << "btnZavrit" << "zavřeno";
+        QTest::newRow("return P") << "TFVratit" << "" << QChar('P') << "btnProdlouzit" << "zavřeno";
         QTest::newRow("records U customers") << "TFParametry" << "Zákazníci" << QChar('U') << "Button1" << "Opravdu chcete provedené změny u zákazníka \"Novák Jan\" uložit?";
         QTest::newRow("records V customers") << "TFParametry" << "Zákazníci" << QChar('V') << "Button2" << "Zákazník má vypůjčena média";
         QTest::newRow("records P customers") << "TFParametry" << "Zákazníci" << QChar('P') << "Button7" << "Opravdu chcete vložit tohoto zákazníka do databáze?";
@@ -267,9 +272,10 @@ class TestAccelerators : public GuiTest {
             press = pressAlt(&desk, letter, boxes(), help);
         } else {
             // Each window is opened by its button on the desk, as the operator opens it.
-            const QMap<QString, const char*> openers = {{"TFParametry", "Button2"}, {"TFHistorie", "Button6"},
-                                                        {"TFDluznici", "Button3"},  {"TFNastaveni", "btnNastav"},
-                                                        {"TFVratit", "btnVrat"},    {"TFSprava", "btnSprava"}};
+            const QMap<QString, const char*> openers = {{"TFParametry", "Button2"},     {"TFHistorie", "Button6"},
+                                                        {"TFDluznici", "Button3"},      {"TFNastaveni", "btnNastav"},
+                                                        {"TFVratit", "btnVrat"},        {"TFSprava", "btnSprava"},
+                                                        {"TFRezervace", "btnRezervace"}};
             // The printed notices, the statistics and the labels are opened from the administration window.
             const QMap<QString, const char*> fromAdmin = {
                 {"TFUpominky", "btnUpominky"}, {"TFStatistiky", "btnStatistiky"}, {"TFStitky", "btnStitky"}};

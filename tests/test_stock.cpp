@@ -273,7 +273,8 @@ class TestStock : public GuiTest {
         const int id = lib.addMedium("Hobit", "Tolkien", "Kniha", 100, "Vypůjčeno");
         const int loan = lib.addLoan(pupil, id, QDate(2026, 12, 10), QDate(2026, 12, 24), "Vypůjčeno");
         Query upravy, upravy2;
-        TFVratit dialog({.idVypujcky = loan, .title = "Hobit", .returned = today(), .increment = "1"}, upravy, upravy2);
+        TFVratit dialog({.idVypujcky = loan, .title = "Hobit", .returned = today(), .increment = "1"},
+                        {.idVypujcky = loan, .title = "Hobit", .loanPeriod = "14"}, upravy, upravy2);
         auto* offer = control<QCheckBox>(&dialog, "chbVyradit");
         QVERIFY(!offer->isEnabled());
         control<QComboBox>(&dialog, "ComboBox1")->setCurrentText("Zničeno");

@@ -211,12 +211,52 @@ void stockOfTheLibrary()
         run(QString::fromUtf8(statement));
 }
 
+// Renewals: how many times each loan has been extended, and the due date it had before its last extension
+// (none while it has not been extended).
+void loanRenewals()
+{
+    bool count = false, previous = false;
+    eachRow(QStringLiteral("SELECT name FROM pragma_table_info('historie')"), {}, [&](const QVariantList& row) {
+        count = count || row[0].toString() == QLatin1String("Prodlouzeni");
+        previous = previous || row[0].toString() == QLatin1String("Predchozi_Termin");
+    });
+    if (!count) run(QStringLiteral("ALTER TABLE historie ADD COLUMN Prodlouzeni INTEGER NOT NULL DEFAULT 0"));
+    if (!previous) run(QStringLiteral("ALTER TABLE historie ADD COLUMN Predchozi_Termin DATE"));
+}
+
+// Reservations of titles (a title: the media of one title and author), in the order they were made: the copy
+// held for the pupil and the last day it is held, and the day he was told by e-mail that it is ready. A pupil
+// removed takes his reservations with him; a medium removed frees its hold, and the last copy of a title removed
+// ends the title's reservations.
+void titleReservations()
+{
+    for (const char* statement : {
+             "CREATE TABLE IF NOT EXISTS rezervace (ID_Rezervace INTEGER PRIMARY KEY AUTOINCREMENT,"
+             " ID_Osoby INTEGER NOT NULL, Nazev TEXT NOT NULL, Autor TEXT NOT NULL DEFAULT '', Datum DATE NOT NULL,"
+             " ID_Media INTEGER, Drzet_Do DATE, Oznameno DATE)",
+             "CREATE INDEX IF NOT EXISTS rezervace_titul ON rezervace (Nazev, Autor, ID_Rezervace)",
+             "CREATE INDEX IF NOT EXISTS rezervace_osoba ON rezervace (ID_Osoby)",
+             "CREATE UNIQUE INDEX IF NOT EXISTS rezervace_medium ON rezervace (ID_Media)",
+             "CREATE INDEX IF NOT EXISTS media_titul ON media (Nazev, Autor)",
+             "DROP TRIGGER IF EXISTS rezervace_zak_vyrazen",
+             "CREATE TRIGGER rezervace_zak_vyrazen AFTER DELETE ON zakaznici BEGIN"
+             " DELETE FROM rezervace WHERE ID_Osoby = old.ID_Osoby; END",
+             "DROP TRIGGER IF EXISTS rezervace_medium_vyrazen",
+             "CREATE TRIGGER rezervace_medium_vyrazen AFTER DELETE ON media BEGIN"
+             " UPDATE rezervace SET ID_Media = NULL, Drzet_Do = NULL WHERE ID_Media = old.ID_Media;"
+             " DELETE FROM rezervace WHERE Nazev = old.Nazev AND Autor = ifnull(old.Autor, '') AND NOT EXISTS"
+             " (SELECT 1 FROM media WHERE Nazev = old.Nazev AND ifnull(Autor, '') = ifnull(old.Autor, '')); END",
+         })
+        run(QString::fromUtf8(statement));
+}
+
 const std::vector<SchemaStep>& steps()
 {
     static const std::vector<SchemaStep> list = {
         {"tabulky knihovny", shapeBeforeVersions}, {"třída výpůjčky", classOfTheLoan},
         {"údaje o knihovně", libraryFacts},        {"kódy médií a průkazů", codesOfMediaAndPupils},
         {"den přidání žáků a médií", addedDays},   {"fond knihovny", stockOfTheLibrary},
+        {"prodloužení výpůjček", loanRenewals},    {"rezervace titulů", titleReservations},
     };
     return list;
 }
@@ -374,6 +414,7 @@ bool isDateColumn(const QString& field)
     static const QStringList dates = {QStringLiteral("datum_naroz"), QStringLiteral("datum_pujc"),
                                       QStringLiteral("ma_vratit"),   QStringLiteral("datum_vrac"),
                                       QStringLiteral("pridano"),     QStringLiteral("ziskano"),
-                                      QStringLiteral("vyrazeno")};
+                                      QStringLiteral("vyrazeno"),    QStringLiteral("predchozi_termin"),
+                                      QStringLiteral("drzet_do"),    QStringLiteral("oznameno")};
     return dates.contains(field.toLower());
 }

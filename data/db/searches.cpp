@@ -162,7 +162,7 @@ void loanHistory(Query& q, int32_t idOsoby, const HistoryFilter& filter)
     q.close();
     q.setSql({QStringLiteral("SELECT historie.ID_Vypujcky, historie.ID_Osoby, historie.Datum_Pujc, historie.Ma_Vratit,"
                              " historie.Datum_Vrac, historie.Stav, historie.ID_Media, historie.Pokuta, media.Nazev,"
-                             " media.Autor"),
+                             " media.Autor, historie.Prodlouzeni, historie.Predchozi_Termin"),
               QStringLiteral("FROM historie LEFT JOIN media ON historie.ID_Media = media.ID_Media"),
               QStringLiteral("WHERE historie.ID_Osoby = :ParID")});
     q.setInt(QStringLiteral("ParID"), idOsoby);

@@ -6,6 +6,7 @@
 #include "data/db/query.h"
 #include "data/lending/accrual.h"
 #include "data/lending/payments.h"
+#include "data/lending/reservations.h"
 #include "data/lending/return_fines.h"
 
 namespace {
@@ -73,6 +74,7 @@ std::optional<QString> lendMedium(Query& q, const Lend& lend)
     // medium are still as the lists showed them.
     Transaction transaction;
     std::optional<QString> refusal = customerChanged(q, lend);
+    if (!refusal) refusal = heldForAnother(lend.idMedia, lend.idOsoby);
     if (!refusal) {
         q.setSql({QStringLiteral("UPDATE media SET Stav = :ParVypujceno"),
                   QStringLiteral("WHERE ID_Media = :ParIdMedia AND Stav = :ParNepujceno")});
@@ -93,6 +95,7 @@ std::optional<QString> lendMedium(Query& q, const Lend& lend)
     q.setDate(QStringLiteral("ParMaVratit"), lend.due);
     q.setInt(QStringLiteral("ParIdOsoby"), lend.idOsoby);
     q.exec();
+    reservationEndedByLend(lend.idOsoby, lend.idMedia, lend.holdDays);
     transaction.commit();
     return std::nullopt;
 }
@@ -145,7 +148,7 @@ QList<MediumNow> openLoansOfTitle(const QString& isbn)
 }
 
 std::optional<QString> returnLoan(Query& qrUpravit, Query& qrUpravy, Query& qrUpravy2, const LoanToReturn& loan,
-                                  const QString& condition, const QString& damageFine)
+                                  const QString& condition, const QString& damageFine, QString* reservedFor)
 {
     // The debt, the loan and the medium are written together or not at all: a failure leaves everything as it
     // was, so a retry cannot charge the customer twice.
@@ -192,7 +195,11 @@ std::optional<QString> returnLoan(Query& qrUpravit, Query& qrUpravy, Query& qrUp
     qrUpravy2.setText(QStringLiteral("ParStav"), outcome.destroyed ? stav::Zniceno : stav::Nepujceno);
     qrUpravy2.setInt(QStringLiteral("ParIdMedia"), qrUpravit.integer(QStringLiteral("ID_Media")));
     qrUpravy2.exec();
+    const std::optional<QString> held =
+        outcome.destroyed ? std::nullopt
+                          : holdReturnedCopy(qrUpravit.integer(QStringLiteral("ID_Media")), loan.holdDays);
     transaction.commit();
+    if (reservedFor) *reservedFor = held.value_or(QString());
     qrUpravit.close();
     qrUpravy.close();
     return std::nullopt;
