@@ -137,6 +137,8 @@ void DeskStart::showDesk()
     desk_->show();
     // A verdict that came while the library opened is handed on from the event loop, as any other.
     if (verdict_ && !handedOver_) QTimer::singleShot(0, this, &DeskStart::handOver);
+    // A library checked before the desk was made (a new one, or one answered at once) has its verdict already.
+    if (!check_) QTimer::singleShot(0, this, &DeskStart::checked);
 }
 
 void DeskStart::verdictArrived(const DatabaseCheck& verdict)
