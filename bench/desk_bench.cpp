@@ -203,7 +203,7 @@ struct Bench {
         ProcessStart r;
         const auto t0 = Clock::now();
         process.start();
-        while (r.checkedMs == 0 && process.waitForReadyRead(120000)) {
+        while ((r.checkedMs == 0 || r.firstFrameMs == 0) && process.waitForReadyRead(120000)) {
             while (process.canReadLine()) {
                 const QByteArray line = process.readLine();
                 if (line.startsWith("first frame")) r.firstFrameMs = msSince(t0);
