@@ -173,6 +173,8 @@ class TFHlavni : public QWidget {
     bool showCustomer(int32_t idOsoby);
     void scanMediumToLend(int32_t idMedia);
     void scanMediumToReturn(int32_t idMedia);
+    // The return dialog for a scanned medium's loan, with today's date; a renewal there is said in lblSken.
+    ReturnEnd returnScanned(const MediumNow& medium);
     void scanTitle(const Scan& scan);
     // The lend of a medium to the current customer, as "&Půjčit" writes it; the refusal, none when lent.
     [[nodiscard]] std::optional<QString> lendToCustomer(int32_t idMedia, const QString& title);

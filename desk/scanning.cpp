@@ -107,6 +107,16 @@ bool TFHlavni::showCustomer(int32_t idOsoby)
     return hasCustomer() && Query1.integer(QStringLiteral("ID_Osoby")) == idOsoby;
 }
 
+TFHlavni::ReturnEnd TFHlavni::returnScanned(const MediumNow& medium)
+{
+    const ReturnEnd end = openReturnDialog({.idVypujcky = medium.idVypujcky,
+                                            .title = medium.title,
+                                            .returned = today(),
+                                            .increment = settings.DenniPrirustekDluhu});
+    if (end.renewed) scanLine(renewedLine(medium.title, *end.renewed), false);
+    return end;
+}
+
 void TFHlavni::scanMediumToLend(int32_t idMedia)
 {
     MediumNow medium = mediumNow(idMedia);
@@ -122,14 +132,8 @@ void TFHlavni::scanMediumToLend(int32_t idMedia)
             scanLine(lent, true);
             return;
         }
-        const ReturnEnd end = openReturnDialog({.idVypujcky = medium.idVypujcky,
-                                                .title = medium.title,
-                                                .returned = today(),
-                                                .increment = settings.DenniPrirustekDluhu});
-        if (end.renewed) {
-            scanLine(renewedLine(medium.title, *end.renewed), false);
-            return;
-        }
+        const ReturnEnd end = returnScanned(medium);
+        if (end.renewed) return;
         if (!end.returned) {
             scanLine(lent, true);
             return;
@@ -196,14 +200,8 @@ void TFHlavni::scanMediumToReturn(int32_t idMedia)
     setEditText(ui->Edit4, QString(), [this] { Edit4Change(); });
     Query3.locate(QStringLiteral("ID_Vypujcky"), medium.idVypujcky);
     ui->DTP2->setDate(today());
-    const ReturnEnd end = openReturnDialog({.idVypujcky = medium.idVypujcky,
-                                            .title = medium.title,
-                                            .returned = today(),
-                                            .increment = settings.DenniPrirustekDluhu});
-    if (end.renewed) {
-        scanLine(renewedLine(medium.title, *end.renewed), false);
-        return;
-    }
+    const ReturnEnd end = returnScanned(medium);
+    if (end.renewed) return;
     if (!end.returned) {
         scanLine(mediumNamed(medium) + QStringLiteral(" zůstává vypůjčené: vrácení bylo zrušeno."), false);
         return;

@@ -195,11 +195,7 @@ void TFParametry::Button7Click()
         q.setText(QStringLiteral("ParBydliste"), ui->edBydliste->text());
         q.setDate(QStringLiteral("ParDatumNaroz"), *born);
         q.setText(QStringLiteral("ParEmail"), *email);
-        // Without a code typed the schema gives the pupil his own.
-        if (code.isEmpty())
-            q.setNull(QStringLiteral("ParKod"));
-        else
-            q.setText(QStringLiteral("ParKod"), code);
+        bindNewCode(q, code);
         q.exec();
     });
     if (!written) return;

@@ -282,11 +282,7 @@ void TFParametry::Button8Click()
                                  " :ParKod, :ParIsbn, :ParZiskano, :ParNabyti, :ParRok, :ParKategorie)")});
         bindMediumEdits(q, *price, *isbn, *stock);
         q.setText(QStringLiteral("ParStav"), stav::Nepujceno);
-        // Without a code typed the schema gives the medium its own.
-        if (code.isEmpty())
-            q.setNull(QStringLiteral("ParKod"));
-        else
-            q.setText(QStringLiteral("ParKod"), code);
+        bindNewCode(q, code);
         q.exec();
     });
     if (!written) return;

@@ -146,6 +146,14 @@ QString TFParametry::newCode(QLineEdit* edit, const Query& list)
                                                                                                           : code;
 }
 
+void TFParametry::bindNewCode(Query& q, const QString& code)
+{
+    if (code.isEmpty())
+        q.setNull(QStringLiteral("ParKod"));
+    else
+        q.setText(QStringLiteral("ParKod"), code);
+}
+
 bool TFParametry::writeWithCode(const QString& code, QLineEdit* edit, CodeHolder::Kind kind, int32_t selfId,
                                 const std::function<void()>& write)
 {

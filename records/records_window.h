@@ -97,6 +97,8 @@ class TFParametry : public QDialog {
     // The code typed for a new record: empty (the record gets its own) when none is typed, or when it is the
     // code of the record the edits were filled from.
     QString newCode(QLineEdit* edit, const Query& list);
+    // Binds a new record's code as :ParKod; none for an empty one, so that the schema gives the record its own.
+    static void bindNewCode(Query& q, const QString& code);
     // Runs `write` in one transaction with the check that no other pupil or medium has the code; refuses
     // the code, naming who has it, and writes nothing when one has.
     bool writeWithCode(const QString& code, QLineEdit* edit, CodeHolder::Kind kind, int32_t selfId,

@@ -19,18 +19,6 @@
 #include <QTableWidget>
 #include <QtTest>
 
-namespace {
-
-QStringList rowOf(QTableWidget* table, int row)
-{
-    QStringList cells;
-    for (int c = 0; c < table->columnCount(); ++c)
-        cells << (table->item(row, c) ? table->item(row, c)->text() : QString());
-    return cells;
-}
-
-} // namespace
-
 class TestAdminWindow : public GuiTest {
     Q_OBJECT
   private slots:

@@ -25,17 +25,6 @@ void touch(const QString& path)
     QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
-// Overwrites a kilobyte from the page nearest the middle of the file: the b-tree page there is damaged.
-void damageTheMiddle(const QString& path)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    const qint64 page = 4096;
-    QVERIFY(file.size() >= 8 * page);
-    QVERIFY(file.seek(file.size() / 2 / page * page));
-    QCOMPARE(file.write(QByteArray(1024, '\xA5')), qint64(1024));
-}
-
 QStringList fileNames(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);

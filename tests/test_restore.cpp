@@ -20,40 +20,12 @@
 
 namespace {
 
-QStringList rowOf(QTableWidget* table, int row)
-{
-    QStringList cells;
-    for (int c = 0; c < table->columnCount(); ++c)
-        cells << (table->item(row, c) ? table->item(row, c)->text() : QString());
-    return cells;
-}
-
 // The row of the backup file in the list.
 int rowOfFile(QTableWidget* table, const QString& path)
 {
     for (int row = 0; row < table->rowCount(); ++row)
         if (rowOf(table, row).last() == QFileInfo(path).fileName()) return row;
     return -1;
-}
-
-struct Library {
-    LibraryFixture f;
-    Library()
-    {
-        f.writeSettings(usualSettings());
-        f.writeLastRun(QDate(2026, 12, 16));
-    }
-};
-
-// Overwrites a kilobyte from the page nearest the middle of the file: the b-tree page there is damaged.
-void damageTheMiddle(const QString& path)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    const qint64 page = 4096;
-    QVERIFY(file.size() >= 8 * page);
-    QVERIFY(file.seek(file.size() / 2 / page * page));
-    QCOMPARE(file.write(QByteArray(1024, '\xA5')), qint64(1024));
 }
 
 // A database file of the test's own making, with these statements run in it.
@@ -78,8 +50,8 @@ class TestRestore : public GuiTest {
     // The question names the backups that the backup made before the restore pushes out, or says there are none.
     void questionSaysWhatTheRestoreRemoves()
     {
-        Library lib;
-        lib.f.addCustomer("1.A", "Novák", "Jan");
+        ReadyLibrary lib;
+        lib.addCustomer("1.A", "Novák", "Jan");
         QStringList beforeRestores;
         for (int day = 10; day <= 12; ++day) {
             setToday(QDate(2026, 12, day));
@@ -123,11 +95,11 @@ class TestRestore : public GuiTest {
     // is restored, and the library stays as it was.
     void damagedAndForeignBackupsAreShownAndRefused()
     {
-        Library lib;
+        ReadyLibrary lib;
         {
             Transaction transaction;
             for (int i = 0; i < 400; ++i)
-                lib.f.addCustomer("1.A", QStringLiteral("Žák %1").arg(i), "Jan");
+                lib.addCustomer("1.A", QStringLiteral("Žák %1").arg(i), "Jan");
             transaction.commit();
         }
         const QString folder = QDir::current().filePath("zalohy");
@@ -144,7 +116,7 @@ class TestRestore : public GuiTest {
                                    "CREATE TABLE historie (Stav TEXT)", "INSERT INTO zakaznici VALUES ('Cizí')"});
         QVERIFY(QFile::copy(good, newer));
         makeDatabaseFile(newer, {"PRAGMA user_version = 999"});
-        lib.f.addCustomer("2.B", "Černý", "Šimon");
+        lib.addCustomer("2.B", "Černý", "Šimon");
 
         TFHlavni desk;
         startDesk(desk);
@@ -183,11 +155,11 @@ class TestRestore : public GuiTest {
     // meanwhile become overdue and the days since the backup's day are charged; the desk shows the debt.
     void restoreChargesTheDaysSinceTheBackup()
     {
-        Library lib;
+        ReadyLibrary lib;
         setToday(QDate(2026, 12, 10));
-        const int pupil = lib.f.addCustomer("3.A", "Novák", "Jan");
-        const int medium = lib.f.addMedium("Ostrov pokladů", "Stevenson", "Kniha", 100, "Vypůjčeno");
-        const int loan = lib.f.addLoan(pupil, medium, QDate(2026, 11, 28), QDate(2026, 12, 12), "Vypůjčeno");
+        const int pupil = lib.addCustomer("3.A", "Novák", "Jan");
+        const int medium = lib.addMedium("Ostrov pokladů", "Stevenson", "Kniha", 100, "Vypůjčeno");
+        const int loan = lib.addLoan(pupil, medium, QDate(2026, 11, 28), QDate(2026, 12, 12), "Vypůjčeno");
         LibraryFixture::exec("INSERT INTO uctovani (Uctovano_Do) VALUES ('2026-12-10')");
         makeBackup(BackupKind::Close);
         // Since then the book came back on time, and the desk starts on 16.12.

@@ -48,14 +48,6 @@ Counts countsBy(const QString& sql, const QVariantList& params)
     return counts;
 }
 
-QStringList rowOf(QTableWidget* table, int row)
-{
-    QStringList cells;
-    for (int c = 0; c < table->columnCount(); ++c)
-        cells << table->item(row, c)->text();
-    return cells;
-}
-
 QStringList columnOf(QTableWidget* table, int column)
 {
     QStringList cells;

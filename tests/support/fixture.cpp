@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -261,3 +262,21 @@ ModalWatch::ModalWatch(std::function<void(QWidget*)> action, std::function<bool(
 }
 
 ModalWatch::~ModalWatch() = default;
+
+QStringList rowOf(QTableWidget* table, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < table->columnCount(); ++c)
+        cells << (table->item(row, c) ? table->item(row, c)->text() : QString());
+    return cells;
+}
+
+void damageTheMiddle(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qint64 page = 4096;
+    QVERIFY(file.size() >= 8 * page);
+    QVERIFY(file.seek(file.size() / 2 / page * page));
+    QCOMPARE(file.write(QByteArray(1024, '\xA5')), qint64(1024));
+}

@@ -94,6 +94,12 @@ void makeLibraryOfVersion(int version);
 // compared against.
 QStringList libraryRows();
 
+// The texts of a table's row (empty for a cell without an item).
+QStringList rowOf(class QTableWidget* table, int row);
+
+// Overwrites a kilobyte from the page nearest the middle of a database file: the b-tree page there is damaged.
+void damageTheMiddle(const QString& path);
+
 // A pupil's debt as stored (zakaznici.Dluhy).
 int debtOf(int idOsoby);
 
