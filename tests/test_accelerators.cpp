@@ -233,6 +233,12 @@ class TestAccelerators : public GuiTest {
         QTest::newRow("admin E") << "TFSprava" << "Import katalogu, načtený katalog" << QChar('E') << "btnImportovatKatalog" << "Uložit do evidence média z katalogu \"katalog.xml\"?…";
         QTest::newRow("admin F") << "TFSprava" << "Zálohy" << QChar('F') << "btnSeznamy" << "Přírůstkový a úbytkový seznam";
         QTest::newRow("admin Y") << "TFSprava" << "Zálohy" << QChar('Y') << "btnStitky" << "Štítky a průkazy: Štítky médií";
+        QTest::newRow("admin Ý") << "TFSprava" << "Zálohy" << QChar(u'Ý') << "btnVykaz" << "Výroční výkaz";
+        QTest::newRow("annual report K") << "TFVykaz" << "" << QChar('K') << "btnKopirovat" << "";
+        QTest::newRow("annual report C") << "TFVykaz" << "" << QChar('C') << "btnCsv" << "Uložit výkaz jako CSV";
+        QTest::newRow("annual report N") << "TFVykaz" << "" << QChar('N') << "btnNahled" << "Výroční výkaz";
+        QTest::newRow("annual report D") << "TFVykaz" << "" << QChar('D') << "btnPdf" << "Uložit výkaz jako PDF";
+        QTest::newRow("annual report Z") << "TFVykaz" << "" << QChar('Z') << "btnZavrit" << "zavřeno";
         QTest::newRow("records R customers") << "TFParametry" << "Zákazníci" << QChar('R') << "btnPrukazy" << "Štítky a průkazy: Průkazy žáků";
         QTest::newRow("records T media") << "TFParametry" << "Média" << QChar('T') << "btnStitky" << "Štítky a průkazy: Štítky médií";
         QTest::newRow("labels N") << "TFStitky" << "" << QChar('N') << "btnNahled" << "Štítky médií";
@@ -276,9 +282,12 @@ class TestAccelerators : public GuiTest {
                                                         {"TFDluznici", "Button3"},      {"TFNastaveni", "btnNastav"},
                                                         {"TFVratit", "btnVrat"},        {"TFSprava", "btnSprava"},
                                                         {"TFRezervace", "btnRezervace"}};
-            // The printed notices, the statistics and the labels are opened from the administration window.
-            const QMap<QString, const char*> fromAdmin = {
-                {"TFUpominky", "btnUpominky"}, {"TFStatistiky", "btnStatistiky"}, {"TFStitky", "btnStitky"}};
+            // The printed notices, the statistics, the labels and the annual report are opened from the
+            // administration window.
+            const QMap<QString, const char*> fromAdmin = {{"TFUpominky", "btnUpominky"},
+                                                          {"TFStatistiky", "btnStatistiky"},
+                                                          {"TFStitky", "btnStitky"},
+                                                          {"TFVykaz", "btnVykaz"}};
             if (state.startsWith(QStringLiteral("po termínu")))
                 lib.addLoan(dvorak, lib.addMedium("Hobit", "Autor", "Kniha", 100, "Vypůjčeno"), QDate(2026, 11, 1),
                             QDate(2026, 12, 1), "Nevráceno");
