@@ -6,23 +6,12 @@
 #include "data/school/stock.h"
 
 #include <QDate>
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
-
-// The row of a category as stored: one of the report's six, or the row of the media without one.
-size_t rowOf(const QVariant& category)
-{
-    const qsizetype known = fond::reportCategories().indexOf(category.toString());
-    return known >= 0 ? static_cast<size_t>(known) : static_cast<size_t>(fond::reportCategories().size());
-}
-
-// Adds the counts of `sql`, whose rows are a category and a count, to the field of each category's row.
-void countByCategory(AnnualReport& report, int64_t CategoryCounts::*field, const QString& sql,
-                     const QVariantList& values)
-{
-    eachRow(sql, values,
-            [&](const QVariantList& row) { report.categories[rowOf(row[0])].*field += row[1].toLongLong(); });
-}
 
 QString number(int64_t n)
 {
@@ -38,28 +27,45 @@ AnnualReport annualReport(int year)
     for (const QString& category : fond::reportCategories())
         report.categories.push_back({category});
     report.categories.push_back({});
-    const QString first = isoDate(QDate(year, 1, 1)), last = isoDate(QDate(year, 12, 31));
+    const QString firstDay = isoDate(QDate(year, 1, 1)), lastDay = isoDate(QDate(year, 12, 31));
+    const std::string first = firstDay.toStdString(), last = lastDay.toStdString();
     const Transaction reading; // all of it from one state of the tables
 
-    // A medium without a day of acquisition was in the library before the days were recorded.
-    countByCategory(report, &CategoryCounts::stock,
-                    QStringLiteral("SELECT Kategorie, count(*) FROM media WHERE (Ziskano IS NULL OR Ziskano <= ?)"
-                                   " AND NOT EXISTS (SELECT 1 FROM ubytky WHERE ubytky.ID_Media = media.ID_Media"
-                                   " AND ubytky.Vyrazeno <= ?) GROUP BY Kategorie"),
-                    {last, last});
-    countByCategory(report, &CategoryCounts::acquired,
-                    QStringLiteral("SELECT Kategorie, count(*) FROM media WHERE Ziskano BETWEEN ? AND ?"
-                                   " GROUP BY Kategorie"),
-                    {first, last});
-    countByCategory(report, &CategoryCounts::discarded,
-                    QStringLiteral("SELECT media.Kategorie, count(*) FROM ubytky LEFT JOIN media USING (ID_Media)"
-                                   " WHERE ubytky.Vyrazeno BETWEEN ? AND ? GROUP BY media.Kategorie"),
-                    {first, last});
-    countByCategory(report, &CategoryCounts::loans,
-                    QStringLiteral("SELECT media.Kategorie, count(*) FROM historie LEFT JOIN media"
-                                   " ON media.ID_Media = historie.ID_Media WHERE historie.Datum_Pujc BETWEEN ? AND ?"
-                                   " GROUP BY media.Kategorie"),
-                    {first, last});
+    // The row of a category as stored: one of the report's six, or the row of the media without one.
+    std::vector<std::string> known;
+    for (const QString& category : fond::reportCategories())
+        known.push_back(category.toStdString());
+    const auto rowOf = [&](std::string_view category) {
+        return static_cast<uint8_t>(std::find(known.begin(), known.end(), category) - known.begin());
+    };
+    const uint8_t none = static_cast<uint8_t>(known.size());
+
+    // One pass over each table rather than a look-up of a medium for each loan: the days media were discarded,
+    // the media with their rows, the year's loans.
+    std::unordered_map<int64_t, std::string> discardedOn;
+    eachRawRow(QStringLiteral("SELECT ID_Media, Vyrazeno FROM ubytky"), {},
+               [&](const RawRow& row) { discardedOn.emplace(row.integer(0), row.text(1)); });
+    std::unordered_map<int64_t, uint8_t> rowOfMedium;
+    eachRawRow(QStringLiteral("SELECT ID_Media, Kategorie, Ziskano FROM media"), {}, [&](const RawRow& row) {
+        const int64_t id = row.integer(0);
+        const uint8_t r = row.isNull(1) ? none : rowOf(row.text(1));
+        rowOfMedium.emplace(id, r);
+        CategoryCounts& c = report.categories[r];
+        // A medium without a day of acquisition was in the library before the days were recorded.
+        const std::string_view acquired = row.text(2);
+        const auto discarded = discardedOn.find(id);
+        if ((row.isNull(2) || acquired <= last) && (discarded == discardedOn.end() || discarded->second > last))
+            ++c.stock;
+        if (!row.isNull(2) && acquired >= first && acquired <= last) ++c.acquired;
+    });
+    const auto rowOfId = [&](int64_t id) {
+        const auto medium = rowOfMedium.find(id);
+        return medium == rowOfMedium.end() ? none : medium->second;
+    };
+    for (const auto& [id, day] : discardedOn)
+        if (day >= first && day <= last) ++report.categories[rowOfId(id)].discarded;
+    eachRawRow(QStringLiteral("SELECT ID_Media FROM historie WHERE Datum_Pujc BETWEEN ? AND ?"), {firstDay, lastDay},
+               [&](const RawRow& row) { ++report.categories[row.isNull(0) ? none : rowOfId(row.integer(0))].loans; });
     for (const CategoryCounts& c : report.categories) {
         report.total.stock += c.stock;
         report.total.acquired += c.acquired;
@@ -71,7 +77,7 @@ AnnualReport annualReport(int year)
     eachRow(QStringLiteral("SELECT zakaznici.Datum_Naroz FROM (SELECT DISTINCT ID_Osoby FROM historie"
                            " WHERE Datum_Pujc BETWEEN ? AND ? AND ID_Osoby IS NOT NULL) AS ctenari"
                            " LEFT JOIN zakaznici ON zakaznici.ID_Osoby = ctenari.ID_Osoby"),
-            {first, last}, [&](const QVariantList& row) {
+            {firstDay, lastDay}, [&](const QVariantList& row) {
                 ++report.readers;
                 const QDate born = fromIsoDate(row[0].toString());
                 if (!born.isValid())
