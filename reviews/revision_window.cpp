@@ -30,8 +30,9 @@ QStringList countRow(const KindCount& k)
 
 QString period(const Revision& r)
 {
-    return r.closed.isValid() ? QStringLiteral("zahájená %1, uzavřená %2").arg(formatDate(r.started), formatDate(r.closed))
-                              : QStringLiteral("zahájená %1").arg(formatDate(r.started));
+    return r.closed.isValid()
+               ? QStringLiteral("zahájená %1, uzavřená %2").arg(formatDate(r.started), formatDate(r.closed))
+               : QStringLiteral("zahájená %1").arg(formatDate(r.started));
 }
 
 QString cell(const QString& text, bool right = false)
@@ -151,8 +152,7 @@ void TFRevize::edKodReturnPressed()
     if (!open_) return;
     const RevisionScan scan = scanInRevision(*open_, ui->edKod->text());
     ui->edKod->clear();
-    const QString what =
-        scan.title.isEmpty() ? scan.code : QStringLiteral("\"%1\" (%2)").arg(scan.title, scan.code);
+    const QString what = scan.title.isEmpty() ? scan.code : QStringLiteral("\"%1\" (%2)").arg(scan.title, scan.code);
     switch (scan.outcome) {
     case RevisionScan::Outcome::Empty:
         return;
@@ -187,12 +187,13 @@ void TFRevize::edKodReturnPressed()
 void TFRevize::btnUzavritClick()
 {
     if (!open_) return;
-    if (!msg::confirm(QStringLiteral("Uzavřít revizi zahájenou %1? Nalezeno %2 z %3 očekávaných médií, chybí %4. Do uzavřené "
-                                     "revize už nelze skenovat.")
-                          .arg(formatDate(open_->started))
-                          .arg(state_.total.found)
-                          .arg(state_.total.expected)
-                          .arg(state_.total.missing())))
+    if (!msg::confirm(
+            QStringLiteral("Uzavřít revizi zahájenou %1? Nalezeno %2 z %3 očekávaných médií, chybí %4. Do uzavřené "
+                           "revize už nelze skenovat.")
+                .arg(formatDate(open_->started))
+                .arg(state_.total.found)
+                .arg(state_.total.expected)
+                .arg(state_.total.missing())))
         return;
     closeRevision(open_->id);
     loadRevision();
@@ -273,9 +274,9 @@ std::unique_ptr<QTextDocument> TFRevize::record(const Revision& revision) const
     for (const KindCount& k : state.kinds)
         counts.push_back(countRow(k));
     counts.push_back(countRow(state.total));
-    html += tableOf({QStringLiteral("Druh"), QStringLiteral("Očekáváno"), QStringLiteral("Nalezeno"),
-                     QStringLiteral("Chybí")},
-                    counts, {1, 2, 3});
+    html += tableOf(
+        {QStringLiteral("Druh"), QStringLiteral("Očekáváno"), QStringLiteral("Nalezeno"), QStringLiteral("Chybí")},
+        counts, {1, 2, 3});
     html += QStringLiteral("<p>Vypůjčeno při zahájení revize: %1, z toho vráceno během revize: %2.<br>Kódů "
                            "naskenovaných mimo seznam: %3.</p>")
                 .arg(state.lentAtStart)

@@ -284,10 +284,12 @@ class TestAccelerators : public GuiTest {
                                                         {"TFDluznici", "Button3"},      {"TFNastaveni", "btnNastav"},
                                                         {"TFVratit", "btnVrat"},        {"TFSprava", "btnSprava"},
                                                         {"TFRezervace", "btnRezervace"}};
-            // The printed notices, the statistics, the labels and the revision are opened from the administration window.
-            const QMap<QString, const char*> fromAdmin = {
-                {"TFUpominky", "btnUpominky"}, {"TFStatistiky", "btnStatistiky"}, {"TFStitky", "btnStitky"},
-                {"TFRevize", "btnRevize"}};
+            // The printed notices, the statistics, the labels and the revision are opened from the administration
+            // window.
+            const QMap<QString, const char*> fromAdmin = {{"TFUpominky", "btnUpominky"},
+                                                          {"TFStatistiky", "btnStatistiky"},
+                                                          {"TFStitky", "btnStitky"},
+                                                          {"TFRevize", "btnRevize"}};
             // A revision open, or one closed, for the revision window's buttons.
             if (window == QLatin1String("TFRevize") && !state.isEmpty()) {
                 const Revision revision = startRevision();

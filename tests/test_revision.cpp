@@ -81,8 +81,9 @@ class TestRevision : public GuiTest {
     void returnIt(int loan)
     {
         Query upravit, upravy, upravy2;
-        const std::optional<QString> refused = returnLoan(
-            upravit, upravy, upravy2, {.idVypujcky = loan, .title = {}, .returned = today(), .increment = "1"}, "OK", "0");
+        const std::optional<QString> refused =
+            returnLoan(upravit, upravy, upravy2,
+                       {.idVypujcky = loan, .title = {}, .returned = today(), .increment = "1"}, "OK", "0");
         QVERIFY2(!refused, qPrintable(refused.value_or(QString())));
     }
 
@@ -134,9 +135,11 @@ class TestRevision : public GuiTest {
         setToday(QDate(2026, 12, 17));
         returnIt(backLoan);
         Query upravy;
-        const std::optional<QString> refused =
-            lendMedium(upravy, {.idOsoby = pupil, .customerName = "Novák Jan", .idMedia = lentDuring,
-                                .title = "Půjčená během revize", .due = QDate(2026, 12, 31)});
+        const std::optional<QString> refused = lendMedium(upravy, {.idOsoby = pupil,
+                                                                   .customerName = "Novák Jan",
+                                                                   .idMedia = lentDuring,
+                                                                   .title = "Půjčená během revize",
+                                                                   .due = QDate(2026, 12, 31)});
         QVERIFY2(!refused, qPrintable(refused.value_or(QString())));
         {
             TFRevize window(nullptr);
@@ -154,23 +157,27 @@ class TestRevision : public GuiTest {
 
         // Day 3: the medium lent yesterday comes back unscanned; the one returned yesterday is scanned on the shelf.
         setToday(QDate(2026, 12, 18));
-        returnIt(value("SELECT ID_Vypujcky FROM historie WHERE ID_Media = ? AND Stav = 'Vypůjčeno'", {lentDuring}).toInt());
+        returnIt(
+            value("SELECT ID_Vypujcky FROM historie WHERE ID_Media = ? AND Stav = 'Vypůjčeno'", {lentDuring}).toInt());
         TFRevize window(nullptr);
         scan(window, "L001");
-        QCOMPARE(labelText(&window, "lblSken"), QString("Vráceno během revize, v pořádku: \"Vrácená během revize\" (L001)"));
+        QCOMPARE(labelText(&window, "lblSken"),
+                 QString("Vráceno během revize, v pořádku: \"Vrácená během revize\" (L001)"));
         scan(window, "   ");
         QCOMPARE(value("SELECT count(*) FROM revize_skeny").toInt(), 10); // every scan kept, the empty one not
-        QCOMPARE(rowsOf(window, "twDruhy"), (QList<QStringList>{{"CD", "1", "1", "0"},
-                                                                {"DVD", "1", "0", "1"},
-                                                                {"Kniha", "4", "2", "2"},
-                                                                {"Celkem", "6", "3", "3"}}));
+        QCOMPARE(
+            rowsOf(window, "twDruhy"),
+            (QList<QStringList>{
+                {"CD", "1", "1", "0"}, {"DVD", "1", "0", "1"}, {"Kniha", "4", "2", "2"}, {"Celkem", "6", "3", "3"}}));
         const QString card = value("SELECT Kod FROM zakaznici").toString();
-        QCOMPARE(rowsOf(window, "twMimo"), (QList<QStringList>{{"XYZ-999", "", "neznámý kód", "16.12.2026"},
-                                                               {card, "Novák Jan (1.A)", "průkaz žáka", "16.12.2026"},
-                                                               {"Z001", "Zničená", "vedené jako zničené", "17.12.2026"},
-                                                               {"V001", "Vyřazená", "vyřazené z fondu", "17.12.2026"},
-                                                               {"L002", "Stále venku", "vedené jako vypůjčené", "17.12.2026"}}));
-        QVERIFY(labelText(&window, "lblVypujcene").contains("Vypůjčeno při zahájení revize: 2, z toho vráceno během revize: 1"));
+        QCOMPARE(rowsOf(window, "twMimo"),
+                 (QList<QStringList>{{"XYZ-999", "", "neznámý kód", "16.12.2026"},
+                                     {card, "Novák Jan (1.A)", "průkaz žáka", "16.12.2026"},
+                                     {"Z001", "Zničená", "vedené jako zničené", "17.12.2026"},
+                                     {"V001", "Vyřazená", "vyřazené z fondu", "17.12.2026"},
+                                     {"L002", "Stále venku", "vedené jako vypůjčené", "17.12.2026"}}));
+        QVERIFY(labelText(&window, "lblVypujcene")
+                    .contains("Vypůjčeno při zahájení revize: 2, z toho vráceno během revize: 1"));
 
         // Closing: the record's preview, then the offer to discard the missing ones as lost.
         boxes().answer(true); // close
@@ -180,11 +187,14 @@ class TestRevision : public GuiTest {
         // (the watch looks only while a modal window is open)
         press(&window, "btnUzavrit");
         QCOMPARE(boxLines(boxes().take()),
-                 boxLine(Kind::Confirmation, "Uzavřít revizi zahájenou 16.12.2026? Nalezeno 3 z 6 očekávaných médií, chybí 3."
-                                             " Do uzavřené revize už nelze skenovat.") + "\n" +
-                     boxLine(Kind::Confirmation, "Vyřadit chybějící média (3) z fondu s důvodem ztráta ke dni 18.12.2026?"
-                                                 " Přejdou do úbytkového seznamu.") + "\n" +
-                     boxLine(Kind::Information, "Vyřazeno médií: 3 (důvod ztráta)."));
+                 boxLine(Kind::Confirmation,
+                         "Uzavřít revizi zahájenou 16.12.2026? Nalezeno 3 z 6 očekávaných médií, chybí 3."
+                         " Do uzavřené revize už nelze skenovat.") +
+                     "\n" +
+                     boxLine(Kind::Confirmation,
+                             "Vyřadit chybějící média (3) z fondu s důvodem ztráta ke dni 18.12.2026?"
+                             " Přejdou do úbytkového seznamu.") +
+                     "\n" + boxLine(Kind::Information, "Vyřazeno médií: 3 (důvod ztráta)."));
         QVERIFY(window.mediaChanged());
         QCOMPARE(value("SELECT Zahajeno || '|' || Uzavreno FROM revize").toString(), QString("2026-12-16|2026-12-18"));
         QCOMPARE(value("SELECT group_concat(ID_Media || ' ' || Vyrazeno || ' ' || Duvod, ', ') FROM"
@@ -199,7 +209,8 @@ class TestRevision : public GuiTest {
         fileDialog::setNextFileName(file);
         boxes().answer(true);
         press(&window, "btnPdf");
-        QCOMPARE(boxLines(boxes().take()), boxLine(Kind::Information, QString("Zápis o revizi je uložen v souboru \"%1\".").arg(file)));
+        QCOMPARE(boxLines(boxes().take()),
+                 boxLine(Kind::Information, QString("Zápis o revizi je uložen v souboru \"%1\".").arg(file)));
         const QString text = pdfText(file);
         QVERIFY2(text.contains("Revize zahájena: 16.12.2026"), qPrintable(text));
         QVERIFY2(text.contains("Revize uzavřena: 18.12.2026"), qPrintable(text));
@@ -224,7 +235,8 @@ class TestRevision : public GuiTest {
         const Revision next = startRevision();
         QCOMPARE(startRevision().id, next.id);
         QCOMPARE(closedRevisions().size(), size_t(1));
-        QCOMPARE(value("SELECT count(*) FROM revize_media WHERE ID_Revize = ? AND Vypujceno = 0", {next.id}).toInt(), 4);
+        QCOMPARE(value("SELECT count(*) FROM revize_media WHERE ID_Revize = ? AND Vypujceno = 0", {next.id}).toInt(),
+                 4);
         QVERIFY_THROWS_EXCEPTION(std::exception, lib.exec("INSERT INTO revize (Zahajeno) VALUES ('2026-12-18')"));
     }
 

@@ -37,10 +37,10 @@ std::vector<Revision> revisions(const QString& where)
 
 // Whether an expected medium (revize_media as r) was found: scanned, or lent or returned at the desk during the
 // revision. Its values: the revision's key, then its first and last day twice.
-const QString kFound = QStringLiteral(
-    "(r.ID_Media IN (SELECT ID_Media FROM revize_skeny WHERE ID_Revize = ? AND ID_Media IS NOT NULL)"
-    " OR r.ID_Media IN (SELECT ID_Media FROM historie WHERE Datum_Pujc BETWEEN ? AND ?"
-    " UNION SELECT ID_Media FROM historie WHERE Datum_Vrac BETWEEN ? AND ?))");
+const QString kFound =
+    QStringLiteral("(r.ID_Media IN (SELECT ID_Media FROM revize_skeny WHERE ID_Revize = ? AND ID_Media IS NOT NULL)"
+                   " OR r.ID_Media IN (SELECT ID_Media FROM historie WHERE Datum_Pujc BETWEEN ? AND ?"
+                   " UNION SELECT ID_Media FROM historie WHERE Datum_Vrac BETWEEN ? AND ?))");
 QVariantList foundValues(const Revision& r)
 {
     return {r.id, firstDay(r), lastDay(r), firstDay(r), lastDay(r)};
@@ -86,8 +86,7 @@ Revision startRevision()
     eachRow(QStringLiteral("INSERT INTO revize_media (ID_Revize, ID_Media, Vypujceno) SELECT ?, ID_Media,"
                            " Stav IN (?, ?) OR EXISTS (SELECT 1 FROM historie WHERE historie.ID_Media = media.ID_Media"
                            " AND historie.Stav IN (?, ?)) FROM media WHERE Stav IS NULL OR Stav NOT IN (?, ?)"),
-            {r.id, stav::Vypujceno, stav::Nevraceno, stav::Vypujceno, stav::Nevraceno, stav::Zniceno,
-             stav::Vyrazeno});
+            {r.id, stav::Vypujceno, stav::Nevraceno, stav::Vypujceno, stav::Nevraceno, stav::Zniceno, stav::Vyrazeno});
     transaction.commit();
     return r;
 }
@@ -212,8 +211,8 @@ std::vector<MissingMedium> missingMedia(const Revision& revision)
             values, [&](const QVariantList& row) {
                 const bool removed = row[7].toInt() != 0;
                 list.push_back({row[0].toInt(), row[1].toString(), row[2].toString(),
-                                removed ? QStringLiteral("(smazáno z evidence)") : row[3].toString(),
-                                row[4].toString(), row[5].toString(), row[6].toDouble(), removed});
+                                removed ? QStringLiteral("(smazáno z evidence)") : row[3].toString(), row[4].toString(),
+                                row[5].toString(), row[6].toDouble(), removed});
             });
     return list;
 }
