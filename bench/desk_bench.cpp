@@ -449,18 +449,22 @@ struct Bench {
         setKeyTimeForTests({});
     }
 
-    // A scan during a stock revision: the code typed into the revision window (not timed) and its Enter, until
-    // the scan is stored, counted and painted. Each time another expected medium not found yet. The revision is
-    // begun for the case and removed again with its rows, so that the library stays as it was.
+    // The revision window opened on an open revision, and a scan during the revision: the code typed into the revision
+    // window (not timed) and its Enter, until the scan is stored, counted and painted. Each time another expected
+    // medium not found yet. The revision is begun for the case and removed again with its rows, so that the library
+    // stays as it was.
     void revisionCase()
     {
-        if (!wanted(QStringLiteral("revision: a scan"))) return;
+        if (!wanted(QStringLiteral("revision window opens")) && !wanted(QStringLiteral("revision: a scan"))) return;
         const Revision revision = startRevision();
         std::vector<QString> codes;
         for (const MissingMedium& m : missingMedia(revision))
             if (!m.removed) codes.push_back(m.code);
-        auto* revisionWindow = new TFRevize(window);
-        revisionWindow->show();
+        // The window opened on the open revision: its counts read afresh.
+        TFRevize* revisionWindow = nullptr;
+        windowCase<TFRevize>(QStringLiteral("revision window opens"), revisionWindow,
+                             [this] { return new TFRevize(window); });
+        if (!revisionWindow) (revisionWindow = new TFRevize(window))->show();
         auto* code = control<QLineEdit>(revisionWindow, "edKod");
         auto* said = control<QLabel>(revisionWindow, "lblSken");
         size_t next = 0;

@@ -251,7 +251,8 @@ void titleReservations()
 }
 
 // Stock revisions: a revision begins on a day and freezes the media it expects to find (those neither lent,
-// destroyed nor discarded then; the ones lent then are kept beside them, marked, to count their returns), and
+// destroyed nor discarded then, each with its kind; the ones lent then are kept beside them, marked, to count
+// their returns), and
 // keeps every code scanned during it, each in its own row as it came. At most one revision is open (without
 // its day of closing); closed ones are kept with their lists.
 void stockRevisions()
@@ -261,7 +262,9 @@ void stockRevisions()
              " Zahajeno DATE NOT NULL, Uzavreno DATE)",
              "CREATE UNIQUE INDEX IF NOT EXISTS revize_otevrena ON revize ((Uzavreno IS NULL)) WHERE Uzavreno IS NULL",
              "CREATE TABLE IF NOT EXISTS revize_media (ID_Revize INTEGER NOT NULL, ID_Media INTEGER NOT NULL,"
-             " Vypujceno INTEGER NOT NULL, PRIMARY KEY (ID_Revize, ID_Media)) WITHOUT ROWID",
+             " Vypujceno INTEGER NOT NULL, Druh TEXT NOT NULL, PRIMARY KEY (ID_Revize, ID_Media)) WITHOUT ROWID",
+             // The counts by kind read in the index's order, without sorting the list.
+             "CREATE INDEX IF NOT EXISTS revize_media_druh ON revize_media (ID_Revize, Druh, Vypujceno)",
              "CREATE TABLE IF NOT EXISTS revize_skeny (ID_Skenu INTEGER PRIMARY KEY AUTOINCREMENT,"
              " ID_Revize INTEGER NOT NULL, Datum DATE NOT NULL, Kod TEXT NOT NULL, Klic TEXT NOT NULL,"
              " ID_Media INTEGER, Nazev TEXT, Duvod TEXT)",

@@ -83,10 +83,12 @@ Revision startRevision()
     eachRow(QStringLiteral("INSERT INTO revize (Zahajeno) VALUES (?)"), {isoDate(today())});
     Revision r = *openRevision();
     // The media on the shelves now, and those lent now (by their status or by a loan still out) marked.
-    eachRow(QStringLiteral("INSERT INTO revize_media (ID_Revize, ID_Media, Vypujceno) SELECT ?, ID_Media,"
+    eachRow(QStringLiteral("INSERT INTO revize_media (ID_Revize, ID_Media, Vypujceno, Druh) SELECT ?, ID_Media,"
                            " Stav IN (?, ?) OR EXISTS (SELECT 1 FROM historie WHERE historie.ID_Media = media.ID_Media"
-                           " AND historie.Stav IN (?, ?)) FROM media WHERE Stav IS NULL OR Stav NOT IN (?, ?)"),
-            {r.id, stav::Vypujceno, stav::Nevraceno, stav::Vypujceno, stav::Nevraceno, stav::Zniceno, stav::Vyrazeno});
+                           " AND historie.Stav IN (?, ?)), coalesce(nullif(Druh, ''), ?) FROM media"
+                           " WHERE Stav IS NULL OR Stav NOT IN (?, ?)"),
+            {r.id, stav::Vypujceno, stav::Nevraceno, stav::Vypujceno, stav::Nevraceno, kNoKind, stav::Zniceno,
+             stav::Vyrazeno});
     transaction.commit();
     return r;
 }
@@ -111,11 +113,11 @@ RevisionScan scanInRevision(const Revision& revision, const QString& typed)
         out.idMedia = scan.id;
         QString status;
         std::optional<bool> lentAtStart; // none: not in the revision's list
-        eachRow(QStringLiteral("SELECT media.Druh, media.Stav, revize_media.Vypujceno FROM media LEFT JOIN revize_media"
-                               " ON revize_media.ID_Revize = ? AND revize_media.ID_Media = media.ID_Media"
+        eachRow(QStringLiteral("SELECT revize_media.Druh, media.Stav, revize_media.Vypujceno FROM media LEFT JOIN"
+                               " revize_media ON revize_media.ID_Revize = ? AND revize_media.ID_Media = media.ID_Media"
                                " WHERE media.ID_Media = ?"),
                 {revision.id, scan.id}, [&](const QVariantList& row) {
-                    out.kind = row[0].toString().isEmpty() ? kNoKind : row[0].toString();
+                    out.kind = row[0].toString();
                     status = row[1].toString();
                     if (!row[2].isNull()) lentAtStart = row[2].toInt() != 0;
                 });
@@ -165,11 +167,10 @@ RevisionState revisionState(const Revision& revision)
     std::map<QString, KindCount> kinds;
     QVariantList values = foundValues(revision);
     values << firstDay(revision) << lastDay(revision) << revision.id;
-    eachRow(QStringLiteral("SELECT coalesce(nullif(m.Druh, ''), '%1'), r.Vypujceno, count(*), sum(CASE WHEN"
-                           " r.Vypujceno = 0 THEN %2 ELSE r.ID_Media IN (SELECT ID_Media FROM historie WHERE"
-                           " Datum_Vrac BETWEEN ? AND ?) END) FROM revize_media r LEFT JOIN media m ON"
-                           " m.ID_Media = r.ID_Media WHERE r.ID_Revize = ? GROUP BY 1, 2")
-                .arg(kNoKind, kFound),
+    eachRow(QStringLiteral("SELECT r.Druh, r.Vypujceno, count(*), sum(CASE WHEN r.Vypujceno = 0 THEN %1 ELSE"
+                           " r.ID_Media IN (SELECT ID_Media FROM historie WHERE Datum_Vrac BETWEEN ? AND ?) END)"
+                           " FROM revize_media r WHERE r.ID_Revize = ? GROUP BY 1, 2")
+                .arg(kFound),
             values, [&](const QVariantList& row) {
                 if (row[1].toInt() != 0) {
                     state.lentAtStart += row[2].toLongLong();
@@ -203,11 +204,11 @@ std::vector<MissingMedium> missingMedia(const Revision& revision)
     std::vector<MissingMedium> list;
     QVariantList values{revision.id};
     values << foundValues(revision);
-    eachRow(QStringLiteral("SELECT r.ID_Media, m.Kod, m.Autor, m.Nazev, coalesce(nullif(m.Druh, ''), '%1'), m.Stav,"
+    eachRow(QStringLiteral("SELECT r.ID_Media, m.Kod, m.Autor, m.Nazev, r.Druh, m.Stav,"
                            " m.Cena, m.ID_Media IS NULL FROM revize_media r LEFT JOIN media m ON m.ID_Media ="
-                           " r.ID_Media WHERE r.ID_Revize = ? AND r.Vypujceno = 0 AND NOT %2"
+                           " r.ID_Media WHERE r.ID_Revize = ? AND r.Vypujceno = 0 AND NOT %1"
                            " ORDER BY m.Nazev, r.ID_Media")
-                .arg(kNoKind, kFound),
+                .arg(kFound),
             values, [&](const QVariantList& row) {
                 const bool removed = row[7].toInt() != 0;
                 list.push_back({row[0].toInt(), row[1].toString(), row[2].toString(),

@@ -48,7 +48,7 @@ struct RevisionScan {
 // Stores the scan of a code (as a scanner or a hand typed it) in the revision, in one write of its own.
 RevisionScan scanInRevision(const Revision& revision, const QString& typed);
 
-// The counts of a kind of media (media.Druh).
+// The counts of a kind of media (media.Druh as it was when the revision began; "neuvedeno" for none).
 struct KindCount {
     QString kind;
     int64_t expected = 0;
