@@ -759,6 +759,7 @@ int main(int argc, char* argv[])
         // The library's day is the day it was made: its loans are open and overdue as generated.
         setToday(parseDate(readLines(kLastRunFile, 1).value(0)));
         openDatabase();
+        useWriteAheadLog(); // as the desk writes once the library's check has found it whole
         bench.run(folder);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

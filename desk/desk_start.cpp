@@ -2,6 +2,7 @@
 
 #include "admin/startup_check.h"
 #include "data/base/errors.h"
+#include "data/db/database.h"
 #include "data/db/engine.h"
 #include "data/db/search_index.h"
 #include "data/library/backups.h"
@@ -100,7 +101,10 @@ bool DeskStart::start()
         msg::showException(e);
         return false;
     }
-    if (check_) setLibraryWriteGate([this] { throw AppError(refusal()); });
+    if (check_)
+        setLibraryWriteGate([this] { throw AppError(refusal()); });
+    else
+        useWriteAheadLog();
     showDesk();
     return true;
 }
@@ -164,6 +168,7 @@ void DeskStart::handOver()
     handedOver_ = true;
     if (verdict_->intact) {
         setLibraryWriteGate(nullptr);
+        useWriteAheadLog();
         desk_->databaseChecked();
         emit checked();
         return;

@@ -168,6 +168,39 @@ class TestStart : public GuiTest {
         QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
     }
 
+    // Once found whole, the library is written through the log beside it; a backup taken meanwhile and the
+    // library once closed are single files in the rollback mode again, with everything written in them.
+    void checkedLibraryIsWrittenThroughItsLogAndClosedAsOneFile()
+    {
+        closeDatabase();
+        const auto journalMode = [](const QString& file) { return bytesOf(file).mid(18, 2); };
+        const QByteArray rollback("\x01\x01", 2);
+        BackgroundCheck::hold(true);
+        DeskStart start;
+        QVERIFY(start.start());
+        letTheDeskActivate();
+        QCOMPARE(LibraryFixture::scalar("PRAGMA journal_mode").toString(), QString("delete"));
+        releaseTheCheck(start);
+        QCOMPARE(LibraryFixture::scalar("PRAGMA journal_mode").toString(), QString("wal"));
+        QCOMPARE(debtOf(pupil), 4);
+        QVERIFY(QFile::exists(kDatabaseFile + "-wal"));
+
+        const BackupFile backup = makeBackup(BackupKind::Close);
+        QCOMPARE(journalMode(backup.path), rollback);
+        QVERIFY(!QFile::exists(backup.path + "-wal"));
+
+        start.desk()->close();
+        closeDatabase();
+        QCOMPARE(journalMode(kDatabaseFile), rollback);
+        QVERIFY(!QFile::exists(kDatabaseFile + "-wal"));
+        for (const QString& file : {QString(kDatabaseFile), backup.path}) {
+            openDatabase(file);
+            QCOMPARE(debtOf(pupil), 4);
+            closeDatabase();
+        }
+        openDatabase();
+    }
+
     void damagedLibraryFoundInTheBackgroundIsLeftAsItWas_data()
     {
         QTest::addColumn<bool>("restore"); // the answer to the offer of the backup

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sqlite3.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -142,6 +143,8 @@ void sqlShownNumber(sqlite3_context* context, int argc, sqlite3_value** argv)
     sqlite3_result_text(context, text, sqlite3_value_bytes(argv[0]), SQLITE_TRANSIENT);
 }
 
+bool writeAheadLog = false;
+
 DbError openError(const QString& path, const QString& why)
 {
     return DbError(QStringLiteral("Databázi \"%1\" nelze otevřít. %2").arg(path, why));
@@ -218,10 +221,28 @@ void openDatabase(const QString& path, const std::function<void(int version)>& b
     }
 }
 
+void useWriteAheadLog()
+{
+    try {
+        eachRow(QStringLiteral("PRAGMA journal_mode = WAL"), {}, [](const QVariantList& row) {
+            writeAheadLog = row.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        });
+    } catch (const DbError&) {
+        // Written in the rollback mode as before: slower, as safe.
+    }
+}
+
 void closeDatabase()
 {
     const QString name = QString::fromLatin1(QSqlDatabase::defaultConnection);
     if (!QSqlDatabase::contains(name)) return;
+    if (std::exchange(writeAheadLog, false)) {
+        try {
+            eachRow(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        } catch (const AppError&) {
+            // Left in the log's mode (another reader, a full disk): the next opening reads the log.
+        }
+    }
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         db.close();

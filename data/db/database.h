@@ -13,6 +13,13 @@ inline const QString kDatabaseFile = QStringLiteral("lendora.sqlite");
 void openDatabase(const QString& path = kDatabaseFile, const std::function<void(int version)>& beforeUpgrade = {});
 void closeDatabase();
 
+// While the desk works on a checked library, a write is one append to a log beside the file, synced once (a
+// lend or a return is written within a frame), not the rollback journal's three syncs. Closing the database
+// makes it one file again in the rollback mode, so that a copy of it is whole and it opens from a folder
+// that cannot be written. A library whose mode cannot be changed (it cannot be written, another connection reads it)
+// keeps its mode.
+void useWriteAheadLog();
+
 // ShortDate(column) in SQL gives a stored date as the text the program shows for it (the short date
 // format), so that a search matches what the user sees.
 

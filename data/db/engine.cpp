@@ -199,6 +199,10 @@ void copyDatabase(const EngineFile* source, const QString& target)
             if (backup) {
                 sqlite3_backup_step(backup, -1);
                 rc = sqlite3_backup_finish(backup);
+                // The copy takes the library's write-ahead log mode with its first page; a copy is a file of
+                // its own, readable alone and from a folder that cannot be written.
+                if (rc == SQLITE_OK)
+                    rc = sqlite3_exec(dest.db_, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
             } else {
                 rc = sqlite3_errcode(dest.db_);
             }

@@ -4,12 +4,20 @@
 #include "data/base/dates.h"
 #include "data/base/status_words.h"
 #include "data/db/query.h"
+#include "data/db/search_index.h"
 #include "data/lending/accrual.h"
 #include "data/lending/payments.h"
 #include "data/lending/reservations.h"
 #include "data/lending/return_fines.h"
 
 namespace {
+
+// The medium's new status reaches the lists' index in the same transaction: one write, and the list read
+// after it needs no write of its own.
+void indexMediaWritten()
+{
+    if (searchIndexesInUse()) refreshSearchIndex(kMediaIndex);
+}
 
 // What keeps the customer from borrowing now, read inside the lend's transaction; none when nothing does.
 std::optional<QString> customerChanged(Query& q, const Lend& lend)
@@ -96,6 +104,7 @@ std::optional<QString> lendMedium(Query& q, const Lend& lend)
     q.setInt(QStringLiteral("ParIdOsoby"), lend.idOsoby);
     q.exec();
     reservationEndedByLend(lend.idOsoby, lend.idMedia, lend.holdDays);
+    indexMediaWritten();
     transaction.commit();
     return std::nullopt;
 }
@@ -198,6 +207,7 @@ std::optional<QString> returnLoan(Query& qrUpravit, Query& qrUpravy, Query& qrUp
     const std::optional<QString> held =
         outcome.destroyed ? std::nullopt
                           : holdReturnedCopy(qrUpravit.integer(QStringLiteral("ID_Media")), loan.holdDays);
+    indexMediaWritten();
     transaction.commit();
     if (reservedFor) *reservedFor = held.value_or(QString());
     qrUpravit.close();
