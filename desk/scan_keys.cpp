@@ -153,6 +153,12 @@ bool ScanKeys::enterPressed(QWidget* focus, bool quick)
         bool scanner;               // came as a scanner types
     };
     std::vector<Reading> readings;
+    // The text of the box that has the focus afterwards is selected: the next code, scanned or typed by hand,
+    // takes its place.
+    const auto take = [this](const Scan& scan) {
+        take_(scan);
+        if (QLineEdit* box = searchBox(QApplication::focusWidget())) box->selectAll();
+    };
     const bool here = runTarget_ == focus && !run_.isEmpty();
     if (showsTyping(focus)) {
         QLineEdit* box = searchBox(focus);
@@ -167,14 +173,14 @@ bool ScanKeys::enterPressed(QWidget* focus, bool quick)
         const Scan scan = readScan(reading.text);
         if (scan.kind == Scan::Kind::Unknown) continue;
         if (reading.back) reading.back();
-        take_(scan);
+        take(scan);
         return true;
     }
     // No code: a scan all the same when a scanner typed it, or when it was typed where nothing else reads it.
     for (const Reading& reading : readings) {
         if (!reading.scanner || (showsTyping(focus) && reading.text.trimmed().size() < kShortestUnknownScan)) continue;
         if (reading.back) reading.back();
-        take_(readScan(reading.text));
+        take(readScan(reading.text));
         return true;
     }
     return false;

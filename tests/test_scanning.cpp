@@ -183,6 +183,7 @@ class TestScanning : public GuiTest {
         QTest::newRow("card of a debtor, on a button") << 0 << 1 << "Button13" << QStringList{"Z000003"} << kScanner << "Žák Dlužník Petr (3.C), průkaz Z000003: má nesplacené dluhy 30 Kč" << false << 3 << "Z000003||" << "";
         QTest::newRow("medium lent by code") << 0 << 1 << "Edit1" << QStringList{"1"} << kScanner << ostrovLent << false << 1 << "||" << "1:1";
         QTest::newRow("medium lent by code, on the media grid") << 0 << 1 << "DBGrid3" << QStringList{"1"} << kScanner << ostrovLent << false << 1 << "||" << "1:1";
+        QTest::newRow("card, then a code typed by hand into the same box") << 0 << 1 << "Edit1" << QStringList{"Z000002", "1"} << kHand << "Půjčeno: Médium \"Ostrov pokladů\" (kód 1) – Svobodová Eva do 30.12.2026" << false << 2 << "Z000002||" << "1:2";
         QTest::newRow("code typed by hand into the media search") << 0 << 1 << "Edit3" << QStringList{"1"} << kHand << ostrovLent << false << 1 << "||" << "1:1";
         QTest::newRow("destroyed medium") << 0 << 1 << "Edit3" << QStringList{"3"} << kScanner << "Médium \"Zničená kniha\" (kód 3) je zničené, půjčit ho nelze." << true << 1 << "||" << "";
         QTest::newRow("discarded medium") << 0 << 1 << "Edit1" << QStringList{"12"} << kScanner << "Médium \"Odepsaná kniha\" (kód 12) je vyřazené z fondu, půjčit ho nelze." << true << 1 << "||" << "";

@@ -172,38 +172,41 @@ class Counts {
             deltas_[k] += delta;
     }
 
-    // Adds the counts to the table of counts: a few statements for a run of changes, not two for each text.
+    // Adds the counts to the table of counts: a few statements for a run of changes, not two for each text. A
+    // count that grows may need its row first; only one that shrinks can reach nought and go.
     void apply(const SearchIndex& index) const
     {
-        QVariantList changes; // gram, kept value, change of the count; as many as one statement may bind
-        const auto flush = [&] {
-            if (changes.isEmpty()) return;
-            QStringList rows;
-            for (qsizetype i = 0; i < changes.size(); i += 3)
-                rows << QStringLiteral("(?, ?, ?)");
-            const QString values = QStringLiteral("(VALUES ") + rows.join(QStringLiteral(", ")) + QLatin1Char(')');
-            eachRow(QStringLiteral("INSERT INTO %1 (Gram, Filtr, Pocet) SELECT column1, column2, 0 FROM %2 AS d"
-                                   " WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE Gram = d.column1 AND Filtr IS d.column2)")
-                        .arg(index.counts(), values),
-                    changes);
-            eachRow(QStringLiteral("UPDATE %1 SET Pocet = Pocet + d.column3 FROM %2 AS d"
-                                   " WHERE %1.Gram = d.column1 AND %1.Filtr IS d.column2")
-                        .arg(index.counts(), values),
-                    changes);
-            eachRow(QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT c.rowid FROM %2 AS d JOIN %1 AS c"
-                                   " ON c.Gram = d.column1 AND c.Filtr IS d.column2 WHERE c.Pocet = 0)")
-                        .arg(index.counts(), values),
-                    changes);
-            changes.clear();
-        };
-        for (const auto& [k, delta] : deltas_) {
-            if (delta == 0) continue;
-            const uint length = (k >> 42) & 3;
-            const char32_t letters[] = {char32_t((k >> 21) & 0x1FFFFF), char32_t(k & 0x1FFFFF)};
-            changes << QString::fromUcs4(letters, length) << kept_[k >> 44] << qlonglong{delta};
-            if (changes.size() >= 3 * 500) flush();
+        const QString update = QStringLiteral("UPDATE %1 SET Pocet = Pocet + d.column3 FROM %2 AS d"
+                                              " WHERE %1.Gram = d.column1 AND %1.Filtr IS d.column2");
+        const QString insertMissing =
+            QStringLiteral("INSERT INTO %1 (Gram, Filtr, Pocet) SELECT column1, column2, 0 FROM %2 AS d"
+                           " WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE Gram = d.column1 AND Filtr IS d.column2)");
+        const QString deleteNought =
+            QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT c.rowid FROM %2 AS d JOIN %1 AS c"
+                           " ON c.Gram = d.column1 AND c.Filtr IS d.column2 WHERE c.Pocet = 0)");
+        for (const bool growing : {true, false}) {
+            QVariantList changes; // gram, kept value, change of the count; as many as one statement may bind
+            const auto flush = [&] {
+                if (changes.isEmpty()) return;
+                QStringList rows;
+                for (qsizetype i = 0; i < changes.size(); i += 3)
+                    rows << QStringLiteral("(?, ?, ?)");
+                const QString values = QStringLiteral("(VALUES ") + rows.join(QStringLiteral(", ")) + QLatin1Char(')');
+                const QStringList statements =
+                    growing ? QStringList{insertMissing, update} : QStringList{update, deleteNought};
+                for (const QString& statement : statements)
+                    eachRow(statement.arg(index.counts(), values), changes);
+                changes.clear();
+            };
+            for (const auto& [k, delta] : deltas_) {
+                if (delta == 0 || (delta > 0) != growing) continue;
+                const uint length = (k >> 42) & 3;
+                const char32_t letters[] = {char32_t((k >> 21) & 0x1FFFFF), char32_t(k & 0x1FFFFF)};
+                changes << QString::fromUcs4(letters, length) << kept_[k >> 44] << qlonglong{delta};
+                if (changes.size() >= 3 * 500) flush();
+            }
+            flush();
         }
-        flush();
     }
 
   private:
