@@ -457,9 +457,16 @@ struct Bench {
     {
         if (!wanted(QStringLiteral("revision window opens")) && !wanted(QStringLiteral("revision: a scan"))) return;
         const Revision revision = startRevision();
+        // Expected media that no lend or return of the run has found already.
         std::vector<QString> codes;
-        for (const MissingMedium& m : missingMedia(revision))
-            if (!m.removed) codes.push_back(m.code);
+        QSqlQuery expected(QStringLiteral("SELECT media.Kod FROM revize_media JOIN media USING (ID_Media) WHERE"
+                                          " revize_media.ID_Revize = %1 AND revize_media.Vypujceno = 0 AND ID_Media"
+                                          " NOT IN (SELECT ID_Media FROM historie WHERE Datum_Pujc >= '%2' OR"
+                                          " Datum_Vrac >= '%2') LIMIT 200")
+                               .arg(revision.id)
+                               .arg(isoDate(revision.started)));
+        while (expected.next())
+            codes.push_back(expected.value(0).toString());
         // The window opened on the open revision: its counts read afresh.
         TFRevize* revisionWindow = nullptr;
         windowCase<TFRevize>(QStringLiteral("revision window opens"), revisionWindow,
