@@ -272,12 +272,17 @@ void TFSprava::btnNovyRokClick()
     const SchoolYearPlan plan = planSchoolYear(lastGrade);
     const SchoolYearResult planned = schoolYearCounts(plan, remove);
     const QString leavers = leaversClass(today());
+    // The reservations that go with the pupils removed, on a line of their own when there are any.
+    const auto reservationsLine = [](const SchoolYearResult& r) {
+        const QString text = reservationsEndedText(r.reservationsEnded);
+        return text.isEmpty() ? text : QLatin1Char('\n') + text;
+    };
     if (!msg::confirm(QStringLiteral("Provést nový školní rok?\n\nPostoupí o ročník: %1\nOdchází: %2 (vyřadí se: %3, "
-                                     "do třídy \"%4\" přejde: %5)\nBeze změny zůstane: %6\n\nPřed změnou se "
+                                     "do třídy \"%4\" přejde: %5)\nBeze změny zůstane: %6%7\n\nPřed změnou se "
                                      "databáze zazálohuje.")
                           .arg(QString::number(planned.movedUp), QString::number(planned.removed + planned.staying),
                                QString::number(planned.removed), leavers, QString::number(planned.staying),
-                               QString::number(planned.leftAlone))))
+                               QString::number(planned.leftAlone), reservationsLine(planned))))
         return;
     SchoolYearResult result;
     {
@@ -292,9 +297,9 @@ void TFSprava::btnNovyRokClick()
     for (const ClassRow& c : plan.classes)
         if (c.promotion.kind == ClassPromotion::Kind::MovesUp) nextClasses << c.promotion.next;
     offerCards(QStringLiteral("Nový školní rok je proveden.\n\nPostoupilo o ročník: %1\nVyřazeno: %2\nVe třídě "
-                              "\"%3\" zůstává: %4\nBeze změny: %5")
+                              "\"%3\" zůstává: %4\nBeze změny: %5%6")
                    .arg(QString::number(result.movedUp), QString::number(result.removed), leavers,
-                        QString::number(result.staying), QString::number(result.leftAlone)),
+                        QString::number(result.staying), QString::number(result.leftAlone), reservationsLine(result)),
                QStringLiteral("Vytisknout nové průkazy žákům, kteří postoupili o ročník (%1)?"),
                pupilsOfClasses(nextClasses));
 }

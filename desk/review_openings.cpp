@@ -44,6 +44,7 @@ void TFHlavni::btnNastavClick()
     if (showModal(window) == QDialog::Accepted) {
         settings = window.settings();
         scanSettings = window.scanSettings();
+        loanSettings = window.loanSettings();
     }
 }
 

@@ -9,6 +9,8 @@
 #include "ui/window_size.h"
 #include "ui_settings_window.h"
 
+#include <tuple>
+
 TFNastaveni::TFNastaveni(const Settings& settings, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFNastaveni>()), settings_(settings)
 {
@@ -36,6 +38,8 @@ void TFNastaveni::FormActivate()
     showSettings(settings_);
     scanSettings_ = readScanSettings();
     ui->ckbPujcitPoSkenu->setChecked(scanSettings_.lendOnScan);
+    loanSettings_ = readLoanSettings();
+    showLoanSettings(loanSettings_);
     ckbEmailViditelne();
     fillSmtpLogin();
     showCatalogues();
@@ -55,6 +59,12 @@ void TFNastaveni::btnKatalogyClick()
     TFKatalogy window(this);
     window.exec();
     showCatalogues();
+}
+
+void TFNastaveni::showLoanSettings(const LoanSettings& loan)
+{
+    ui->edProdlouzeni->setText(QString::number(loan.maxRenewals));
+    ui->edDrzet->setText(QString::number(loan.holdDays));
 }
 
 void TFNastaveni::showSettings(const Settings& settings)
@@ -114,6 +124,18 @@ void TFNastaveni::Button2Click()
         msg::error(label->text() + QLatin1Char(' ') + problem);
         return;
     }
+    LoanSettings loan;
+    for (const auto& [edit, label, value] : {std::tuple{ui->edProdlouzeni, ui->lblProdlouzeni, &loan.maxRenewals},
+                                             std::tuple{ui->edDrzet, ui->lblDrzet, &loan.holdDays}}) {
+        if (const std::optional<int> typed = loanSettingValue(edit->text())) {
+            *value = *typed;
+            continue;
+        }
+        edit->setFocus();
+        edit->selectAll();
+        msg::error(QString(label->text()).remove(QLatin1Char('&')) + QLatin1Char(' ') + kLoanSettingRange);
+        return;
+    }
 
     // A number out of range is refused here; any other text is saved as typed and refused where it is used.
     if (wholeNumberOutOfRange(kDenniPrirustek, ui->Edit1->text())) {
@@ -121,7 +143,7 @@ void TFNastaveni::Button2Click()
         msg::error(outOfRange(kDenniPrirustek));
         return;
     }
-    saveSmtpLoginAndSettings(typedSettings());
+    saveSmtpLoginAndSettings(typedSettings(), loan);
 }
 
 void TFNastaveni::Button3Click()
@@ -129,6 +151,7 @@ void TFNastaveni::Button3Click()
     // Read whole before anything is shown: a missing file leaves the form as it was.
     showSettings(readSettingsFile(kFactorySettingsFile));
     ui->ckbPujcitPoSkenu->setChecked(ScanSettings{}.lendOnScan);
+    showLoanSettings(LoanSettings{});
 }
 
 void TFNastaveni::fillSmtpLogin()
@@ -202,7 +225,7 @@ void TFNastaveni::cbZabezpeceniChange()
         w->setEnabled(login);
 }
 
-void TFNastaveni::saveSmtpLoginAndSettings(const Settings& typed)
+void TFNastaveni::saveSmtpLoginAndSettings(const Settings& typed, const LoanSettings& loan)
 {
     const SmtpLogin login = typedSmtpLogin();
     if (const QString problem = settingsValueProblem(login.user); !problem.isEmpty()) {
@@ -213,12 +236,12 @@ void TFNastaveni::saveSmtpLoginAndSettings(const Settings& typed)
     // Without a user name there is no login, and no password is kept.
     const QString password = login.user.isEmpty() ? QString() : login.password;
     if (password == savedPassword_) {
-        saveLoginAndSettings(typed);
+        saveLoginAndSettings(typed, loan);
         return;
     }
     const bool storeExpected = !unreachedStore_;
     askSecretStoreAbout(SecretStoreQuestion::Keep, password,
-                        [this, password, typed, storeExpected](const SecretStoreAnswer& kept) {
+                        [this, password, typed, loan, storeExpected](const SecretStoreAnswer& kept) {
                             const PasswordPlace place = keepPasswordAfter(kept, password);
                             savedPassword_ = password;
                             showPasswordPlace(place, kept.answered);
@@ -228,19 +251,21 @@ void TFNastaveni::saveSmtpLoginAndSettings(const Settings& typed)
                                 msg::information(QStringLiteral(
                                     "Úložiště hesel systému neodpovědělo, heslo k SMTP serveru je proto uloženo v "
                                     "souboru HesloSmtp.cfg v adresáři knihovny, který smí číst jen jeho vlastník."));
-                            saveLoginAndSettings(typed);
+                            saveLoginAndSettings(typed, loan);
                         });
 }
 
-void TFNastaveni::saveLoginAndSettings(const Settings& typed)
+void TFNastaveni::saveLoginAndSettings(const Settings& typed, const LoanSettings& loan)
 {
     writeSmtpLoginFile(typedSmtpLogin());
     writeSettingsFile(kSettingsFile, typed);
     const ScanSettings scanning{.lendOnScan = ui->ckbPujcitPoSkenu->isChecked()};
     writeScanSettings(scanning);
+    writeLoanSettings(loan);
     // Handed back only once they are in the files.
     settings_ = typed;
     scanSettings_ = scanning;
+    loanSettings_ = loan;
     accept();
 }
 

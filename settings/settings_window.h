@@ -1,7 +1,9 @@
 #pragma once
 // TFNastaveni: edits the seven settings it is given, saves them to nastaveni.cfg and hands the saved ones back,
 // or fills the form with the factory settings of PuvodniNastaveni.cfg; beside them the login to the SMTP server,
-// how the desk takes a scanned medium (a file of its own) and the catalogues that a look-up by ISBN asks.
+// how the desk takes a scanned medium and the rules of renewals and reservations (files of their own) and the
+// catalogues that a look-up by ISBN asks.
+#include "data/library/loan_settings.h"
 #include "data/library/scan_settings.h"
 #include "data/library/settings_files.h"
 #include "data/mail/mail.h"
@@ -27,6 +29,8 @@ class TFNastaveni : public QDialog {
     const Settings& settings() const { return settings_; }
     // How a scanned medium is taken, as "Uložit" saved it (or as its file held it).
     const ScanSettings& scanSettings() const { return scanSettings_; }
+    // The most renewals and the days a reserved copy is held, as "Uložit" saved them (or as their file held them).
+    const LoanSettings& loanSettings() const { return loanSettings_; }
 
     // The secret store is being asked (the password read at the opening, or kept at "&Uložit"): the line under
     // the login says so, and the window goes on meanwhile.
@@ -51,13 +55,14 @@ class TFNastaveni : public QDialog {
 
     // The controls show the settings; the settings as the controls hold them.
     void showSettings(const Settings& settings);
+    void showLoanSettings(const LoanSettings& loan);
     Settings typedSettings() const;
     // The login's controls: filled from its file and the password's store, checked and saved with the settings.
     void fillSmtpLogin();
     void showPassword(const SecretStoreAnswer& read);
     // Saves the login and then the settings, once the password is kept.
-    void saveSmtpLoginAndSettings(const Settings& typed);
-    void saveLoginAndSettings(const Settings& typed);
+    void saveSmtpLoginAndSettings(const Settings& typed, const LoanSettings& loan);
+    void saveLoginAndSettings(const Settings& typed, const LoanSettings& loan);
     SmtpLogin typedSmtpLogin() const;
     void cbZabezpeceniChange();
     // The line under the login: where the password is kept, or that the store is being asked.
@@ -69,6 +74,7 @@ class TFNastaveni : public QDialog {
     std::unique_ptr<Ui::TFNastaveni> ui;
     Settings settings_;
     ScanSettings scanSettings_;
+    LoanSettings loanSettings_;
     Activation activation_{this, [this] { FormActivate(); }};
     QString savedPassword_;
     bool asking_ = false;

@@ -58,7 +58,8 @@ QStringList editTexts(QWidget* window)
     return out;
 }
 
-// Presses Alt and the letter on the window, once it is the active window. The reaction is the window that opened
+// Presses Alt and the letter on the window, once it is the active window. A label's letter reacts with "fokus" in
+// the field it names (the field for the button). A button's reaction is the window that opened
 // (closed again at once), else the boxes shown (answered Cancel), else "zavřeno" when the window closed, else the edits
 // it changed.
 Press pressAlt(QWidget* window, QChar letter, MessageBoxes& boxes, HelpCatcher& help)
@@ -83,7 +84,13 @@ Press pressAlt(QWidget* window, QChar letter, MessageBoxes& boxes, HelpCatcher& 
     const QStringList editsBefore = editTexts(window);
     boxes.answer(false);
     if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window; })) return {{}, "not active"};
+    QWidget* focusBefore = QApplication::focusWidget();
     QTest::keyClick(window, Qt::Key(letter.unicode()), Qt::AltModifier);
+    // A label's letter moves the focus into the field it names, at once.
+    if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget()); field && field != focusBefore) {
+        boxes.ignoreRest();
+        return {field->objectName(), QStringLiteral("fokus")};
+    }
     if (!QTest::qWaitFor([&] { return !press.button.isEmpty(); }, 2000)) return {{}, "no button clicked"};
     QStringList seen;
     for (const auto& shown : boxes.take())
@@ -218,6 +225,8 @@ class TestAccelerators : public GuiTest {
         QTest::newRow("settings U") << "TFNastaveni" << "" << QChar('U') << "Button2" << "zavřeno";
         QTest::newRow("settings Z") << "TFNastaveni" << "" << QChar('Z') << "Button1" << "zavřeno";
         QTest::newRow("settings K") << "TFNastaveni" << "" << QChar('K') << "btnKatalogy" << "Katalogy pro vyhledání podle ISBN";
+        QTest::newRow("settings R") << "TFNastaveni" << "" << QChar('R') << "edProdlouzeni" << "fokus";
+        QTest::newRow("settings D") << "TFNastaveni" << "" << QChar('D') << "edDrzet" << "fokus";
         QTest::newRow("settings V") << "TFNastaveni" << "upomínky" << QChar('V') << "btnVyzkouset" << "Zkušební zprávu se nepodařilo odeslat: SMTP server není nastaven.";
         QTest::newRow("admin Z") << "TFSprava" << "Zálohy" << QChar('Z') << "btnZalohovat" << "Záloha je uložena v souboru…";
         QTest::newRow("admin M") << "TFSprava" << "Zálohy" << QChar('M') << "btnSlozka" << "Složka záloh";

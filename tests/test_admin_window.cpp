@@ -118,9 +118,13 @@ class TestAdminWindow : public GuiTest {
     {
         ReadyLibrary lib;
         lib.addCustomer("8.A", "Adámek", "Petr");
-        lib.addCustomer("9.A", "Cibulka", "Jan");
+        const int free = lib.addCustomer("9.A", "Cibulka", "Jan");
         const int borrower = lib.addCustomer("9.A", "Dušek", "Karel");
         lib.addLoan(borrower, lib.addMedium("Ostrov pokladů"), QDate(2026, 12, 1), QDate(2026, 12, 20), "Vypůjčeno");
+        // Cibulka, who is removed, waits for the book Dušek has out: the reservation goes with him.
+        LibraryFixture::exec("INSERT INTO rezervace (ID_Osoby, Nazev, Autor, Datum) VALUES (?, 'Ostrov pokladů',"
+                             " 'Autor', '2026-12-10')",
+                             {free});
         TFHlavni desk;
         startDesk(desk);
         QVERIFY(inWindow<TFSprava>(control<QPushButton>(&desk, "btnSprava"), [&](TFSprava* w) {
@@ -153,6 +157,10 @@ class TestAdminWindow : public GuiTest {
                          "Postoupí o ročník: 1\nOdchází: 2 (vyřadí se: 1, do třídy \"Absolventi 2026\" přejde: 1)"),
                      qPrintable(shown[0].text));
             QVERIFY2(shown[1].text.contains("Postoupilo o ročník: 1\nVyřazeno: 1"), qPrintable(shown[1].text));
+            for (const auto& s : shown)
+                QVERIFY2(s.text.contains("\nZrušené rezervace vyřazených žáků: 1 („Ostrov pokladů“)"),
+                         qPrintable(s.text));
+            QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM rezervace").toInt(), 0);
             // The window says that the year is done, and plans no next promotion.
             QVERIFY(control<QLabel>(w, "lblProvedeno")->isVisibleTo(w));
             QCOMPARE(rowOf(classes, 0), QStringList({"9.A", "1", ""}));

@@ -1,7 +1,8 @@
-// "&Konec" with reminders on: the due reminders go out through a real SMTP server on loopback and are read
-// back from its mailbox; failures are shown so that none is lost; a second pass that day delivers none;
-// servers that never answer or answer late cannot hold the desk.
+// "&Konec" with reminders on: the due reminders, and the notices that a reserved title is held, go out through a
+// real SMTP server on loopback and are read back from its mailbox; failures are shown so that none is lost; a second
+// pass that day delivers none (a notice none ever); servers that never answer or answer late cannot hold the desk.
 #include "data/base/dates.h"
+#include "data/lending/reservations.h"
 #include "data/library/settings_files.h"
 #include "desk/main_window.h"
 #include "support/desk.h"
@@ -192,6 +193,45 @@ QList<QStringList> pressKonecListingUnsent(TFHlavni& w, MessageBoxes& boxes, int
         boxes.answer(true);
     pressKonec(w);
     return unsent;
+}
+
+// "Hobit" by Tolkien, its one copy held for Jan until 23.12.2026 and Eva waiting after him; the copy's key.
+struct HeldTitle {
+    int jan = 0, eva = 0, copy = 0, janReservation = 0;
+};
+HeldTitle heldForJan(LibraryFixture& f)
+{
+    HeldTitle h;
+    h.jan = f.addCustomer(QStringLiteral("5.A"), QStringLiteral("Novák"), QStringLiteral("Jan"), 0, 0,
+                          QStringLiteral("jan@skola.cz"));
+    h.eva = f.addCustomer(QStringLiteral("2.B"), QStringLiteral("Svobodová"), QStringLiteral("Eva"), 0, 0,
+                          QStringLiteral("eva@skola.cz"));
+    h.copy = f.addMedium(QStringLiteral("Hobit"), QStringLiteral("Tolkien"));
+    LibraryFixture::exec(QStringLiteral("INSERT INTO rezervace (ID_Osoby, Nazev, Autor, Datum, ID_Media, Drzet_Do)"
+                                        " VALUES (?, 'Hobit', 'Tolkien', '2026-12-10', ?, '2026-12-23')"),
+                         {h.jan, h.copy});
+    h.janReservation = LibraryFixture::scalar(QStringLiteral("SELECT max(ID_Rezervace) FROM rezervace")).toInt();
+    LibraryFixture::exec(QStringLiteral("INSERT INTO rezervace (ID_Osoby, Nazev, Autor, Datum)"
+                                        " VALUES (?, 'Hobit', 'Tolkien', '2026-12-11')"),
+                         {h.eva});
+    return h;
+}
+
+QString readyBody(int copy, const QString& lastDay)
+{
+    return QStringLiteral("Dobrý den! Titul „Hobit“ od autora Tolkien, který jste si rezervovali, je pro vás "
+                          "připraven v knihovně (výtisk s kódem %1). Držíme ho pro vás do %2 včetně, potom ho dostane "
+                          "další zájemce. Knihovna Lendora")
+        .arg(LibraryFixture::scalar(QStringLiteral("SELECT Kod FROM media WHERE ID_Media = ?"), {copy}).toString(),
+             lastDay);
+}
+
+// The day each reservation's pupil was told, "pupil:day" in queue order ("-" for not yet).
+QString told()
+{
+    return LibraryFixture::scalar(QStringLiteral("SELECT group_concat(ID_Osoby || ':' || ifnull(Oznameno, '-'), ',')"
+                                                 " FROM (SELECT * FROM rezervace ORDER BY ID_Rezervace)"))
+        .toString();
 }
 
 } // namespace
@@ -573,6 +613,115 @@ class TestReminderMail : public GuiTest {
         QCOMPARE(got, delivered);
     }
 
+    // The pupil for whom a copy is held gets one e-mail, with the day's reminders, recorded in his reservation; no
+    // later close sends it again. When the hold expires the copy goes to the next pupil, who gets his own.
+    void readyNoticeGoesOnceToEachHold()
+    {
+        MailServer server;
+        REQUIRE_SERVER(server);
+        ReadyLibrary f({.today = kToday, .lastRun = kToday.addDays(-1), .settings = settings(true, server.address())});
+        const HeldTitle h = heldForJan(f);
+        overdueLoan(f, QStringLiteral("Černý"), QStringLiteral("petr@skola.cz"), QStringLiteral("Ostrov"),
+                    QDate(2026, 12, 2), kToday);
+        {
+            TFHlavni w;
+            QVERIFY(activate(w));
+            boxes().answer(true);
+            pressKonec(w);
+            QCOMPARE(boxLines(boxes().take()),
+                     boxLine(msg::Kind::Information, "Odesláno upomínek: 1 z 1\nOdesláno oznámení o připravených "
+                                                     "rezervacích: 1 z 1"));
+            QVERIFY(!w.isVisible());
+        }
+        QList<MailServer::Message> mail = server.messages();
+        QCOMPARE(mail.size(), 2);
+        const MailServer::Message& m = mail[0]; // ordered by recipient: jan@ before petr@
+        QCOMPARE(m.rcptTo, QStringLiteral("jan@skola.cz"));
+        QCOMPARE(m.from, kSender);
+        QCOMPARE(m.subject, QStringLiteral("Rezervace je připravena: Hobit"));
+        QCOMPARE(QString::fromUtf8(m.body), readyBody(h.copy, QStringLiteral("23.12.2026")));
+        QCOMPARE(m.messageId,
+                 QStringLiteral("<rezervace.%1.%2.2026-12-23@skola.cz>").arg(h.janReservation).arg(h.copy));
+        QVERIFY(std::all_of(m.raw.begin(), m.raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+        QCOMPARE(told(), QStringLiteral("%1:2026-12-16,%2:-").arg(h.jan).arg(h.eva));
+
+        // Closed again that day, and on a later day while the copy is still held: nothing goes.
+        for (const QDate& day : {kToday, QDate(2026, 12, 20)}) {
+            setToday(day);
+            f.writeLastRun(day);
+            TFHlavni w;
+            startDesk(w, boxes());
+            pressKonec(w);
+            QVERIFY2(boxes().shown().isEmpty(), qPrintable(boxes().describe()));
+            QVERIFY(!w.isVisible());
+        }
+        QCOMPARE(server.messages().size(), 2);
+
+        // 24.12.: Jan's hold has expired at the start; Eva, the next, is told at the close.
+        setToday(QDate(2026, 12, 24));
+        {
+            TFHlavni w;
+            boxes().answer(true); // the expired hold, listed at the start
+            startDesk(w, boxes());
+            QTRY_COMPARE(boxes().shown().size(), 1);
+            QVERIFY2(boxes().take()[0].text.contains(QStringLiteral("je nyní odložen pro Eva Svobodová (2.B) do "
+                                                                    "31.12.2026")),
+                     qPrintable(boxes().describe()));
+            boxes().answer(true);
+            pressKonec(w);
+            QCOMPARE(boxLines(boxes().take()),
+                     boxLine(msg::Kind::Information, "Odesláno oznámení o připravených rezervacích: 1 z 1"));
+        }
+        mail = server.messages();
+        QCOMPARE(mail.size(), 3);
+        QCOMPARE(mail[0].rcptTo, QStringLiteral("eva@skola.cz"));
+        QCOMPARE(QString::fromUtf8(mail[0].body), readyBody(h.copy, QStringLiteral("31.12.2026")));
+        QCOMPARE(told(), QStringLiteral("%1:2026-12-24").arg(h.eva));
+        setToday(kToday);
+    }
+
+    // A notice that could not be sent is listed with the unsent reminders and stays unsent, so that the next close
+    // tries it again; one that goes then is recorded.
+    void unsentReadyNoticeIsListedAndTriedAgain()
+    {
+        const QString dead = QStringLiteral("127.0.0.1:%1").arg(MailServer::freePort());
+        ReadyLibrary f({.today = kToday, .lastRun = kToday.addDays(-1), .settings = settings(true, dead)});
+        const HeldTitle h = heldForJan(f);
+        {
+            TFHlavni w;
+            QVERIFY(activate(w));
+            const QList<QStringList> unsent = pressKonecListingUnsent(w, boxes(), 2);
+            const auto shown = boxes().take();
+            QCOMPARE(shown.size(), 2);
+            const QString reason = QStringLiteral("K SMTP serveru %1 se nelze připojit. (").arg(dead);
+            QVERIFY2(shown[0].text.startsWith(QStringLiteral("Odeslání selhalo: ") + reason),
+                     qPrintable(shown[0].text));
+            QCOMPARE(shown[1].text, QStringLiteral("Odesláno oznámení o připravených rezervacích: 0 z 1"));
+            QCOMPARE(unsent.size(), 1);
+            QCOMPARE(unsent[0].mid(0, 3), (QStringList{QStringLiteral("Adresa: jan@skola.cz"),
+                                                       QStringLiteral("Předmět: Rezervace je připravena: Hobit"),
+                                                       readyBody(h.copy, QStringLiteral("23.12.2026"))}));
+            QVERIFY2(unsent[0][3].startsWith(QStringLiteral("Neodesláno: ") + reason), qPrintable(unsent[0][3]));
+            QVERIFY(!w.isVisible());
+        }
+        QCOMPARE(told(), QStringLiteral("%1:-,%2:-").arg(h.jan).arg(h.eva));
+
+        MailServer server;
+        REQUIRE_SERVER(server);
+        f.writeSettings(settings(true, server.address()));
+        {
+            TFHlavni w;
+            QVERIFY(activate(w));
+            boxes().answer(true);
+            pressKonec(w);
+            QCOMPARE(boxLines(boxes().take()),
+                     boxLine(msg::Kind::Information, "Odesláno oznámení o připravených rezervacích: 1 z 1"));
+        }
+        QCOMPARE(server.messages().size(), 1);
+        QCOMPARE(server.messages()[0].rcptTo, QStringLiteral("jan@skola.cz"));
+        QCOMPARE(told(), QStringLiteral("%1:2026-12-16,%2:-").arg(h.jan).arg(h.eva));
+    }
+
     void remindersOffSendNothing()
     {
         MailServer server;
@@ -580,6 +729,7 @@ class TestReminderMail : public GuiTest {
         LibraryFixture f(kToday);
         f.writeSettings(settings(false, server.address()));
         dueDay(f);
+        const HeldTitle h = heldForJan(f);
         TFHlavni w;
         QVERIFY(activate(w));
         pressKonec(w);
@@ -587,6 +737,7 @@ class TestReminderMail : public GuiTest {
         QVERIFY(!w.isVisible());
         QCOMPARE(lastRun(), QStringLiteral("16.12.2026"));
         QCOMPARE(server.messages().size(), 0);
+        QCOMPARE(told(), QStringLiteral("%1:-,%2:-").arg(h.jan).arg(h.eva));
         QCOMPARE(LibraryFixture::scalar(QStringLiteral("SELECT count(*) FROM upominky")).toInt(), 0);
     }
 

@@ -1,6 +1,8 @@
 // The new school year: which class becomes which, the leavers with what they owe, and the change applied
 // all at once after a backup.
+#include "data/base/dates.h"
 #include "data/base/errors.h"
+#include "data/lending/reservations.h"
 #include "data/library/backups.h"
 #include "data/school/school_year.h"
 #include "support/fixture.h"
@@ -159,6 +161,68 @@ class TestSchoolYear : public QObject {
         QCOMPARE(classOf(s.eighth), QString("8.A"));
         QCOMPARE(classOf(s.borrower), QString("9.A"));
         QVERIFY(exists(s.freeLeaver));
+    }
+
+    // A free leaver removed takes his reservations with him (the trigger), the summary names them, and the copy that
+    // was held for him is held for the next pupil waiting; a leaver who stays keeps his.
+    void reservationsGoWithTheRemovedPupils_data()
+    {
+        QTest::addColumn<bool>("removeFree");
+        // clang-format off
+        QTest::newRow("free leavers removed") << true;
+        QTest::newRow("every leaver stays") << false;
+        // clang-format on
+    }
+    void reservationsGoWithTheRemovedPupils()
+    {
+        QFETCH(bool, removeFree);
+        School s;
+        const int hobit = s.f.addMedium("Hobit", "Autor", "Kniha", 100, "Vypůjčeno");
+        s.f.addLoan(s.eighth, hobit, QDate(2026, 12, 1), QDate(2026, 12, 20), "Vypůjčeno");
+        const int princ = s.f.addMedium("Malý princ");
+        // "Malý princ" is held for the leaver until 18.12., Bílá waits after him; "Hobit" he waits for.
+        LibraryFixture::exec("INSERT INTO rezervace (ID_Osoby, Nazev, Autor, Datum, ID_Media, Drzet_Do)"
+                             " VALUES (?, 'Malý princ', 'Autor', '2026-12-01', ?, '2026-12-18')",
+                             {s.freeLeaver, princ});
+        LibraryFixture::exec("INSERT INTO rezervace (ID_Osoby, Nazev, Autor, Datum) VALUES (?, 'Malý princ', 'Autor',"
+                             " '2026-12-02')",
+                             {s.eighthToo});
+        QCOMPARE(reserveTitle(s.freeLeaver, hobit).value_or(QString()), QString());
+
+        const SchoolYearResult result = applySchoolYear(9, removeFree);
+        const QString queue =
+            LibraryFixture::scalar("SELECT group_concat(ID_Osoby || ':' || Nazev || ':' || ifnull(Drzet_Do, '-'), ',')"
+                                   " FROM (SELECT * FROM rezervace ORDER BY ID_Rezervace)")
+                .toString();
+        if (removeFree) {
+            QCOMPARE(result.reservationsEnded, QStringList({"Malý princ", "Hobit"}));
+            QCOMPARE(reservationsEndedText(result.reservationsEnded),
+                     QString("Zrušené rezervace vyřazených žáků: 2 („Malý princ“, „Hobit“)"));
+            QCOMPARE(queue, QString("%1:Malý princ:%2").arg(s.eighthToo).arg(isoDate(today().addDays(7))));
+        } else {
+            QCOMPARE(result.reservationsEnded, QStringList());
+            QCOMPARE(reservationsEndedText(result.reservationsEnded), QString());
+            QCOMPARE(queue,
+                     QString("%1:Malý princ:2026-12-18,%2:Malý princ:-,%1:Hobit:-").arg(s.freeLeaver).arg(s.eighthToo));
+        }
+    }
+
+    void reservationsEndedLine_data()
+    {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("text");
+        // clang-format off
+        QTest::newRow("none") << QStringList() << "";
+        QTest::newRow("one") << QStringList{"Hobit"} << "Zrušené rezervace vyřazených žáků: 1 („Hobit“)";
+        QTest::newRow("five, all named") << QStringList{"A", "B", "C", "D", "A"} << "Zrušené rezervace vyřazených žáků: 5 („A“, „B“, „C“, „D“, „A“)";
+        QTest::newRow("six, only counted") << QStringList{"A", "B", "C", "D", "E", "F"} << "Zrušené rezervace vyřazených žáků: 6";
+        // clang-format on
+    }
+    void reservationsEndedLine()
+    {
+        QFETCH(QStringList, titles);
+        QFETCH(QString, text);
+        QCOMPARE(reservationsEndedText(titles), text);
     }
 
     // Classes as schools write them move up in their own spelling, in the database.

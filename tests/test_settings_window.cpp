@@ -1,5 +1,6 @@
 // The settings window: filled from the desk, the reminder controls following their switch, saving to
 // nastaveni.cfg and into the desk, the factory settings, and the files that cannot be read or written.
+#include "data/library/loan_settings.h"
 #include "data/library/settings_files.h"
 #include "settings/settings_window.h"
 #include "support/gui_test.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QtTest>
 
 namespace {
@@ -70,9 +72,10 @@ class TestSettingsWindow : public GuiTest {
                 if (at->focusPolicy() & Qt::TabFocus) order << at->objectName();
                 at = at->nextInFocusChain();
             } while (at != control<QWidget>(w, "Button1") && order.size() < 20);
-            QCOMPARE(order, QStringList({"Button1", "Button2", "Button3", "Edit1", "Edit2", "ckbPujcitPoSkenu",
-                                         "CheckBox1", "Edit3", "ckbSMTP", "edSMTP", "edEmail", "edUzivatel", "edHeslo",
-                                         "cbZabezpeceni", "btnVyzkouset", "btnKatalogy"}));
+            QCOMPARE(order,
+                     QStringList({"Button1", "Button2", "Button3", "Edit1", "Edit2", "ckbPujcitPoSkenu",
+                                  "edProdlouzeni", "edDrzet", "CheckBox1", "Edit3", "ckbSMTP", "edSMTP", "edEmail",
+                                  "edUzivatel", "edHeslo", "cbZabezpeceni", "btnVyzkouset", "btnKatalogy"}));
         }));
         QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
@@ -122,6 +125,100 @@ class TestSettingsWindow : public GuiTest {
         }));
         QCOMPARE(bytesOf("nastaveni.cfg"),
                  QByteArray("21\r\n3\r\nT\r\n\r\np\xf9j\xe8ovna@\x9akola.cz\r\nsmtp.\x9akola.cz\r\nT\r\n"));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
+    }
+
+    // The most renewals and the days a reserved copy is held: shown from Prodlouzeni.cfg (its defaults while it is
+    // missing), saved into it in Windows-1250 with CR LF, and used by the desk's next renewal at once.
+    void renewalAndHoldSettingsSavedAndUsed()
+    {
+        ReadyLibrary lib;
+        writeLines(kFactorySettingsFile, usualSettings());
+        const int pupil = lib.addCustomer("1.A", "Novák", "Jan");
+        const int ostrov = lib.addLoan(pupil, lib.addMedium("Ostrov", "Autor", "Kniha", 100, "Vypůjčeno"),
+                                       QDate(2026, 12, 1), QDate(2026, 12, 20), "Vypůjčeno");
+        TFHlavni desk;
+        startDesk(desk);
+        QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
+            QCOMPARE(control<QLabel>(w, "lblProdlouzeni")->text(), QString("Nejvýše p&rodloužit výpůjčku:"));
+            QCOMPARE(control<QLabel>(w, "lblDrzet")->text(), QString("Rezervovaný výtisk &držet:"));
+            QCOMPARE(text(w, "edProdlouzeni"), QString("2"));
+            QCOMPARE(text(w, "edDrzet"), QString("7"));
+            control<QLineEdit>(w, "edProdlouzeni")->setText("1");
+            control<QLineEdit>(w, "edDrzet")->setText(" 10 ");
+            control<QPushButton>(w, "Button2")->click();
+        }));
+        QCOMPARE(bytesOf(kLoanSettingsFile), QByteArray("1\r\n10\r\n"));
+        QCOMPARE(readLoanSettings().maxRenewals, 1);
+        QCOMPARE(readLoanSettings().holdDays, 10);
+        QCOMPARE(desk.loanSettings.holdDays, 10);
+        QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
+            QCOMPARE(text(w, "edProdlouzeni"), QString("1"));
+            QCOMPARE(text(w, "edDrzet"), QString("10"));
+            // The factory settings put back the defaults, in the form only.
+            control<QPushButton>(w, "Button3")->click();
+            QCOMPARE(text(w, "edProdlouzeni"), QString("2"));
+            QCOMPARE(text(w, "edDrzet"), QString("7"));
+        }));
+        QCOMPARE(bytesOf(kLoanSettingsFile), QByteArray("1\r\n10\r\n"));
+
+        // One renewal is allowed now, the second refused.
+        control<QTabWidget>(&desk, "PageControl1")->setCurrentIndex(1);
+        QVERIFY(desk.Query1.locate("ID_Osoby", pupil));
+        QVERIFY(desk.Query3.locate("ID_Vypujcky", ostrov));
+        press(&desk, "btnProdlouzit");
+        QCOMPARE(labelText(&desk, "lblSken"), QString("Prodlouženo: \"Ostrov\" do 30.12.2026 (1. prodloužení)"));
+        boxes().answer(true);
+        press(&desk, "btnProdlouzit");
+        QCOMPARE(boxLines(boxes().take()),
+                 boxLine(msg::Kind::Error, "Výpůjčku média \"Ostrov\" nelze prodloužit: byla prodloužena už 1× a víc "
+                                           "prodloužení nastavení nedovoluje."));
+        QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
+    }
+
+    void badRenewalOrHoldSettingIsRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        const QString renewals = "Nejvýše prodloužit výpůjčku: Hodnota musí být celé číslo od 0 do 365.";
+        const QString hold = "Rezervovaný výtisk držet: Hodnota musí být celé číslo od 0 do 365.";
+        // clang-format off
+        QTest::newRow("renewals empty") << "edProdlouzeni" << "" << renewals;
+        QTest::newRow("renewals negative") << "edProdlouzeni" << "-1" << renewals;
+        QTest::newRow("renewals a word") << "edProdlouzeni" << "dvě" << renewals;
+        QTest::newRow("renewals a fraction") << "edProdlouzeni" << "1,5" << renewals;
+        QTest::newRow("hold over a year") << "edDrzet" << "366" << hold;
+        QTest::newRow("hold 32 bits") << "edDrzet" << "4294967303" << hold;
+        // clang-format on
+    }
+
+    void badRenewalOrHoldSettingIsRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        auto& [lib, desk] = fixture<DeskOver<>>();
+        writeLoanSettings({.maxRenewals = 3, .holdDays = 5});
+        const QByteArray before = bytesOf(kLoanSettingsFile);
+        const QByteArray settingsBefore = bytesOf(kSettingsFile);
+        bool stayed = false;
+        QString focus;
+        QVERIFY(inWindow<TFNastaveni>(control<QPushButton>(&desk, "btnNastav"), [&](TFNastaveni* w) {
+            control<QLineEdit>(w, "Edit2")->setText("21");
+            control<QLineEdit>(w, field.toLatin1().constData())->setText(typed);
+            boxes().answer(true);
+            control<QPushButton>(w, "Button2")->click();
+            stayed = w->isVisible();
+            focus = w->focusWidget() ? w->focusWidget()->objectName() : QString();
+        }));
+        QVERIFY(stayed);
+        QCOMPARE(boxLines(boxes().take()), boxLine(msg::Kind::Error, refusal));
+        QCOMPARE(focus, field);
+        // Nothing is written: neither file, nor the desk's settings.
+        QCOMPARE(bytesOf(kLoanSettingsFile), before);
+        QCOMPARE(bytesOf(kSettingsFile), settingsBefore);
+        QCOMPARE(desk.settings.DobaVypujcky, QString("14"));
         QVERIFY2(!boxes().unexpected(), qPrintable(boxes().describe()));
     }
 

@@ -3,6 +3,7 @@
 #include "data/base/dates.h"
 #include "data/base/status_words.h"
 #include "data/db/query.h"
+#include "data/mail/mail.h"
 
 namespace {
 
@@ -58,8 +59,10 @@ QList<Hold> holdFreeCopiesOf(const Title& title, int holdDays)
             values(title) + QVariantList{stav::Nepujceno}, [&](const QVariantList& row) { free << row[0].toInt(); });
     QList<Hold> held;
     for (qsizetype i = 0; i < std::min(waiting.size(), free.size()); ++i) {
-        eachRow(QStringLiteral("UPDATE rezervace SET ID_Media = ?, Drzet_Do = ? WHERE ID_Rezervace = ?"),
-                {free[i], today().addDays(holdDays), waiting[i]});
+        // A new hold: its pupil has not been told of it.
+        eachRow(
+            QStringLiteral("UPDATE rezervace SET ID_Media = ?, Drzet_Do = ?, Oznameno = NULL WHERE ID_Rezervace = ?"),
+            {free[i], today().addDays(holdDays), waiting[i]});
         held << Hold{waiting[i], waitingPupils[i], free[i]};
     }
     return held;
@@ -281,6 +284,12 @@ QStringList reservationsEndedByRemovingMedium(int32_t idMedia)
 void holdFreeCopies(int holdDays)
 {
     Transaction transaction;
+    holdFreeCopiesWithin(holdDays);
+    transaction.commit();
+}
+
+void holdFreeCopiesWithin(int holdDays)
+{
     QList<Title> titles;
     eachRow(QStringLiteral("SELECT DISTINCT Nazev, Autor FROM rezervace WHERE ID_Media IS NULL"), {},
             [&](const QVariantList& row) {
@@ -288,5 +297,61 @@ void holdFreeCopies(int holdDays)
             });
     for (const Title& t : titles)
         holdFreeCopiesOf(t, holdDays);
-    transaction.commit();
+}
+
+QList<ReadyNotice> readyNoticesDue()
+{
+    QList<ReadyNotice> notices;
+    eachRow(QStringLiteral("SELECT rezervace.ID_Rezervace, rezervace.ID_Media, rezervace.Drzet_Do, zakaznici.Email,"
+                           " ifnull(zakaznici.SMTP, ''), media.Nazev, ifnull(media.Autor, ''), ifnull(media.Kod, '')"
+                           " FROM rezervace JOIN zakaznici ON zakaznici.ID_Osoby = rezervace.ID_Osoby"
+                           " JOIN media ON media.ID_Media = rezervace.ID_Media"
+                           " WHERE rezervace.Oznameno IS NULL AND rezervace.Drzet_Do >= ?"
+                           " AND ifnull(zakaznici.Email, '') <> '' ORDER BY rezervace.ID_Rezervace"),
+            {today()}, [&](const QVariantList& row) {
+                const QDate lastDay = QDate::fromString(row[2].toString(), Qt::ISODate);
+                ReadyNotice n;
+                n.idRezervace = row[0].toInt();
+                n.mail = {ReminderKind::None, row[3].toString(), readyNoticeSubject(row[5].toString()),
+                          readyNoticeBody(row[5].toString(), row[6].toString(), row[7].toString(), lastDay)};
+                n.ownServer = row[4].toString().trimmed();
+                n.holdKey = QStringLiteral("rezervace.%1.%2.%3")
+                                .arg(n.idRezervace)
+                                .arg(row[1].toInt())
+                                .arg(isoDate(lastDay))
+                                .toUtf8();
+                notices << n;
+            });
+    return notices;
+}
+
+QString readyNoticeSubject(const QString& nazev)
+{
+    return QStringLiteral("Rezervace je připravena: ") + nazev;
+}
+
+QString readyNoticeBody(const QString& nazev, const QString& autor, const QString& kod, const QDate& lastDay)
+{
+    const QString byAuthor = autor.trimmed().isEmpty() ? QString() : QStringLiteral(" od autora ") + autor.trimmed();
+    return QStringLiteral("Dobrý den! Titul „%1“%2, který jste si rezervovali, je pro vás připraven v knihovně"
+                          " (výtisk s kódem %3). Držíme ho pro vás do %4 včetně, potom ho dostane další zájemce."
+                          " Knihovna Lendora")
+        .arg(nazev, byAuthor, kod, formatDate(lastDay));
+}
+
+QByteArray readyNoticeMessageId(const QByteArray& holdKey, const QString& from)
+{
+    return messageIdFor(QString::fromUtf8(holdKey), from);
+}
+
+void recordReadyNoticeSent(int32_t idRezervace, const QDate& day)
+{
+    eachRow(QStringLiteral("UPDATE rezervace SET Oznameno = ? WHERE ID_Rezervace = ? AND Oznameno IS NULL"),
+            {day, idRezervace});
+}
+
+void forgetReadyNotice(int32_t idRezervace, const QDate& day)
+{
+    eachRow(QStringLiteral("UPDATE rezervace SET Oznameno = NULL WHERE ID_Rezervace = ? AND Oznameno = ?"),
+            {idRezervace, day});
 }

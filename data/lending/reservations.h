@@ -7,6 +7,9 @@
 //
 // The writing functions that do not say otherwise run in a transaction of their own; those that take part in
 // another's (a lend, a return) say so.
+#include "data/lending/reminders.h"
+
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -61,3 +64,26 @@ QStringList reservationsEndedByRemovingPupil(int32_t idOsoby);
 QStringList reservationsEndedByRemovingMedium(int32_t idMedia);
 // Holds free copies for waiting pupils across all titles (after a removal freed a held copy).
 void holdFreeCopies(int holdDays);
+// The same inside the caller's transaction.
+void holdFreeCopiesWithin(int holdDays);
+
+// The e-mail that tells a pupil that a copy of the title he reserved is held for him: one for each hold, sent with
+// the reminders when they are on, and recorded in the reservation (Oznameno, the day it went out) before it is sent.
+// A hold made anew (the copy passed to the next pupil, or another copy held after the first was removed) is told
+// anew.
+struct ReadyNotice {
+    int32_t idRezervace = 0;
+    Reminder mail;      // address, subject and body, as the reminders are sent and listed
+    QString ownServer;  // the pupil's own SMTP server, empty when he has none
+    QByteArray holdKey; // the hold (reservation, copy, last day): the message's identifier
+};
+// The holds still standing today whose pupil has an address and has not been told yet, in queue order.
+QList<ReadyNotice> readyNoticesDue();
+QString readyNoticeSubject(const QString& nazev);
+// "Dobrý den! Titul „Hobit“ od autora Tolkien, …": the title, the copy's code, the last day it is held.
+QString readyNoticeBody(const QString& nazev, const QString& autor, const QString& kod, const QDate& lastDay);
+QByteArray readyNoticeMessageId(const QByteArray& holdKey, const QString& from);
+// Recorded before it is sent: one that cannot be recorded is not sent (raises DbError). A notice that was not sent
+// is forgotten again, so that the next close tries it while the hold lasts.
+void recordReadyNoticeSent(int32_t idRezervace, const QDate& day);
+void forgetReadyNotice(int32_t idRezervace, const QDate& day);

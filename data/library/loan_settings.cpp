@@ -8,12 +8,18 @@ namespace {
 
 void readNumber(const QStringList& lines, int index, int& value)
 {
-    bool ok = false;
-    const int number = lines.value(index).trimmed().toInt(&ok);
-    if (ok && number >= 0 && number <= 365) value = number;
+    value = loanSettingValue(lines.value(index)).value_or(value);
 }
 
 } // namespace
+
+std::optional<int> loanSettingValue(const QString& text)
+{
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    if (!ok || number < 0 || number > 365) return std::nullopt;
+    return number;
+}
 
 LoanSettings readLoanSettings()
 {

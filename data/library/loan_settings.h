@@ -3,6 +3,7 @@
 // fixed): two lines, the most renewals of one loan and the days a returned copy is held for the pupil who
 // reserved its title. Windows-1250, CR LF.
 #include <QString>
+#include <optional>
 
 inline const QString kLoanSettingsFile = QStringLiteral("Prodlouzeni.cfg");
 
@@ -11,7 +12,12 @@ struct LoanSettings {
     int holdDays = 7;    // "Dní, po které se rezervovaný výtisk drží"
 };
 
-// A missing file gives the defaults; a line that is not a whole number from 0 to 365 keeps its default.
+// A value of either line: a whole number from 0 to 365 (spaces around it do not count); none for any other text.
+std::optional<int> loanSettingValue(const QString& text);
+// Why a typed value is refused, in Czech.
+inline const QString kLoanSettingRange = QStringLiteral("Hodnota musí být celé číslo od 0 do 365.");
+
+// A missing file gives the defaults; a line that is not a value (loanSettingValue) keeps its default.
 // Raises FileError when the file exists but cannot be read.
 LoanSettings readLoanSettings();
 // Raises FileError when the file cannot be written (the old one stays).

@@ -3,7 +3,9 @@
 #include "data/base/dates.h"
 #include "data/base/status_words.h"
 #include "data/db/query.h"
+#include "data/lending/reservations.h"
 #include "data/library/backups.h"
+#include "data/library/loan_settings.h"
 #include "data/school/class_names.h"
 #include <algorithm>
 #include <map>
@@ -39,6 +41,15 @@ std::map<int32_t, QStringList> openLoanTitles()
         q.moveTo(row);
         titles[q.integer(QStringLiteral("ID_Osoby"))] << q.text(QStringLiteral("Nazev"));
     }
+    return titles;
+}
+
+// The titles each customer has reserved, in the order he reserved them.
+std::map<int32_t, QStringList> reservedTitles()
+{
+    std::map<int32_t, QStringList> titles;
+    eachRow(QStringLiteral("SELECT ID_Osoby, Nazev FROM rezervace ORDER BY ID_Rezervace"), {},
+            [&](const QVariantList& row) { titles[row[0].toInt()] << row[1].toString(); });
     return titles;
 }
 
@@ -94,6 +105,7 @@ SchoolYearPlan planSchoolYear(int lastGrade)
     std::sort(plan.classes.begin(), plan.classes.end(), schoolOrder);
 
     const std::map<int32_t, QStringList> loans = openLoanTitles();
+    const std::map<int32_t, QStringList> reserved = reservedTitles();
     Query pupils;
     pupils.setSql({QStringLiteral("SELECT ID_Osoby, Prijmeni, Jmeno, Trida, Dluhy FROM zakaznici"),
                    QStringLiteral("WHERE Trida = :ParTrida ORDER BY Prijmeni, Jmeno")});
@@ -111,6 +123,7 @@ SchoolYearPlan planSchoolYear(int lastGrade)
             l.trida = c.trida;
             l.dluhy = pupils.integer(QStringLiteral("Dluhy"));
             if (const auto out = loans.find(l.idOsoby); out != loans.end()) l.openLoans = out->second;
+            if (const auto r = reserved.find(l.idOsoby); r != reserved.end()) l.reserved = r->second;
             plan.leavers.push_back(l);
         }
     }
@@ -126,14 +139,31 @@ SchoolYearResult schoolYearCounts(const SchoolYearPlan& plan, bool removeFreeLea
         if (c.promotion.kind == ClassPromotion::Kind::MovesUp) counts.movedUp += c.pupils;
         if (c.promotion.kind == ClassPromotion::Kind::LeftAlone) counts.leftAlone += c.pupils;
     }
-    for (const Leaver& l : plan.leavers)
-        ++(removeFreeLeavers && l.removable() ? counts.removed : counts.staying);
+    for (const Leaver& l : plan.leavers) {
+        const bool removed = removeFreeLeavers && l.removable();
+        ++(removed ? counts.removed : counts.staying);
+        if (removed) counts.reservationsEnded << l.reserved;
+    }
     return counts;
+}
+
+QString reservationsEndedText(const QStringList& titles)
+{
+    if (titles.isEmpty()) return {};
+    QString text = QStringLiteral("Zrušené rezervace vyřazených žáků: %1").arg(titles.size());
+    if (titles.size() <= 5) {
+        QStringList quoted;
+        for (const QString& t : titles)
+            quoted << QStringLiteral("„%1“").arg(t);
+        text += QStringLiteral(" (%1)").arg(quoted.join(QStringLiteral(", ")));
+    }
+    return text;
 }
 
 SchoolYearResult applySchoolYear(int lastGrade, bool removeFreeLeavers)
 {
     const BackupFile backup = makeBackup(BackupKind::BeforeSchoolYear);
+    const int holdDays = readLoanSettings().holdDays;
     const QTime now = QTime::currentTime();
     const QDateTime made(today(), QTime(now.hour(), now.minute(), now.second()));
     Transaction transaction;
@@ -150,6 +180,8 @@ SchoolYearResult applySchoolYear(int lastGrade, bool removeFreeLeavers)
         q.setInt(QStringLiteral("ParIdOsoby"), l.idOsoby);
         q.exec();
     }
+    // A copy that was held for a pupil removed is held for the next pupil waiting for its title.
+    holdFreeCopiesWithin(holdDays);
     // Then from the highest grade down: each class moves into one that has moved on already.
     q.setSql({QStringLiteral("UPDATE zakaznici SET Trida = :ParNovaTrida WHERE Trida = :ParTrida")});
     for (auto c = plan.classes.rbegin(); c != plan.classes.rend(); ++c) {

@@ -57,6 +57,7 @@ struct Leaver {
     QString trida;
     int32_t dluhy = 0;
     QStringList openLoans; // titles of the media he has out
+    QStringList reserved;  // titles he has reserved: his removal ends the reservations
     // The same rule as the removal of a customer in the records: no debt and nothing out.
     bool removable() const { return dluhy <= 0 && openLoans.isEmpty(); }
 };
@@ -74,11 +75,17 @@ struct SchoolYearResult {
     int removed = 0;
     int staying = 0; // leavers kept in the leavers' class
     int leftAlone = 0;
+    QStringList reservationsEnded; // the titles reserved by the pupils removed, one for each reservation
 };
+
+// The line of a summary on the reservations that went with the pupils removed: their count, and their titles when
+// they are few; empty when none went.
+QString reservationsEndedText(const QStringList& titles);
 
 // What the plan does to how many pupils.
 SchoolYearResult schoolYearCounts(const SchoolYearPlan& plan, bool removeFreeLeavers);
 
 // Backs the database up, then applies the plan made anew and records the turn, inside one transaction: all of it
-// or nothing.
+// or nothing. The reservations of the pupils removed go with them (the schema's trigger); copies held for them are
+// held for the next pupils waiting.
 SchoolYearResult applySchoolYear(int lastGrade, bool removeFreeLeavers);
