@@ -8,6 +8,7 @@
 #include "data/school/school_year.h"
 #include "reviews/notices_window.h"
 #include "reviews/registers_window.h"
+#include "reviews/revision_window.h"
 #include "reviews/statistics_window.h"
 #include "ui/busy_cursor.h"
 #include "ui/file_dialog.h"
@@ -69,6 +70,7 @@ TFSprava::TFSprava(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     onEvent(ui->btnUpominky, &QPushButton::clicked, this, &TFSprava::btnUpominkyClick);
     onEvent(ui->btnStatistiky, &QPushButton::clicked, this, &TFSprava::btnStatistikyClick);
     onEvent(ui->btnSeznamy, &QPushButton::clicked, this, &TFSprava::btnSeznamyClick);
+    onEvent(ui->btnRevize, &QPushButton::clicked, this, &TFSprava::btnRevizeClick);
     onEvent(ui->btnStitky, &QPushButton::clicked, this, &TFSprava::btnStitkyClick);
     connect(ui->btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -406,6 +408,13 @@ void TFSprava::btnSeznamyClick()
 {
     TFSeznamy window(today(), this);
     window.exec();
+}
+
+void TFSprava::btnRevizeClick()
+{
+    TFRevize window(this);
+    window.exec();
+    mediaChanged_ = mediaChanged_ || window.mediaChanged();
 }
 
 void TFSprava::btnStitkyClick()
