@@ -9,6 +9,7 @@
 #include "reviews/annual_report_window.h"
 #include "reviews/notices_window.h"
 #include "reviews/registers_window.h"
+#include "reviews/revision_window.h"
 #include "reviews/statistics_window.h"
 #include "ui/busy_cursor.h"
 #include "ui/file_dialog.h"
@@ -71,6 +72,7 @@ TFSprava::TFSprava(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     onEvent(ui->btnStatistiky, &QPushButton::clicked, this, &TFSprava::btnStatistikyClick);
     onEvent(ui->btnSeznamy, &QPushButton::clicked, this, &TFSprava::btnSeznamyClick);
     onEvent(ui->btnVykaz, &QPushButton::clicked, this, &TFSprava::btnVykazClick);
+    onEvent(ui->btnRevize, &QPushButton::clicked, this, &TFSprava::btnRevizeClick);
     onEvent(ui->btnStitky, &QPushButton::clicked, this, &TFSprava::btnStitkyClick);
     connect(ui->btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -414,6 +416,13 @@ void TFSprava::btnVykazClick()
 {
     TFVykaz window(today(), this);
     window.exec();
+}
+
+void TFSprava::btnRevizeClick()
+{
+    TFRevize window(this);
+    window.exec();
+    mediaChanged_ = mediaChanged_ || window.mediaChanged();
 }
 
 void TFSprava::btnStitkyClick()

@@ -29,7 +29,7 @@ class TFSprava : public QDialog {
     const std::optional<BackupFile>& restoredFrom() const { return restoredFrom_; }
     // Customers were added, changed or removed (a new school year, an import).
     bool customersChanged() const { return customersChanged_; }
-    // Media were added (an import of a catalogue).
+    // Media were added (an import of a catalogue) or discarded (the missing ones of a revision).
     bool mediaChanged() const { return mediaChanged_; }
 
   private:
@@ -63,6 +63,8 @@ class TFSprava : public QDialog {
     void btnSeznamyClick();
     // The annual report of a calendar year.
     void btnVykazClick();
+    // The stock revision.
+    void btnRevizeClick();
     // Labels of the media and library cards.
     void btnStitkyClick();
 

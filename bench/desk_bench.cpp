@@ -18,11 +18,13 @@
 #include "data/db/query.h"
 #include "data/library/library_folder.h"
 #include "data/library/settings_files.h"
+#include "data/school/revision.h"
 #include "desk/main_window.h"
 #include "desk/scan_keys.h"
 #include "records/records_window.h"
 #include "reviews/debtors_window.h"
 #include "reviews/history_window.h"
+#include "reviews/revision_window.h"
 #include "ui/message_boxes.h"
 
 #include <benchmark/benchmark.h>
@@ -447,6 +449,48 @@ struct Bench {
         setKeyTimeForTests({});
     }
 
+    // The revision window opened on an open revision, and a scan during the revision: the code typed into the revision
+    // window (not timed) and its Enter, until the scan is stored, counted and painted. Each time another expected
+    // medium not found yet. The revision is begun for the case and removed again with its rows, so that the library
+    // stays as it was.
+    void revisionCase()
+    {
+        if (!wanted(QStringLiteral("revision window opens")) && !wanted(QStringLiteral("revision: a scan"))) return;
+        const Revision revision = startRevision();
+        // Expected media that no lend or return of the run has found already.
+        std::vector<QString> codes;
+        QSqlQuery expected(QStringLiteral("SELECT media.Kod FROM revize_media JOIN media USING (ID_Media) WHERE"
+                                          " revize_media.ID_Revize = %1 AND revize_media.Vypujceno = 0 AND ID_Media"
+                                          " NOT IN (SELECT ID_Media FROM historie WHERE Datum_Pujc >= '%2' OR"
+                                          " Datum_Vrac >= '%2') LIMIT 200")
+                               .arg(revision.id)
+                               .arg(isoDate(revision.started)));
+        while (expected.next())
+            codes.push_back(expected.value(0).toString());
+        // The window opened on the open revision: its counts read afresh.
+        TFRevize* revisionWindow = nullptr;
+        windowCase<TFRevize>(QStringLiteral("revision window opens"), revisionWindow,
+                             [this] { return new TFRevize(window); });
+        if (!revisionWindow) (revisionWindow = new TFRevize(window))->show();
+        auto* code = control<QLineEdit>(revisionWindow, "edKod");
+        auto* said = control<QLabel>(revisionWindow, "lblSken");
+        size_t next = 0;
+        measure(
+            QStringLiteral("keystroke"), QStringLiteral("revision: a scan"), kFrameMs,
+            [&] {
+                if (next >= codes.size()) throw std::runtime_error("no medium left to scan");
+                code->setFocus();
+                code->setText(codes[next++]);
+            },
+            [&] {
+                QTest::keyClick(code, Qt::Key_Return);
+                if (!said->text().startsWith(QStringLiteral("Nalezeno"))) throw std::runtime_error("not found");
+            });
+        delete revisionWindow;
+        for (const char* table : {"revize_skeny", "revize_media", "revize"})
+            QSqlQuery(QStringLiteral("DELETE FROM %1 WHERE ID_Revize = %2").arg(QLatin1String(table)).arg(revision.id));
+    }
+
     void run(const QString& library)
     {
         startCase();
@@ -555,6 +599,8 @@ struct Bench {
         searchCase(debtors, QStringLiteral("debtors search 'a'"), "Edit1", QString(), 'a');
         searchCase(debtors, QStringLiteral("debtors search 'nov'"), "Edit1", QStringLiteral("no"), 'v');
         delete debtors;
+
+        revisionCase();
 
         delete window;
         window = nullptr;

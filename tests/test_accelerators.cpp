@@ -4,6 +4,7 @@
 #include "admin/admin_window.h"
 #include "data/library/admin_settings.h"
 #include "data/library/settings_files.h"
+#include "data/school/revision.h"
 #include "reviews/notices_window.h"
 #include "reviews/statistics_window.h"
 #include "support/gui_test.h"
@@ -248,6 +249,13 @@ class TestAccelerators : public GuiTest {
         QTest::newRow("annual report N") << "TFVykaz" << "" << QChar('N') << "btnNahled" << "Výroční výkaz";
         QTest::newRow("annual report D") << "TFVykaz" << "" << QChar('D') << "btnPdf" << "Uložit výkaz jako PDF";
         QTest::newRow("annual report Z") << "TFVykaz" << "" << QChar('Z') << "btnZavrit" << "zavřeno";
+        QTest::newRow("admin H") << "TFSprava" << "Import katalogu" << QChar('H') << "btnRevize" << "Revize fondu";
+        QTest::newRow("revision Z") << "TFRevize" << "" << QChar('Z') << "btnZahajit" << "Zahájit revizi fondu ke dni 16.12.2026?…";
+        QTest::newRow("revision U") << "TFRevize" << "otevřená" << QChar('U') << "btnUzavrit" << "Uzavřít revizi zahájenou 16.12.2026?…";
+        QTest::newRow("revision N") << "TFRevize" << "uzavřená" << QChar('N') << "btnNahled" << "Zápis o revizi";
+        QTest::newRow("revision P") << "TFRevize" << "uzavřená" << QChar('P') << "btnPdf" << "Uložit zápis o revizi jako PDF";
+        QTest::newRow("revision V") << "TFRevize" << "uzavřená" << QChar('V') << "btnVyradit" << "Vyřadit chybějící média (1) z fondu…";
+        QTest::newRow("revision A") << "TFRevize" << "" << QChar('A') << "btnZavrit" << "zavřeno";
         QTest::newRow("records R customers") << "TFParametry" << "Zákazníci" << QChar('R') << "btnPrukazy" << "Štítky a průkazy: Průkazy žáků";
         QTest::newRow("records T media") << "TFParametry" << "Média" << QChar('T') << "btnStitky" << "Štítky a průkazy: Štítky médií";
         QTest::newRow("labels N") << "TFStitky" << "" << QChar('N') << "btnNahled" << "Štítky médií";
@@ -291,12 +299,18 @@ class TestAccelerators : public GuiTest {
                                                         {"TFDluznici", "Button3"},      {"TFNastaveni", "btnNastav"},
                                                         {"TFVratit", "btnVrat"},        {"TFSprava", "btnSprava"},
                                                         {"TFRezervace", "btnRezervace"}};
-            // The printed notices, the statistics, the labels and the annual report are opened from the
-            // administration window.
+            // The printed notices, the statistics, the labels, the revision and the annual report are opened
+            // from the administration window.
             const QMap<QString, const char*> fromAdmin = {{"TFUpominky", "btnUpominky"},
                                                           {"TFStatistiky", "btnStatistiky"},
                                                           {"TFStitky", "btnStitky"},
+                                                          {"TFRevize", "btnRevize"},
                                                           {"TFVykaz", "btnVykaz"}};
+            // A revision open, or one closed, for the revision window's buttons.
+            if (window == QLatin1String("TFRevize") && !state.isEmpty()) {
+                const Revision revision = startRevision();
+                if (state == QStringLiteral("uzavřená")) closeRevision(revision.id);
+            }
             if (state.startsWith(QStringLiteral("po termínu")))
                 lib.addLoan(dvorak, lib.addMedium("Hobit", "Autor", "Kniha", 100, "Vypůjčeno"), QDate(2026, 11, 1),
                             QDate(2026, 12, 1), "Nevráceno");

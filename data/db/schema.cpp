@@ -250,6 +250,30 @@ void titleReservations()
         run(QString::fromUtf8(statement));
 }
 
+// Stock revisions: a revision begins on a day and freezes the media it expects to find (those neither lent,
+// destroyed nor discarded then, each with its kind; the ones lent then are kept beside them, marked, to count
+// their returns), and
+// keeps every code scanned during it, each in its own row as it came. At most one revision is open (without
+// its day of closing); closed ones are kept with their lists.
+void stockRevisions()
+{
+    for (const char* statement : {
+             "CREATE TABLE IF NOT EXISTS revize (ID_Revize INTEGER PRIMARY KEY AUTOINCREMENT,"
+             " Zahajeno DATE NOT NULL, Uzavreno DATE)",
+             "CREATE UNIQUE INDEX IF NOT EXISTS revize_otevrena ON revize ((Uzavreno IS NULL)) WHERE Uzavreno IS NULL",
+             "CREATE TABLE IF NOT EXISTS revize_media (ID_Revize INTEGER NOT NULL, ID_Media INTEGER NOT NULL,"
+             " Vypujceno INTEGER NOT NULL, Druh TEXT NOT NULL, PRIMARY KEY (ID_Revize, ID_Media)) WITHOUT ROWID",
+             // The counts by kind read in the index's order, without sorting the list.
+             "CREATE INDEX IF NOT EXISTS revize_media_druh ON revize_media (ID_Revize, Druh, Vypujceno)",
+             "CREATE TABLE IF NOT EXISTS revize_skeny (ID_Skenu INTEGER PRIMARY KEY AUTOINCREMENT,"
+             " ID_Revize INTEGER NOT NULL, Datum DATE NOT NULL, Kod TEXT NOT NULL, Klic TEXT NOT NULL,"
+             " ID_Media INTEGER, Nazev TEXT, Duvod TEXT)",
+             "CREATE INDEX IF NOT EXISTS revize_skeny_medium ON revize_skeny (ID_Revize, ID_Media)",
+             "CREATE INDEX IF NOT EXISTS revize_skeny_klic ON revize_skeny (ID_Revize, Klic)",
+         })
+        run(QString::fromUtf8(statement));
+}
+
 const std::vector<SchemaStep>& steps()
 {
     static const std::vector<SchemaStep> list = {
@@ -257,6 +281,7 @@ const std::vector<SchemaStep>& steps()
         {"údaje o knihovně", libraryFacts},        {"kódy médií a průkazů", codesOfMediaAndPupils},
         {"den přidání žáků a médií", addedDays},   {"fond knihovny", stockOfTheLibrary},
         {"prodloužení výpůjček", loanRenewals},    {"rezervace titulů", titleReservations},
+        {"revize fondu", stockRevisions},
     };
     return list;
 }

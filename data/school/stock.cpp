@@ -4,7 +4,10 @@
 #include "data/base/status_words.h"
 #include "data/db/query.h"
 
-std::optional<QString> discardMedium(const Discarding& d)
+namespace {
+
+// The discarding of one medium within the caller's transaction; nothing is written when it is refused.
+std::optional<QString> discardWithin(const Discarding& d)
 {
     if (!fond::discardReasons().contains(d.reason))
         return QStringLiteral("Důvod vyřazení musí být jeden z důvodů, které dovoluje zákon.");
@@ -13,7 +16,6 @@ std::optional<QString> discardMedium(const Discarding& d)
         return QStringLiteral("U jiného důvodu vyřazení napište do poznámky, o jaký důvod jde.");
     if (!d.date.isValid()) return QStringLiteral("Zadejte datum vyřazení.");
     if (d.date > today()) return QStringLiteral("Datum vyřazení nesmí být pozdější než dnešní den.");
-    Transaction transaction;
     std::optional<QString> status;
     bool openLoan = false;
     eachRow(QStringLiteral("SELECT Stav, EXISTS (SELECT 1 FROM historie WHERE historie.ID_Media = media.ID_Media"
@@ -29,6 +31,24 @@ std::optional<QString> discardMedium(const Discarding& d)
     eachRow(QStringLiteral("INSERT INTO ubytky (ID_Media, Vyrazeno, Duvod, Poznamka) VALUES (?, ?, ?, ?)"),
             {d.idMedia, isoDate(d.date), d.reason, note.isEmpty() ? QVariant() : QVariant(note)});
     eachRow(QStringLiteral("UPDATE media SET Stav = ? WHERE ID_Media = ?"), {stav::Vyrazeno, d.idMedia});
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> discardMedium(const Discarding& d)
+{
+    return discardMedia({d});
+}
+
+std::optional<QString> discardMedia(const std::vector<Discarding>& all)
+{
+    Transaction transaction;
+    for (const Discarding& d : all)
+        if (std::optional<QString> refused = discardWithin(d)) {
+            transaction.rollback();
+            return refused;
+        }
     transaction.commit();
     return std::nullopt;
 }

@@ -22,6 +22,8 @@ struct Discarding {
 // number of the withdrawal register. Refused, with the Czech reason and nothing written, when the medium is
 // gone, lent, discarded already, or the reason, the note or the date (none, or after today) is wrong.
 [[nodiscard]] std::optional<QString> discardMedium(const Discarding& discarding);
+// Several media discarded so, all or none: the first refusal is returned and nothing is written.
+[[nodiscard]] std::optional<QString> discardMedia(const std::vector<Discarding>& discardings);
 
 // The medium of a loan (0 when the loan is not recorded).
 int32_t mediumOfLoan(int32_t idVypujcky);
