@@ -768,6 +768,7 @@ int main(int argc, char* argv[])
         openDatabase();
         useWriteAheadLog(); // as the desk writes once the library's check has found it whole
         bench.run(folder);
+        closeDatabase(); // one file again, as the desk leaves it
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
