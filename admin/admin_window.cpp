@@ -6,6 +6,7 @@
 #include "data/library/admin_settings.h"
 #include "data/school/labels.h"
 #include "data/school/school_year.h"
+#include "reviews/annual_report_window.h"
 #include "reviews/notices_window.h"
 #include "reviews/registers_window.h"
 #include "reviews/revision_window.h"
@@ -70,6 +71,7 @@ TFSprava::TFSprava(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     onEvent(ui->btnUpominky, &QPushButton::clicked, this, &TFSprava::btnUpominkyClick);
     onEvent(ui->btnStatistiky, &QPushButton::clicked, this, &TFSprava::btnStatistikyClick);
     onEvent(ui->btnSeznamy, &QPushButton::clicked, this, &TFSprava::btnSeznamyClick);
+    onEvent(ui->btnVykaz, &QPushButton::clicked, this, &TFSprava::btnVykazClick);
     onEvent(ui->btnRevize, &QPushButton::clicked, this, &TFSprava::btnRevizeClick);
     onEvent(ui->btnStitky, &QPushButton::clicked, this, &TFSprava::btnStitkyClick);
     connect(ui->btnZavrit, &QPushButton::clicked, this, &QDialog::reject);
@@ -407,6 +409,12 @@ void TFSprava::btnStatistikyClick()
 void TFSprava::btnSeznamyClick()
 {
     TFSeznamy window(today(), this);
+    window.exec();
+}
+
+void TFSprava::btnVykazClick()
+{
+    TFVykaz window(today(), this);
     window.exec();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // TFSprava, "Správa knihovny": the backups and the restore, the new school year, pupils imported from a
-// class list, media imported from a catalogue in MARC, the printed notices of overdue loans, the statistics, and
-// the labels and library cards. It works on the database and its own settings file only; the opener learns from
-// restored(), customersChanged() and mediaChanged() what to show anew.
+// class list, media imported from a catalogue in MARC, the printed notices of overdue loans, the statistics, the
+// registers and the annual report of the stock, and the labels and library cards. It works on the database and
+// its own settings file only; the opener learns from restored(), customersChanged() and mediaChanged() what to
+// show anew.
 #include "data/catalogue/marc_import.h"
 #include "data/library/backups.h"
 #include "data/school/pupil_import.h"
@@ -60,6 +61,8 @@ class TFSprava : public QDialog {
     void btnStatistikyClick();
     // The accession and withdrawal registers.
     void btnSeznamyClick();
+    // The annual report of a calendar year.
+    void btnVykazClick();
     // The stock revision.
     void btnRevizeClick();
     // Labels of the media and library cards.

@@ -1,15 +1,19 @@
 #include "bench/generator.h"
 
 #include "data/base/errors.h"
+#include "data/base/status_words.h"
+#include "data/base/stock_words.h"
 #include "data/db/search_index.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QString>
+#include <algorithm>
 #include <random>
 #include <sqlite3.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 LibrarySize demoSize()
@@ -120,6 +124,12 @@ void generateLibrary(const LibrarySize& size, uint32_t seed, const QDate& today)
         return list[std::uniform_int_distribution<size_t>(0, list.size() - 1)(rng)];
     };
     const auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    // The stock's data (acquisition, category, discarding) and the gaps in the pupils' birth dates are drawn
+    // from a generator of their own, so that the pupils, media and loans stay those the seed always gave.
+    std::mt19937 stockRng(seed ^ 0x28F0ADu);
+    const auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(stockRng) < percent; };
+    const auto stockBetween = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(stockRng); };
+    const auto str = [](const QString& text) { return text.toStdString(); };
 
     const int debtorStride = std::max(1, size.customers / std::max(1, size.debtors));
     const auto debtorId = [&](int k) { return 1 + k * debtorStride; };
@@ -139,19 +149,29 @@ void generateLibrary(const LibrarySize& size, uint32_t seed, const QDate& today)
             const std::string first = girl ? pick(kGirls) : pick(kBoys);
             const std::string klass =
                 std::to_string(grade) + "." + std::string(1, static_cast<char>('A' + between(0, 2)));
-            const QDate born(today.year() - 6 - grade, between(1, 12), between(1, 28));
+            // Born in the twelve months before the September in which the class started school at six; a few
+            // pupils repeated a year, and a few have no birth date recorded.
+            const int month = between(1, 12), day = between(1, 28);
+            const int started = schoolYear - grade + 1 - (chance(3) ? 1 : 0);
+            const QDate born(month >= 9 ? started - 7 : started - 6, month, day);
+            const bool bornKnown = !chance(2);
             const std::string mail =
                 QString::fromStdString(first + "." + last + std::to_string(i + 1) + "@skola.example")
                     .toLower()
                     .normalized(QString::NormalizationForm_KD)
                     .remove(QRegularExpression(QStringLiteral("[^a-z0-9.@]")))
                     .toStdString();
-            customer.text(1, klass).text(2, last).text(3, first).text(4, pick(kTowns)).text(5, iso(born)).text(6, mail);
+            customer.text(1, klass).text(2, last).text(3, first).text(4, pick(kTowns)).text(6, mail);
+            if (bornKnown)
+                customer.text(5, iso(born));
+            else
+                customer.null(5);
             customer.null(7).text(8, iso(QDate(schoolYear - grade + 1, 9, 1))).run();
         }
-        Inserter medium(db, "INSERT INTO media (Nazev, Autor, Druh, Zanr, Vydal, Cena, Stav, Pridano) VALUES (?, ?, ?, "
-                            "?, ?, ?, 'Nepůjčeno', ?)");
+        Inserter medium(db, "INSERT INTO media (Nazev, Autor, Druh, Zanr, Vydal, Cena, Stav, Pridano, Ziskano, Nabyti,"
+                            " Rok_Vydani, Kategorie) VALUES (?, ?, ?, ?, ?, ?, 'Nepůjčeno', ?, ?, ?, ?, ?)");
         std::vector<int> prices(size.media + 1, 0);
+        std::vector<QDate> acquired(size.media + 1); // invalid: none recorded
         for (int i = 0; i < size.media; ++i) {
             const int kind = between(0, 9);
             const std::string druh = kind < 7 ? "Kniha" : kind < 9 ? "CD" : "DVD";
@@ -165,12 +185,43 @@ void generateLibrary(const LibrarySize& size, uint32_t seed, const QDate& today)
                 .text(5, pick(kPublishers));
             // Media were added over the past ten years, in the order of their numbers.
             const QDate added = today.addDays(-3650LL * (size.media - 1 - i) / size.media);
-            medium.integer(6, prices[i + 1]).text(7, iso(added)).run();
+            medium.integer(6, prices[i + 1]).text(7, iso(added));
+            // The stock: most media acquired on the day they were added, mostly bought, a few with no day recorded;
+            // a category of the report by the kind (a CD sound, a DVD video, a book fiction or non-fiction, mostly
+            // for children), a few without one.
+            if (chance(5)) {
+                medium.null(8).null(9);
+            } else {
+                acquired[i + 1] = added;
+                const int way = stockBetween(0, 19);
+                medium.text(8, iso(added))
+                    .text(9, str(way < 15   ? fond::Nakup
+                                 : way < 18 ? fond::Dar
+                                 : way < 19 ? fond::Vymena
+                                            : fond::Jiny));
+            }
+            if (chance(5))
+                medium.null(10);
+            else
+                medium.integer(10, added.year() - stockBetween(0, 12));
+            const bool children = chance(70);
+            const bool nonFiction = chance(30);
+            const QString category = druh == "CD"    ? fond::Zvukove
+                                     : druh == "DVD" ? fond::Obrazove
+                                     : nonFiction    ? (children ? fond::NaucnaDeti : fond::NaucnaDospeli)
+                                                     : (children ? fond::KrasnaDeti : fond::KrasnaDospeli);
+            if (chance(4))
+                medium.null(11);
+            else
+                medium.text(11, str(category));
+            medium.run();
         }
         // Returned loans over the past years, then the open ones; each medium is out at most once.
         Inserter loan(db, "INSERT INTO historie (ID_Osoby, ID_Media, Datum_Pujc, Ma_Vratit, Datum_Vrac, Stav, Pokuta)"
                           " VALUES (?, ?, ?, ?, ?, ?, ?)");
         const int returned = std::max(0, size.loans - size.openLoans);
+        std::vector<QDate> lastReturn(size.media + 1); // of each medium, for the day it can be discarded
+        std::vector<bool> wasDestroyed(size.media + 1, false), isLent(size.media + 1, false);
         const int spanDays = size.loans > 10000 ? 3650 : 365;
         // Of a thousand returns: 820 in time, 150 late, 15 damaged, 15 destroyed (each in time or late).
         for (int i = 0; i < returned; ++i) {
@@ -188,6 +239,8 @@ void generateLibrary(const LibrarySize& size, uint32_t seed, const QDate& today)
             if (damaged) stav = late ? "Poškozeno&Opožděně" : "Poškozeno", fine += between(2, 10) * 10;
             if (destroyed) stav = late ? "Zničeno&Opožděně" : "Zničeno", fine += prices[mediumId];
             loan.integer(1, between(1, size.customers)).integer(2, mediumId);
+            if (!lastReturn[mediumId].isValid() || back > lastReturn[mediumId]) lastReturn[mediumId] = back;
+            wasDestroyed[mediumId] = wasDestroyed[mediumId] || destroyed;
             loan.text(3, iso(lent)).text(4, iso(due)).text(5, iso(back)).text(6, stav).integer(7, fine).run();
         }
         Inserter lend(db, "UPDATE media SET Stav = 'Vypůjčeno' WHERE ID_Media = ?");
@@ -202,12 +255,36 @@ void generateLibrary(const LibrarySize& size, uint32_t seed, const QDate& today)
             loan.integer(1, borrower).integer(2, mediumId).text(3, iso(lent)).text(4, iso(due));
             loan.null(5).text(6, overdue ? "Nevráceno" : "Vypůjčeno").null(7).run();
             lend.integer(1, mediumId).run();
+            isLent[mediumId] = true;
         }
         // Each loan in the class its pupil is in, as the desk records it at the lend.
         exec(db, "UPDATE historie SET Trida_Pujc ="
                  " (SELECT Trida FROM zakaznici z WHERE z.ID_Osoby = historie.ID_Osoby)");
         exec(db, "UPDATE media SET Stav = 'Zničeno' WHERE Stav = 'Nepůjčeno' AND ID_Media IN"
                  " (SELECT ID_Media FROM historie WHERE Stav LIKE 'Zni%')");
+        // Discarded: most media destroyed at a return, and a few worn out, lost or out of date, none of them lent;
+        // each some days after it was acquired and last returned, numbered in the order of the days.
+        std::vector<std::tuple<QDate, int, QString>> discards;
+        for (int id = 1; id <= size.media; ++id) {
+            const bool worn = chance(3);
+            if (isLent[id] || !(worn || (wasDestroyed[id] && chance(80)))) continue;
+            const QDate from = std::max(acquired[id].isValid() ? acquired[id] : today.addYears(-12), lastReturn[id]);
+            const QDate day = std::min(today, from.addDays(stockBetween(1, 400)));
+            const int reason = stockBetween(0, 9);
+            discards.emplace_back(day, id,
+                                  !worn        ? fond::Poskozeni
+                                  : reason < 6 ? fond::Opotrebeni
+                                  : reason < 8 ? fond::Ztrata
+                                  : reason < 9 ? fond::Duplicita
+                                               : fond::Neaktualnost);
+        }
+        std::sort(discards.begin(), discards.end());
+        Inserter discard(db, "INSERT INTO ubytky (ID_Media, Vyrazeno, Duvod) VALUES (?, ?, ?)");
+        Inserter discarded(db, "UPDATE media SET Stav = ? WHERE ID_Media = ?");
+        for (const auto& [day, id, reason] : discards) {
+            discard.integer(1, id).text(2, iso(day)).text(3, str(reason)).run();
+            discarded.text(1, str(stav::Vyrazeno)).integer(2, id).run();
+        }
         // The debtors hold the overdue loans and owe for them; some have paid before.
         exec(db,
              "UPDATE zakaznici SET Dluhy = 5 * (SELECT count(*) FROM historie h WHERE h.ID_Osoby = zakaznici.ID_Osoby"

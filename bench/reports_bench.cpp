@@ -1,9 +1,11 @@
 // The administration's reports on a generated library: the statistics of the school year (its numbers, and
-// the window with its charts until it is shown), the notices of every overdue loan written to a PDF file; the library
+// the window with its charts until it is shown), the annual report of the last finished year (its window until
+// it is shown), the notices of every overdue loan written to a PDF file; the library
 // cards of 2,000 pupils and the labels of 20,000 media written to PDF files; and the catalogue: a look-up by ISBN on
 // loopback (yaz-ztest) until the medium is filled in, and the import of 20,000 records in MARC 21 (read, compared with
 // the library, written after a backup) into a copy of the library.
-//   lendora_reports_bench --size school|large --library FOLDER --out FILE.tsv [--iterations N]
+//   lendora_reports_bench --size school|large --library FOLDER --out FILE.tsv [--iterations N] [--only TEXT]
+// (--only: the cases whose name holds TEXT)
 // Writes the medians as lines of the table that "lendora_bench --report" prints (scripts/bench.sh does).
 #include "bench/timing.h"
 #include "data/base/dates.h"
@@ -14,6 +16,7 @@
 #include "data/school/label_sheets.h"
 #include "data/school/labels.h"
 #include "data/school/statistics.h"
+#include "reviews/annual_report_window.h"
 #include "reviews/notices_window.h"
 #include "reviews/statistics_window.h"
 #include "support/catalogue_server.h"
@@ -71,7 +74,7 @@ QByteArray catalogueOf(int records)
 int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QString size, library, out;
+    QString size, library, out, only;
     int iterations = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         const QString option = QString::fromLocal8Bit(argv[i]), value = QString::fromLocal8Bit(argv[i + 1]);
@@ -81,12 +84,14 @@ int main(int argc, char* argv[])
             library = value;
         else if (option == QLatin1String("--out"))
             out = QFileInfo(value).absoluteFilePath();
+        else if (option == QLatin1String("--only"))
+            only = value;
         else if (option == QLatin1String("--iterations"))
             iterations = std::max(1, value.toInt());
     }
     if (size.isEmpty() || library.isEmpty() || out.isEmpty()) {
         std::fprintf(stderr, "usage: lendora_reports_bench --size school|large --library FOLDER --out FILE.tsv "
-                             "[--iterations N]\n");
+                             "[--iterations N] [--only TEXT]\n");
         return 2;
     }
     int benchArgc = 1;
@@ -131,6 +136,13 @@ int main(int argc, char* argv[])
                  TFStatistiky window(day, nullptr);
                  window.show();
                  QCoreApplication::processEvents();
+             }},
+            {QStringLiteral("annual report of the last year, window shown"), 1000,
+             [&] {
+                 TFVykaz window(day, nullptr);
+                 window.show();
+                 QCoreApplication::processEvents();
+                 if (window.report().total.loans == 0) throw std::runtime_error("the annual report counted no loan");
              }},
             {QStringLiteral("notices of the overdue loans to PDF"), 2000,
              [&] {
@@ -198,6 +210,7 @@ int main(int argc, char* argv[])
              3},
         };
         for (const Case& c : cases) {
+            if (!c.name.contains(only)) continue;
             std::vector<double> ms, cpu;
             benchmark::RegisterBenchmark(qPrintable(size + QLatin1Char('/') + c.name),
                                          [&](benchmark::State& state) {

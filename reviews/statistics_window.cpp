@@ -9,7 +9,6 @@
 #include "ui/tables.h"
 #include "ui_statistics_window.h"
 
-#include <QAction>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -46,19 +45,6 @@ QStringList headerOf(const QTableWidget* table)
     for (int c = 0; c < table->columnCount(); ++c)
         header << table->horizontalHeaderItem(c)->text();
     return header;
-}
-
-// The rows of the table; with `selectedOnly`, the selected cells of each row that has any.
-std::vector<QStringList> rowsOf(const QTableWidget* table, bool selectedOnly)
-{
-    std::vector<QStringList> rows;
-    for (int r = 0; r < table->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < table->columnCount(); ++c)
-            if (!selectedOnly || table->item(r, c)->isSelected()) row << table->item(r, c)->text();
-        if (!row.isEmpty()) rows.push_back(row);
-    }
-    return rows;
 }
 
 void clearPlace(QLayout* place)
@@ -134,14 +120,8 @@ TFStatistiky::TFStatistiky(const QDate& day, QWidget* parent)
     ui->deOd->setDate(year.from);
     ui->deDo->setDate(year.to);
 
-    for (QTableWidget* table : {ui->tblVypujcky, ui->tblTituly, ui->tblTridy, ui->tblPenize}) {
-        auto* copy = new QAction(table);
-        copy->setShortcut(QKeySequence::Copy);
-        copy->setShortcutContext(Qt::WidgetShortcut);
-        table->addAction(copy);
-        connect(copy, &QAction::triggered, table,
-                [table] { QGuiApplication::clipboard()->setText(pastableTable(rowsOf(table, true))); });
-    }
+    for (QTableWidget* table : {ui->tblVypujcky, ui->tblTituly, ui->tblTridy, ui->tblPenize})
+        copySelectionByKeys(table);
     onEvent(ui->deOd, &QDateEdit::dateChanged, this, &TFStatistiky::loadStatistics);
     onEvent(ui->deDo, &QDateEdit::dateChanged, this, &TFStatistiky::loadStatistics);
     onEvent(ui->btnSkolniRok, &QPushButton::clicked, this, &TFStatistiky::btnSkolniRokClick);
@@ -300,7 +280,7 @@ QTableWidget* TFStatistiky::currentTable() const
 void TFStatistiky::btnKopirovatClick()
 {
     const QTableWidget* table = currentTable();
-    std::vector<QStringList> rows = rowsOf(table, false);
+    std::vector<QStringList> rows = tableRows(table, false);
     rows.insert(rows.begin(), headerOf(table));
     QGuiApplication::clipboard()->setText(pastableTable(rows));
 }
@@ -318,6 +298,6 @@ void TFStatistiky::btnCsvClick()
 void TFStatistiky::saveCsv(const QString& path)
 {
     const QTableWidget* table = currentTable();
-    writeCsv(path, headerOf(table), rowsOf(table, false));
+    writeCsv(path, headerOf(table), tableRows(table, false));
     msg::information(QStringLiteral("Tabulka je uložena v souboru \"%1\".").arg(QDir::toNativeSeparators(path)));
 }

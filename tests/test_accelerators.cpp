@@ -243,6 +243,12 @@ class TestAccelerators : public GuiTest {
         QTest::newRow("admin E") << "TFSprava" << "Import katalogu, načtený katalog" << QChar('E') << "btnImportovatKatalog" << "Uložit do evidence média z katalogu \"katalog.xml\"?…";
         QTest::newRow("admin F") << "TFSprava" << "Zálohy" << QChar('F') << "btnSeznamy" << "Přírůstkový a úbytkový seznam";
         QTest::newRow("admin Y") << "TFSprava" << "Zálohy" << QChar('Y') << "btnStitky" << "Štítky a průkazy: Štítky médií";
+        QTest::newRow("admin Ý") << "TFSprava" << "Zálohy" << QChar(u'Ý') << "btnVykaz" << "Výroční výkaz";
+        QTest::newRow("annual report K") << "TFVykaz" << "" << QChar('K') << "btnKopirovat" << "";
+        QTest::newRow("annual report C") << "TFVykaz" << "" << QChar('C') << "btnCsv" << "Uložit výkaz jako CSV";
+        QTest::newRow("annual report N") << "TFVykaz" << "" << QChar('N') << "btnNahled" << "Výroční výkaz";
+        QTest::newRow("annual report D") << "TFVykaz" << "" << QChar('D') << "btnPdf" << "Uložit výkaz jako PDF";
+        QTest::newRow("annual report Z") << "TFVykaz" << "" << QChar('Z') << "btnZavrit" << "zavřeno";
         QTest::newRow("admin H") << "TFSprava" << "Import katalogu" << QChar('H') << "btnRevize" << "Revize fondu";
         QTest::newRow("revision Z") << "TFRevize" << "" << QChar('Z') << "btnZahajit" << "Zahájit revizi fondu ke dni 16.12.2026?…";
         QTest::newRow("revision U") << "TFRevize" << "otevřená" << QChar('U') << "btnUzavrit" << "Uzavřít revizi zahájenou 16.12.2026?…";
@@ -293,12 +299,13 @@ class TestAccelerators : public GuiTest {
                                                         {"TFDluznici", "Button3"},      {"TFNastaveni", "btnNastav"},
                                                         {"TFVratit", "btnVrat"},        {"TFSprava", "btnSprava"},
                                                         {"TFRezervace", "btnRezervace"}};
-            // The printed notices, the statistics, the labels and the revision are opened from the administration
-            // window.
+            // The printed notices, the statistics, the labels, the revision and the annual report are opened
+            // from the administration window.
             const QMap<QString, const char*> fromAdmin = {{"TFUpominky", "btnUpominky"},
                                                           {"TFStatistiky", "btnStatistiky"},
                                                           {"TFStitky", "btnStitky"},
-                                                          {"TFRevize", "btnRevize"}};
+                                                          {"TFRevize", "btnRevize"},
+                                                          {"TFVykaz", "btnVykaz"}};
             // A revision open, or one closed, for the revision window's buttons.
             if (window == QLatin1String("TFRevize") && !state.isEmpty()) {
                 const Revision revision = startRevision();

@@ -1,6 +1,11 @@
 #include "ui/tables.h"
 
+#include "data/school/csv_export.h"
+
+#include <QAction>
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <algorithm>
@@ -68,4 +73,26 @@ void fillTable(QTableWidget* table, const std::vector<QStringList>& rows, std::i
         static_cast<LastColumnFit*>(table->findChild<QObject*>(LastColumnFit::kName, Qt::FindDirectChildrenOnly));
     if (!fit) fit = new LastColumnFit(table);
     fit->fit();
+}
+
+std::vector<QStringList> tableRows(const QTableWidget* table, bool selectedOnly)
+{
+    std::vector<QStringList> rows;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < table->columnCount(); ++c)
+            if (!selectedOnly || table->item(r, c)->isSelected()) row << table->item(r, c)->text();
+        if (!row.isEmpty()) rows.push_back(row);
+    }
+    return rows;
+}
+
+void copySelectionByKeys(QTableWidget* table)
+{
+    auto* copy = new QAction(table);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    table->addAction(copy);
+    QObject::connect(copy, &QAction::triggered, table,
+                     [table] { QGuiApplication::clipboard()->setText(pastableTable(tableRows(table, true))); });
 }

@@ -10,3 +10,8 @@ class QTableWidget;
 // The last column takes the room that is left, never less than its texts need (a scroll bar rather than a cut).
 void fillTable(QTableWidget* table, const std::vector<QStringList>& rows, std::initializer_list<int> numbers,
                const std::vector<bool>& dimmed = {});
+
+// The texts of the table's rows; with `selectedOnly`, the selected cells of each row that has any.
+std::vector<QStringList> tableRows(const QTableWidget* table, bool selectedOnly);
+// Ctrl+C on the table copies its selected cells as text that a spreadsheet pastes.
+void copySelectionByKeys(QTableWidget* table);

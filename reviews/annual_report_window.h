@@ -1,0 +1,38 @@
+#pragma once
+// TFVykaz, "Výroční výkaz": the annual report of a calendar year (the last finished one unless chosen
+// otherwise): the stock at the year's end, the media acquired and discarded and the loans by the report's
+// categories, and the readers with those under 15; copied, saved as CSV, previewed and printed, or saved as PDF.
+#include "data/school/annual_report.h"
+
+#include <QDate>
+#include <QDialog>
+#include <memory>
+
+class QTextDocument;
+namespace Ui {
+class TFVykaz;
+}
+
+class TFVykaz : public QDialog {
+    Q_OBJECT
+  public:
+    TFVykaz(const QDate& day, QWidget* parent);
+    ~TFVykaz() override;
+
+    const AnnualReport& report() const { return report_; }
+
+  private:
+    // Counts the report of the year chosen and shows it.
+    void loadReport();
+    void btnKopirovatClick();
+    void btnCsvClick();
+    void btnNahledClick();
+    void btnPdfClick();
+    // The report on paper: its title, both tables and the notes below them.
+    std::unique_ptr<QTextDocument> document() const;
+    QString notes() const;
+
+    std::unique_ptr<Ui::TFVykaz> ui;
+    QDate day_;
+    AnnualReport report_;
+};
