@@ -4,6 +4,7 @@
 #include "data/base/dates.h"
 #include "data/base/errors.h"
 #include "data/db/database.h"
+#include "data/db/engine.h"
 #include "data/db/query.h"
 #include "support/fixture.h"
 
@@ -215,6 +216,41 @@ class TestDatabase : public QObject {
             QCOMPARE(q.recordCount(), typed == "o'b" ? 1 : 0);
         }
         QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM zakaznici").toInt(), 2);
+    }
+
+    // The library's statements are kept prepared between their runs: one left halfway holds no lock on the
+    // file, one run again reads the values given now, and another library opened later is read, not the one
+    // the statement was prepared on.
+    void statementsKeptPreparedServeTheLibraryOpenNow()
+    {
+        const QString names = "SELECT Prijmeni FROM zakaznici WHERE Trida = ? ORDER BY Prijmeni";
+        const auto read = [&](const QString& trida) {
+            QStringList found;
+            eachRow(names, {trida}, [&](const QVariantList& row) { found << row[0].toString(); });
+            return found;
+        };
+        {
+            LibraryFixture f;
+            f.addCustomer("1.A", "Novák", "Jan");
+            f.addCustomer("1.A", "Svoboda", "Petr");
+            f.addCustomer("2.B", "Dvořák", "Adam");
+            // Left after its first row.
+            try {
+                eachRow(names, {"1.A"}, [](const QVariantList&) { throw std::runtime_error("enough"); });
+            } catch (const std::runtime_error&) {
+            }
+            {
+                EngineFile other(databasePath(), EngineFile::Access::Create);
+                Statement(other,
+                          "INSERT INTO zakaznici (Trida, Prijmeni, Jmeno, Dluhy) VALUES ('1.A', 'Zelený', 'Jan', 0)")
+                    .step();
+            }
+            QCOMPARE(read("1.A"), QStringList({"Novák", "Svoboda", "Zelený"}));
+            QCOMPARE(read("2.B"), QStringList({"Dvořák"}));
+        }
+        LibraryFixture g;
+        g.addCustomer("1.A", "Malá", "Eva");
+        QCOMPARE(read("1.A"), QStringList({"Malá"}));
     }
 
     void aFileThatIsNotADatabaseIsLeftUntouched()

@@ -243,6 +243,7 @@ void closeDatabase()
             // Left in the log's mode (another reader, a full disk): the next opening reads the log.
         }
     }
+    forgetPreparedStatements(); // the engine closes no connection with statements of its own
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         db.close();

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <list>
 #include <sqlite3.h>
 
 EngineFile::EngineFile(const QString& path, Access access)
@@ -44,6 +45,72 @@ void setLibraryWriteGate(std::function<void()> gate)
     writeGate = std::move(gate);
 }
 
+namespace {
+
+// The library's statements, prepared, kept for their next run: the desk runs the same few statements over and
+// over, and preparing one can cost as much as running it. A statement in use is out of the cache; one given
+// back is reset, its values cleared. The cache belongs to one connection and is emptied before it closes.
+class PreparedStatements {
+  public:
+    sqlite3_stmt* take(sqlite3* db, const QByteArray& sql)
+    {
+        if (db != db_) {
+            // Another connection: the statements of one closed without emptying the cache are let go unfinalized
+            // (their connection is gone), not run.
+            kept_.clear();
+            db_ = db;
+        }
+        for (auto it = kept_.begin(); it != kept_.end(); ++it)
+            if (it->first == sql) {
+                sqlite3_stmt* stmt = it->second;
+                kept_.erase(it);
+                return stmt;
+            }
+        return nullptr;
+    }
+    void giveBack(sqlite3* db, const QByteArray& sql, sqlite3_stmt* stmt)
+    {
+        if (db != db_) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_SORT, 1);
+        kept_.emplace_front(sql, stmt);
+        if (kept_.size() > kKept) {
+            sqlite3_finalize(kept_.back().second);
+            kept_.pop_back();
+        }
+    }
+    void clear()
+    {
+        for (const auto& [sql, stmt] : kept_)
+            sqlite3_finalize(stmt);
+        kept_.clear();
+        db_ = nullptr;
+    }
+
+  private:
+    static constexpr size_t kKept = 100;
+    sqlite3* db_ = nullptr;
+    std::list<std::pair<QByteArray, sqlite3_stmt*>> kept_; // the last given back first
+};
+
+// Never destroyed: a connection still open at the program's exit is closed after every static object.
+PreparedStatements& preparedStatements()
+{
+    static auto* statements = new PreparedStatements;
+    return *statements;
+}
+
+} // namespace
+
+void forgetPreparedStatements()
+{
+    preparedStatements().clear();
+}
+
 sqlite3* libraryConnection()
 {
     const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
@@ -55,15 +122,20 @@ sqlite3* libraryConnection()
 
 Statement::Statement(const QByteArray& sql, const QVariantList& values) : db_(libraryConnection())
 {
-    prepare(sql, values);
-    if (stmt_ && writeGate && !sqlite3_stmt_readonly(stmt_)) {
-        try {
-            passWriteGate();
-        } catch (...) {
-            sqlite3_finalize(stmt_); // the destructor of a statement not made does not run
-            throw;
+    stmt_ = preparedStatements().take(db_, sql);
+    try {
+        if (stmt_) {
+            for (int i = 0; i < values.size(); ++i)
+                bind(i + 1, values[i]);
+        } else {
+            prepare(sql, values);
         }
+        if (stmt_ && writeGate && !sqlite3_stmt_readonly(stmt_)) passWriteGate();
+    } catch (...) {
+        sqlite3_finalize(stmt_); // the destructor of a statement not made does not run
+        throw;
     }
+    if (stmt_) kept_ = sql;
 }
 
 Statement::Statement(const EngineFile& file, const QByteArray& sql, const QVariantList& values) : db_(file.db_)
@@ -82,7 +154,10 @@ void Statement::prepare(const QByteArray& sql, const QVariantList& values)
 
 Statement::~Statement()
 {
-    sqlite3_finalize(stmt_);
+    if (stmt_ && !kept_.isNull())
+        preparedStatements().giveBack(db_, kept_, stmt_);
+    else
+        sqlite3_finalize(stmt_);
 }
 
 void Statement::rebind(const QVariantList& values)

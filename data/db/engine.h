@@ -70,7 +70,11 @@ class Statement {
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    QByteArray kept_; // the text it is kept under for its next run, on the library's connection
 };
+
+// Finalizes the library's statements kept prepared for their next run; before its connection closes.
+void forgetPreparedStatements();
 
 // The library's connection as the engine holds it; raises DbError when no library is open. Only data/db/ uses it.
 sqlite3* libraryConnection();
