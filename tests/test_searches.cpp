@@ -224,6 +224,9 @@ class TestSearches : public QObject {
         QTest::newRow("medium removed") << "DELETE FROM media WHERE Nazev = 'Ostrov'" << "media" << "ov" << 1 << 0;
         QTest::newRow("medium lent") << "UPDATE media SET Stav = 'Vypůjčeno' WHERE Nazev = 'Ostrov'" << "available" << "o" << 2 << 1;
         QTest::newRow("medium lent, three letters") << "UPDATE media SET Stav = 'Vypůjčeno' WHERE Nazev = 'Ostrov'" << "available" << "ost" << 2 << 1;
+        QTest::newRow("all lent, one renamed too") << "UPDATE media SET Stav = 'Vypůjčeno', Nazev = replace(Nazev, 'Most', 'Hrad')" << "available" << "" << 2 << 0;
+        QTest::newRow("all lent, one renamed too, new name") << "UPDATE media SET Stav = 'Vypůjčeno', Nazev = replace(Nazev, 'Most', 'Hrad')" << "media" << "hrad" << 0 << 1;
+        QTest::newRow("all lent, one renamed too, old name") << "UPDATE media SET Stav = 'Vypůjčeno', Nazev = replace(Nazev, 'Most', 'Hrad')" << "media" << "most" << 1 << 0;
         QTest::newRow("medium returned") << "UPDATE media SET Stav = 'Nepůjčeno' WHERE Nazev = 'Les'" << "available" << "" << 2 << 3;
         QTest::newRow("price with decimals") << "UPDATE media SET Cena = 199.9 WHERE Nazev = 'Ostrov'" << "media" << "199,9" << 0 << 1;
         QTest::newRow("key changed") << "UPDATE media SET ID_Media = 1000 WHERE Nazev = 'Ostrov'" << "media" << "ostrov" << 1 << 1;

@@ -275,27 +275,58 @@ qint64 loggedRows(const SearchIndex& index)
     return rows;
 }
 
+// True when the statement (one "?" for `upto`) gives a row.
+bool anyRow(const QString& sql, const QVariant& upto)
+{
+    bool found = false;
+    eachRow(QStringLiteral("SELECT EXISTS (%1)").arg(sql), {upto},
+            [&](const QVariantList& row) { found = row[0].toBool(); });
+    return found;
+}
+
 // Derives again the rows logged with keys up to `upto` and takes them off the log.
 void deriveLogged(const SearchIndex& index, const QVariant& upto)
 {
     Savepoint savepoint;
-    const QString changed = QStringLiteral("ID IN (SELECT ID FROM %1 WHERE ID <= ?)").arg(index.changes());
-    const QString rowsChanged = QStringLiteral("SELECT ID, Hledani, Filtr FROM %1 WHERE %2").arg(index.rows(), changed);
+    const QString logged = QStringLiteral("SELECT ID FROM %1 WHERE ID <= ?").arg(index.changes());
+    const QString rowsChanged =
+        QStringLiteral("SELECT ID, Hledani, Filtr FROM %1 WHERE ID IN (%2)").arg(index.rows(), logged);
     Counts counts;
     eachRow(rowsChanged, {upto}, [&](const QVariantList& row) { counts.add(row[1].toString(), row[2], -1); });
-    // The trigram index forgets a row by the very texts it was given.
-    eachRow(QStringLiteral("INSERT INTO %1 (%1, rowid, Hledani) SELECT 'delete', ID, Hledani FROM %2 WHERE %3")
-                .arg(index.trigrams(), index.rows(), changed),
+
+    // A row whose texts are as the index holds them (only its kept value changed, as when a medium is lent)
+    // keeps its search row and its trigrams: the trigram index, the costliest to write, is left alone. The
+    // others, changed or gone, are forgotten by the trigram index by the very texts it was given.
+    const QString redone =
+        QStringLiteral(
+            "FROM %1 WHERE ID IN (%2) AND NOT EXISTS (SELECT 1 FROM %3 WHERE %3.%4 = %1.ID AND %5 = %1.Hledani)")
+            .arg(index.rows(), logged, index.table, index.key, joinedTexts(index));
+    if (anyRow(QStringLiteral("SELECT 1 ") + redone, upto)) {
+        eachRow(
+            QStringLiteral("INSERT INTO %1 (%1, rowid, Hledani) SELECT 'delete', ID, Hledani ").arg(index.trigrams()) +
+                redone,
             {upto});
-    eachRow(QStringLiteral("DELETE FROM %1 WHERE %2").arg(index.rows(), changed), {upto});
-    eachRow(QStringLiteral("INSERT INTO %1 (ID, Hledani, Filtr) SELECT %2, %3, %4 FROM %5"
-                           " WHERE %2 IN (SELECT ID FROM %6 WHERE ID <= ?)")
-                .arg(index.rows(), index.key, joinedTexts(index),
-                     index.kept.isEmpty() ? QStringLiteral("NULL") : index.kept, index.table, index.changes()),
-            {upto});
-    eachRow(QStringLiteral("INSERT INTO %1 (rowid, Hledani) SELECT ID, Hledani FROM %2 WHERE %3")
-                .arg(index.trigrams(), index.rows(), changed),
-            {upto});
+        eachRow(QStringLiteral("DELETE FROM %1 WHERE ID IN (SELECT ID %2)").arg(index.rows(), redone), {upto});
+    }
+    if (!index.kept.isEmpty())
+        eachRow(QStringLiteral("UPDATE %1 SET Filtr = (SELECT %2 FROM %3 WHERE %3.%4 = %1.ID) WHERE ID IN (%5)")
+                    .arg(index.rows(), index.kept, index.table, index.key, logged),
+                {upto});
+    // The rows new or changed, with their trigrams.
+    const QString missing =
+        QStringLiteral("FROM %1 WHERE %2 IN (%3) AND NOT EXISTS (SELECT 1 FROM %4 WHERE %4.ID = %1.%2)")
+            .arg(index.table, index.key, logged, index.rows());
+    if (anyRow(QStringLiteral("SELECT 1 ") + missing, upto)) {
+        eachRow(QStringLiteral("INSERT INTO %1 (rowid, Hledani) SELECT %2, %3 ")
+                        .arg(index.trigrams(), index.key, joinedTexts(index)) +
+                    missing,
+                {upto});
+        eachRow(QStringLiteral("INSERT INTO %1 (ID, Hledani, Filtr) SELECT %2, %3, %4 ")
+                        .arg(index.rows(), index.key, joinedTexts(index),
+                             index.kept.isEmpty() ? QStringLiteral("NULL") : index.kept) +
+                    missing,
+                {upto});
+    }
     eachRow(rowsChanged, {upto}, [&](const QVariantList& row) { counts.add(row[1].toString(), row[2], +1); });
     counts.apply(index);
     eachRow(QStringLiteral("DELETE FROM %1 WHERE ID <= ?").arg(index.changes()), {upto});
