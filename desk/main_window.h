@@ -165,6 +165,8 @@ class TFHlavni : public QWidget {
     View currentView() const;
     // The lists searched again with the view's texts, back on its customer, medium and loan where listed.
     void showView(const View& view);
+    // The desk as it was before the keys of the scan being taken, set just before it is taken.
+    std::optional<View> viewBeforeKeys;
 
     // Scanning (desk/scanning.cpp).
     void connectScanning();
@@ -172,7 +174,8 @@ class TFHlavni : public QWidget {
     // Makes the pupil the current customer: the customer search shows him by his card code.
     bool showCustomer(int32_t idOsoby);
     void scanMediumToLend(int32_t idMedia);
-    void scanMediumToReturn(int32_t idMedia);
+    // `showBorrower`: the borrower is shown even when he is the current customer.
+    void scanMediumToReturn(const MediumNow& medium, bool showBorrower = false);
     // The return dialog for a scanned medium's loan, with today's date; a renewal there is said in lblSken.
     ReturnEnd returnScanned(const MediumNow& medium);
     void scanTitle(const Scan& scan);

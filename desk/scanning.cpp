@@ -38,13 +38,12 @@ QString copies(qsizetype n)
 
 void TFHlavni::connectScanning()
 {
+    // The way back to before the keys is taken by takeScan, which knows what the scan shows.
     new ScanKeys(
         this,
         [this] {
             const View before = currentView();
-            return std::function<void()>([this, before] {
-                if (currentView() != before) showView(before);
-            });
+            return std::function<void()>([this, before] { viewBeforeKeys = before; });
         },
         [this](const Scan& scan) { takeScan(scan); });
 }
@@ -60,6 +59,25 @@ void TFHlavni::scanLine(const QString& text, bool fault)
 void TFHlavni::takeScan(const Scan& scan)
 {
     const bool lending = ui->PageControl1->currentWidget() == ui->TabSheet1;
+    // The pupil the scan shows: his card's, or on "Vrátit" the borrower of the medium.
+    std::optional<MediumNow> medium;
+    std::optional<int32_t> pupil;
+    if (scan.kind == Scan::Kind::Customer) pupil = scan.id;
+    if (scan.kind == Scan::Kind::Medium && !lending) {
+        medium = mediumNow(scan.id);
+        if (medium->idVypujcky != 0) pupil = medium->idOsoby;
+    }
+    // What the keys changed is put back first, unless showing another pupil than the one before them
+    // replaces it all: the keys changed only the customer search and the loans (showing a pupil searches
+    // for his card and empties the tabs' searches).
+    bool keysReplaced = false;
+    if (const std::optional<View> before = std::exchange(viewBeforeKeys, std::nullopt)) {
+        const View now = currentView();
+        keysReplaced = pupil && !(before->customer.isValid() && before->customer.toLongLong() == *pupil) &&
+                       now.lendingSearch == before->lendingSearch && now.medium == before->medium &&
+                       now.due == before->due && now.returned == before->returned;
+        if (!keysReplaced && now != *before) showView(*before);
+    }
     switch (scan.kind) {
     case Scan::Kind::Customer: {
         if (!showCustomer(scan.id)) {
@@ -76,7 +94,7 @@ void TFHlavni::takeScan(const Scan& scan)
         if (lending)
             scanMediumToLend(scan.id);
         else
-            scanMediumToReturn(scan.id);
+            scanMediumToReturn(*medium, keysReplaced);
         return;
     case Scan::Kind::Title:
         scanTitle(scan);
@@ -184,15 +202,14 @@ void TFHlavni::scanMediumToLend(int32_t idMedia)
              false);
 }
 
-void TFHlavni::scanMediumToReturn(int32_t idMedia)
+void TFHlavni::scanMediumToReturn(const MediumNow& medium, bool showBorrower)
 {
-    const MediumNow medium = mediumNow(idMedia);
     if (medium.idVypujcky == 0) {
         scanLine(mediumNamed(medium) + QStringLiteral(" není vypůjčené."), true);
         return;
     }
     // The tab shows the loan among its borrower's loans, whoever was shown before.
-    if (!(hasCustomer() && Query1.integer(QStringLiteral("ID_Osoby")) == medium.idOsoby) &&
+    if ((showBorrower || !(hasCustomer() && Query1.integer(QStringLiteral("ID_Osoby")) == medium.idOsoby)) &&
         !showCustomer(medium.idOsoby)) {
         scanLine(mediumNamed(medium) + QStringLiteral(" má vypůjčené zákazník, který už v databázi není."), true);
         return;
@@ -230,7 +247,7 @@ void TFHlavni::scanTitle(const Scan& scan)
         if (loans.isEmpty())
             scanLine(QStringLiteral("Žádný výtisk ") + title + QStringLiteral(" není vypůjčený."), true);
         else if (loans.size() == 1 || customers.size() == 1)
-            scanMediumToReturn((loans.size() == 1 ? loans : customers).first().idMedia);
+            scanMediumToReturn((loans.size() == 1 ? loans : customers).first());
         else
             scanLine(QStringLiteral("Vypůjčeno: ") + copies(loans.size()) + QLatin1Char(' ') + title +
                          QStringLiteral(". Naskenujte kód výtisku."),

@@ -179,6 +179,9 @@ class TestScanning : public GuiTest {
         const QString unknown = "Kód %1 nepatří žádnému žákovi ani médiu";
         // clang-format off
         QTest::newRow("card on Půjčit, into the customer search") << 0 << 1 << "Edit1" << QStringList{"Z000002"} << kScanner << "Žák Svobodová Eva (2.B), průkaz Z000002" << false << 2 << "Z000002||" << "";
+        QTest::newRow("card on Půjčit, into the media search") << 0 << 1 << "Edit3" << QStringList{"Z000002"} << kScanner << "Žák Svobodová Eva (2.B), průkaz Z000002" << false << 2 << "Z000002||" << "";
+        QTest::newRow("card on Vrátit, into the loan search") << 1 << 2 << "Edit4" << QStringList{"Z000001"} << kScanner << "Žák Novák Jan (1.A), průkaz Z000001" << false << 1 << "Z000001||" << "";
+        QTest::newRow("card of the pupil shown, into the customer search") << 0 << 2 << "Edit1" << QStringList{"Z000002"} << kScanner << "Žák Svobodová Eva (2.B), průkaz Z000002" << false << 2 << "Z000002||" << "";
         QTest::newRow("card on Vrátit, on the loans grid") << 1 << 2 << "DBGrid4" << QStringList{"Z000001"} << kScanner << "Žák Novák Jan (1.A), průkaz Z000001" << false << 1 << "Z000001||" << "";
         QTest::newRow("card of a debtor, on a button") << 0 << 1 << "Button13" << QStringList{"Z000003"} << kScanner << "Žák Dlužník Petr (3.C), průkaz Z000003: má nesplacené dluhy 30 Kč" << false << 3 << "Z000003||" << "";
         QTest::newRow("medium lent by code") << 0 << 1 << "Edit1" << QStringList{"1"} << kScanner << ostrovLent << false << 1 << "||" << "1:1";
