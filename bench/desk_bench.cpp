@@ -407,6 +407,7 @@ struct Bench {
         const auto at = [&](int tab, int id) {
             tabs->setCurrentIndex(tab);
             customer(id);
+            control<QLabel>("lblSken")->clear(); // the scan's line is the check that the scan was taken
             search->setFocus();
         };
         const QString card = firstValue(QStringLiteral("SELECT Kod FROM zakaznici WHERE ID_Osoby = %1").arg(debtor));
@@ -416,7 +417,24 @@ struct Bench {
                 at(0, payer);
                 typeCode(card);
             },
-            [&] { pressEnter(); });
+            [&] {
+                pressEnter();
+                if (!control<QLabel>("lblSken")->text().startsWith(QStringLiteral("Žák")))
+                    throw std::runtime_error("no pupil shown");
+            });
+        // Typed into a grid, the keys search nothing on their way: the whole card is taken at its Enter.
+        measure(
+            QStringLiteral("keystroke"), QStringLiteral("scan: a pupil's card on a grid"), kFrameMs,
+            [&] {
+                at(0, payer);
+                control<QWidget>("DBGrid1")->setFocus();
+                typeCode(card);
+            },
+            [&] {
+                pressEnter();
+                if (!control<QLabel>("lblSken")->text().startsWith(QStringLiteral("Žák")))
+                    throw std::runtime_error("no pupil shown");
+            });
         // Each time another available medium, lent to the pupil who owes nothing.
         measure(
             QStringLiteral("keystroke"), QStringLiteral("scan: a medium lent by its code"), kFrameMs,
