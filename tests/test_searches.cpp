@@ -207,6 +207,30 @@ class TestSearches : public QObject {
         }
     }
 
+    // A long list read from its end up, as Ctrl+End and then Page Up show it: every row where the list in the
+    // order of its keys has it, whichever end its page was read from.
+    void listReadFromItsEnd()
+    {
+        for (const QString& search : kSearches) {
+            if (search == "debtors") continue; // in the order of what they paid
+            for (const QString text : {"", "a", "nov"}) {
+                const QString key = search == "media" || search == "available" ? "ID_Media" : "ID_Osoby";
+                Query q;
+                searchNamed(search)(q, text);
+                q.open();
+                QList<qlonglong> keys;
+                for (int i = q.recordCount() - 1; i >= 0; --i)
+                    keys.prepend(q.textAt(i, q.fieldIndex(key)).toLongLong());
+                QList<qlonglong> expected;
+                for (const QString& row : run(search, text, false).rows)
+                    expected << row.section('|', 0, 0).toLongLong();
+                std::sort(expected.begin(), expected.end());
+                if (search == "media" && text.isEmpty()) QVERIFY2(keys.size() > 64, "a list of one page");
+                QCOMPARE(keys, expected);
+            }
+        }
+    }
+
     // Rows written by another program, after the index had been brought up to date: the next search finds
     // them as they are.
     void writesOfAnotherProgramAreFoundByTheNextSearch_data()

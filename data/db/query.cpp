@@ -88,6 +88,7 @@ void Query::setSql(const QStringList& lines)
 {
     lines_ = lines;
     countLines_.clear();
+    positionKey_.clear();
     positionLines_.clear();
     beforeRun_ = nullptr;
 }
@@ -254,9 +255,13 @@ void Query::fetch(int index) const
     nextFetchSize_ = from == lastFetchEnd_ ? std::min(nextFetchSize_ * 2, kLongestFetch) : kPageRows;
     int to = std::min(count_, from + std::max(nextFetchSize_, index - from + 1));
     if (next != runs_.end()) to = std::min(to, next->first);
-    // The engine passes over the rows before the page without handing them out one by one.
-    const QByteArray sql = ended(statement_) + "\nLIMIT ? OFFSET ?";
-    const QVariantList values = QVariantList(values_) << (to - from) << from;
+    // The engine passes over the rows before the page without handing them out one by one. A list in the
+    // order of its keys is read from its end backwards when fewer rows follow the page than precede it.
+    const bool backwards = !positionLines_.isEmpty() && count_ - to < from;
+    const QByteArray sql = backwards ? "SELECT * FROM (\n" + ended(statement_) + "\n)\nORDER BY \"" +
+                                           positionKey_.toUtf8() + "\" DESC LIMIT ? OFFSET ?"
+                                     : ended(statement_) + "\nLIMIT ? OFFSET ?";
+    const QVariantList values = QVariantList(values_) << (to - from) << (backwards ? count_ - to : from);
     beforeRerun(sql, values);
     Statement statement(sql, values);
     const int columns = static_cast<int>(fields_.size());
@@ -269,6 +274,7 @@ void Query::fetch(int index) const
             row.push_back(statement.value(c));
         rows.push_back(std::move(row));
     }
+    if (backwards) std::reverse(rows.begin(), rows.end());
     lastFetchEnd_ = to;
     // Fewer rows than counted: the tables changed since the open; the missing rows stay empty.
     if (!rows.empty()) runs_.emplace(from, std::move(rows));
