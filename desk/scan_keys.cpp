@@ -154,10 +154,12 @@ bool ScanKeys::enterPressed(QWidget* focus, bool quick)
     };
     std::vector<Reading> readings;
     // The text of the box that has the focus afterwards is selected: the next code, scanned or typed by hand,
-    // takes its place.
+    // takes its place. After a dialog the desk may not be active yet: its box gets the focus back when it is.
     const auto take = [this](const Scan& scan) {
         take_(scan);
-        if (QLineEdit* box = searchBox(QApplication::focusWidget())) box->selectAll();
+        QWidget* after = QApplication::focusWidget();
+        if (!after || after->window() != desk_) after = desk_->focusWidget();
+        if (QLineEdit* box = searchBox(after)) box->selectAll();
     };
     const bool here = runTarget_ == focus && !run_.isEmpty();
     if (showsTyping(focus)) {

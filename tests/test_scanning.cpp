@@ -315,6 +315,9 @@ class TestScanning : public GuiTest {
         QCOMPARE(value("SELECT Stav FROM media WHERE ID_Media = 2").toString(), QString("Nepůjčeno"));
         QCOMPARE(line(), QString("Vráceno: Médium \"Babička\" (kód 2) – Svobodová Eva (2.B), OK"));
         QCOMPARE(w->Query1.integer("ID_Osoby"), int(svobodova));
+        // The next code typed by hand replaces the card's code in the search box, as after any scan.
+        typeIn("1", kHand);
+        QCOMPARE(line(), QString("Médium \"Ostrov pokladů\" (kód 1) není vypůjčené."));
     }
 
     void lateReturnByCode()
