@@ -411,30 +411,22 @@ struct Bench {
             search->setFocus();
         };
         const QString card = firstValue(QStringLiteral("SELECT Kod FROM zakaznici WHERE ID_Osoby = %1").arg(debtor));
-        measure(
-            QStringLiteral("keystroke"), QStringLiteral("scan: a pupil's card"), kFrameMs,
-            [&] {
-                at(0, payer);
-                typeCode(card);
-            },
-            [&] {
-                pressEnter();
-                if (!control<QLabel>("lblSken")->text().startsWith(QStringLiteral("Žák")))
-                    throw std::runtime_error("no pupil shown");
-            });
-        // Typed into a grid, the keys search nothing on their way: the whole card is taken at its Enter.
-        measure(
-            QStringLiteral("keystroke"), QStringLiteral("scan: a pupil's card on a grid"), kFrameMs,
-            [&] {
-                at(0, payer);
-                control<QWidget>("DBGrid1")->setFocus();
-                typeCode(card);
-            },
-            [&] {
-                pressEnter();
-                if (!control<QLabel>("lblSken")->text().startsWith(QStringLiteral("Žák")))
-                    throw std::runtime_error("no pupil shown");
-            });
+        // Typed into the customer search, the card's keys show the pupil on their way; typed on a grid they search
+        // nothing, and the whole card is taken at its Enter.
+        for (const auto& [name, grid] : {std::pair{QStringLiteral("scan: a pupil's card"), false},
+                                         std::pair{QStringLiteral("scan: a pupil's card on a grid"), true}})
+            measure(
+                QStringLiteral("keystroke"), name, kFrameMs,
+                [&] {
+                    at(0, payer);
+                    if (grid) control<QWidget>("DBGrid1")->setFocus();
+                    typeCode(card);
+                },
+                [&] {
+                    pressEnter();
+                    if (!control<QLabel>("lblSken")->text().startsWith(QStringLiteral("Žák")))
+                        throw std::runtime_error("no pupil shown");
+                });
         // Each time another available medium, lent to the pupil who owes nothing.
         measure(
             QStringLiteral("keystroke"), QStringLiteral("scan: a medium lent by its code"), kFrameMs,
