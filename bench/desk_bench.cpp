@@ -307,10 +307,14 @@ struct Bench {
                                      [&](benchmark::State& state) {
                                          size_t i = 0;
                                          for (auto _ : state) {
+                                             // What the statements write is undone: the library stays as the
+                                             // case left it (a lend's statements again would lend twice).
+                                             runFloor({{"SAVEPOINT floor", {}}});
                                              const auto t0 = Clock::now();
                                              const double c0 = cpuMs();
                                              runFloor(traces[i++ % traces.size()]);
                                              const double ms = msSince(t0);
+                                             runFloor({{"ROLLBACK TO floor", {}}, {"RELEASE floor", {}}});
                                              r.floorMs.push_back(ms);
                                              r.floorCpu.push_back(cpuMs() - c0);
                                              state.SetIterationTime(ms / 1000);
