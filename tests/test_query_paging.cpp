@@ -129,6 +129,25 @@ class TestQueryPaging : public QObject {
         }
     }
 
+    // A list in the order of its keys reads its last pages from its end. Rows deleted after the open put
+    // those pages off the count; a row located by its key is still the one with that key.
+    void locateInAKeyedListAfterRowsWentAway()
+    {
+        LibraryFixture f;
+        addCustomers(300);
+        Query q;
+        q.setSql({"SELECT * FROM zakaznici"});
+        q.setPositionSql("ID_Osoby", {"SELECT (SELECT count(*) FROM zakaznici WHERE ID_Osoby < :ParKlic)",
+                                      "WHERE EXISTS (SELECT 1 FROM zakaznici WHERE ID_Osoby = :ParKlic)"});
+        q.open();
+        QCOMPARE(q.textAt(299, q.fieldIndex("Prijmeni")), surname(300)); // read from the end
+        LibraryFixture::exec("DELETE FROM zakaznici WHERE ID_Osoby BETWEEN 5 AND 9");
+        QVERIFY(q.locate("ID_Osoby", 290));
+        QCOMPARE(q.integer("ID_Osoby"), 290);
+        QCOMPARE(q.text("Prijmeni"), surname(290));
+        QCOMPARE(q.recNo(), 285);
+    }
+
     // Writes run on the same connection between reads: nothing of the open result holds them up, the rows
     // read keep their values, the count stays, and a row read later comes from the tables as they are.
     void writesBetweenReads()

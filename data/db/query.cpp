@@ -194,6 +194,7 @@ void Query::open()
     values_ = std::move(values);
     count_ = count;
     runs_.clear();
+    readFromStart_ = false;
     if (!first.empty()) runs_.emplace(0, std::move(first));
     lastFetchEnd_ = static_cast<int>(std::min(count_, kPageRows));
     nextFetchSize_ = kPageRows;
@@ -257,7 +258,7 @@ void Query::fetch(int index) const
     if (next != runs_.end()) to = std::min(to, next->first);
     // The engine passes over the rows before the page without handing them out one by one. A list in the
     // order of its keys is read from its end backwards when fewer rows follow the page than precede it.
-    const bool backwards = !positionLines_.isEmpty() && count_ - to < from;
+    const bool backwards = !positionLines_.isEmpty() && !readFromStart_ && count_ - to < from;
     const QByteArray sql = backwards ? "SELECT * FROM (\n" + ended(statement_) + "\n)\nORDER BY \"" +
                                            positionKey_.toUtf8() + "\" DESC LIMIT ? OFFSET ?"
                                      : ended(statement_) + "\nLIMIT ? OFFSET ?";
@@ -356,6 +357,13 @@ bool Query::locate(const QString& field, const QVariant& value)
         if (before < count_) {
             moveToIndex(before);
             if (matches(this->value(field))) return true;
+            if (!readFromStart_) {
+                // The rows are no longer as many as counted at the open, so the pages read from the end are
+                // off: they are read from the start from now on, where the count before the key places them.
+                readFromStart_ = true;
+                runs_.clear();
+                if (matches(this->value(field))) return true;
+            }
         }
     }
     if (found < 0 && covered < count_) {

@@ -135,6 +135,8 @@ class Query {
     QVariantList values_;
     int count_ = 0;
     mutable std::map<int, std::vector<Row>> runs_;
+    // Pages are read from the start only: the rows were found not to be as many as counted.
+    bool readFromStart_ = false;
     mutable int lastFetchEnd_ = -1;
     mutable int nextFetchSize_ = 0;
     int current_ = -1;
