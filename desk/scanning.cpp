@@ -65,7 +65,7 @@ void TFHlavni::takeScan(const Scan& scan)
     if (scan.kind == Scan::Kind::Customer) pupil = scan.id;
     if (scan.kind == Scan::Kind::Medium && !lending) {
         medium = mediumNow(scan.id);
-        if (medium->idVypujcky != 0) pupil = medium->idOsoby;
+        if (medium->idVypujcky != 0 && !medium->borrower.isEmpty()) pupil = medium->idOsoby; // he is still here
     }
     // What the keys changed is put back first, unless showing another pupil than the one before them
     // replaces it all: the keys changed only the customer search and the loans (showing a pupil searches

@@ -320,6 +320,21 @@ class TestScanning : public GuiTest {
         QCOMPARE(line(), QString("Médium \"Ostrov pokladů\" (kód 1) není vypůjčené."));
     }
 
+    // The loan of a pupil no longer in the library: said in red, nothing returned, and the desk back on the
+    // pupil it showed before the scan.
+    void returnByCodeOfARemovedPupilsLoan()
+    {
+        lib->exec("DELETE FROM zakaznici WHERE ID_Osoby = ?", {int(svobodova)});
+        w->refreshLists();
+        deskAt(1, novak, "Edit1");
+        scan("2");
+        QCOMPARE(line(), QString("Médium \"Babička\" (kód 2) má vypůjčené zákazník, který už v databázi není."));
+        QVERIFY(lineIsFault());
+        QCOMPARE(value("SELECT Stav FROM historie WHERE ID_Media = 2").toString(), QString("Vypůjčeno"));
+        QCOMPARE(w->Query1.integer("ID_Osoby"), int(novak));
+        QCOMPARE(searchTexts(), QString("||"));
+    }
+
     void lateReturnByCode()
     {
         deskAt(1, svobodova, "DBGrid4");
