@@ -70,26 +70,28 @@ void noteCharset(MarcFile& file, MarcCharset charset)
 }
 
 // How many of the records in doubt to show in the choice of a set.
-constexpr int kSampleRecords = 3;
+constexpr size_t kSampleRecords = 3;
 
-// The sets a file in doubt may be in, the one its leaders claim last; each with how the records in doubt read.
-std::vector<MarcCharsetReading> charsetReadings(const char* bytes, qint64 size, const std::vector<qint64>& doubtful)
+// The sets a file in doubt may be in, the one its leaders claim last; each with how many of the records in doubt
+// (where each begins, and its length) do not read in it, and how the first of them read.
+std::vector<MarcCharsetReading> charsetReadings(const char* bytes, qint64 size,
+                                                const std::vector<std::pair<qint64, qint64>>& doubtful)
 {
-    const MarcCharset claimed = bytes[doubtful.front() + 9] == 'a' ? MarcCharset::Utf8 : MarcCharset::Marc8;
+    const MarcCharset claimed = bytes[doubtful.front().first + 9] == 'a' ? MarcCharset::Utf8 : MarcCharset::Marc8;
     const MarcCharset other = claimed == MarcCharset::Utf8 ? MarcCharset::Marc8 : MarcCharset::Utf8;
     std::vector<MarcCharsetReading> readings;
     Iso2709Reader reader;
     for (const MarcCharset charset : {MarcCharset::Windows1250, MarcCharset::Iso88592, other, claimed}) {
         MarcCharsetReading r{charset, {}, 0};
-        for (size_t i = 0; i < doubtful.size(); ++i) {
-            const qint64 at = doubtful[i];
+        for (const auto& [at, length] : doubtful)
+            r.unreadable += reader.reading(bytes + at, length, charset) == TextReading::NotText;
+        for (size_t i = 0; i < doubtful.size() && i < kSampleRecords; ++i) {
+            const qint64 at = doubtful[i].first;
             MarcRecord record;
             QString why;
-            const bool read = reader.read(bytes + at, size - at, record, why, charset).length > 0;
-            r.unreadable += !read;
-            if (i >= kSampleRecords) continue;
-            const CatalogueMedium m = read ? mediumFromMarc(record) : CatalogueMedium();
-            r.titles << (!read               ? QStringLiteral("(nelze přečíst)")
+            const bool readable = reader.read(bytes + at, size - at, record, why, charset).length > 0;
+            const CatalogueMedium m = readable ? mediumFromMarc(record) : CatalogueMedium();
+            r.titles << (!readable           ? QStringLiteral("(nelze přečíst)")
                          : m.autor.isEmpty() ? m.nazev
                                              : m.nazev + QStringLiteral(" / ") + m.autor);
         }
@@ -101,7 +103,7 @@ std::vector<MarcCharsetReading> charsetReadings(const char* bytes, qint64 size, 
 // Reads the records one after another, in the set given or as each says, and notes where the records in doubt
 // begin.
 void readIso2709(const char* bytes, qint64 size, MarcFile& file, const MarcProgress& progress,
-                 std::optional<MarcCharset> charset, std::vector<qint64>& doubtful)
+                 std::optional<MarcCharset> charset, std::vector<std::pair<qint64, qint64>>& doubtful)
 {
     file.format = QStringLiteral("ISO 2709");
     Iso2709Reader reader;
@@ -115,12 +117,12 @@ void readIso2709(const char* bytes, qint64 size, MarcFile& file, const MarcProgr
         }
         MarcRecord record;
         QString why;
-        const Iso2709Reader::Read read = reader.read(bytes + at, size - at, record, why, charset);
-        if (read.length > 0) {
-            if (read.doubtful) doubtful.push_back(at);
-            noteCharset(file, read.charset);
+        const Iso2709Reader::Read got = reader.read(bytes + at, size - at, record, why, charset);
+        if (got.length > 0) {
+            if (got.doubtful) doubtful.emplace_back(at, got.length);
+            noteCharset(file, got.charset);
             addRecord(file, record);
-            at += read.length;
+            at += got.length;
         } else if (why == kMarcCutShort) {
             file.damage = QStringLiteral("Soubor končí uprostřed %1. záznamu (je zkrácený).").arg(file.records + 1);
             break;
@@ -145,7 +147,7 @@ void readIso2709(QFile& f, MarcFile& file, const MarcProgress& progress, std::op
     if (!mapped) throw FileError(QStringLiteral("Soubor \"%1\" nelze číst: %2").arg(f.fileName(), f.errorString()));
     const auto unmap = qScopeGuard([&] { f.unmap(const_cast<uchar*>(mapped)); });
     const char* bytes = reinterpret_cast<const char*>(mapped);
-    std::vector<qint64> doubtful;
+    std::vector<std::pair<qint64, qint64>> doubtful;
     readIso2709(bytes, size, file, progress, charset, doubtful);
     if (doubtful.empty()) return;
     file.readings = charsetReadings(bytes, size, doubtful);
@@ -154,7 +156,7 @@ void readIso2709(QFile& f, MarcFile& file, const MarcProgress& progress, std::op
     const auto best = std::min_element(file.readings.begin(), file.readings.end(),
                                        [](const auto& a, const auto& b) { return a.unreadable < b.unreadable; });
     MarcFile again;
-    std::vector<qint64> ignored;
+    std::vector<std::pair<qint64, qint64>> ignored;
     readIso2709(bytes, size, again, progress, best->charset, ignored);
     again.readings = std::move(file.readings);
     file = std::move(again);

@@ -89,11 +89,12 @@ const char* yazName(MarcCharset charset)
 
 constexpr int kCharsets = 4;
 
-// A control character in decoded text, other than the separators of ISO 2709 and MARC-8's marks of the
-// characters a sort skips (0x88, 0x89, which YAZ gives as U+0098 and U+009C).
+// A control character in decoded text, other than the separators of ISO 2709, MARC-8's marks of the characters a
+// sort skips (0x88, 0x89, which YAZ gives as U+0098 and U+009C) and the white space that exporters let slip in.
 bool control(char32_t c)
 {
-    if (c == 0x1D || c == 0x1E || c == 0x1F || c == 0x98 || c == 0x9C) return false;
+    if (c == 0x1D || c == 0x1E || c == 0x1F || c == 0x98 || c == 0x9C || c == '\t' || c == '\n' || c == '\r')
+        return false;
     return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xFFFD;
 }
 
@@ -207,8 +208,8 @@ TextReading Iso2709Reader::reading(const char* bytes, qsizetype length, MarcChar
         const QChar::Category here = text[i].category();
         if (mark(here) && (i == 0 || !(text[i - 1].isLetter() || mark(text[i - 1].category()))))
             return TextReading::Implausible;
-        if ((here == QChar::Symbol_Currency || here == QChar::Symbol_Other || here == QChar::Symbol_Math) &&
-            i + 1 < text.size() && text[i + 1].isLetter())
+        if ((here == QChar::Symbol_Currency || here == QChar::Symbol_Other) && i + 1 < text.size() &&
+            text[i + 1].isLetter())
             return TextReading::Implausible;
     }
     const QString composed = text.normalized(QString::NormalizationForm_C);
@@ -259,12 +260,12 @@ Iso2709Reader::Read Iso2709Reader::read(const char* bytes, qsizetype size, MarcR
     MarcCharset decoding = result.charset;
     if (decoding == MarcCharset::Utf8 && result.doubtful) decoding = MarcCharset::Windows1250;
     yaz_marc_iconv(yaz_->mt, decoding == MarcCharset::Utf8 ? nullptr : Yaz::opened(yaz_->fields, decoding));
-    const int read = yaz_marc_read_iso2709(yaz_->mt, bytes, window);
-    if (read <= 0) {
+    const int readLength = yaz_marc_read_iso2709(yaz_->mt, bytes, window);
+    if (readLength <= 0) {
         why = QStringLiteral("záznam ISO 2709 je poškozený");
         return {};
     }
-    if (bytes[read - 1] != kRecordEnd) {
+    if (bytes[readLength - 1] != kRecordEnd) {
         why = QStringLiteral("délka záznamu v návěští nesouhlasí s jeho koncem");
         return {};
     }
@@ -289,7 +290,7 @@ Iso2709Reader::Read Iso2709Reader::read(const char* bytes, qsizetype size, MarcR
         if (!notes.isEmpty()) why += QStringLiteral(" (%1)").arg(notes.join(QStringLiteral("; ")));
         return {};
     }
-    result.length = read;
+    result.length = readLength;
     return result;
 }
 

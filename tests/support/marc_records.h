@@ -2,6 +2,7 @@
 // MARC records for the tests, written as a cataloguer reads them and made into files by YAZ's own converter
 // (yaz-marcdump), so that the files are what another system would export.
 #include <QByteArray>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
