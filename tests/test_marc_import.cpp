@@ -292,13 +292,13 @@ class TestMarcImport : public QObject {
     {
         QTest::addColumn<QString>("iconv");
         QTest::addColumn<QChar>("position9");
-        QTest::addColumn<QString>("sets");   // offered, in order, each with its records that do not read
+        QTest::addColumn<QString>("sets");   // offered, in order, each with its records in doubt that do not read
         QTest::addColumn<QString>("second"); // the second record in doubt as the first set offered reads it
         QTest::addColumn<int>("chosen");     // the right set's place among them
         // clang-format off
-        QTest::newRow("Windows-1250") << "CP1250" << QChar(' ') << "Windows-1250 0, ISO 8859-2 2, UTF-8 3, MARC-8 3" << "Šťastný Žabák / Karel Čapek" << 0;
-        QTest::newRow("ISO 8859-2") << "ISO-8859-2" << QChar(' ') << "Windows-1250 0, ISO 8859-2 0, UTF-8 3, MARC-8 3" << "©»astný ®abák / Karel Čapek" << 1;
-        QTest::newRow("Windows-1250, leader says UTF-8") << "CP1250" << QChar('a') << "Windows-1250 0, ISO 8859-2 2, MARC-8 3, UTF-8 3" << "Šťastný Žabák / Karel Čapek" << 0;
+        QTest::newRow("Windows-1250") << "CP1250" << QChar(' ') << "Windows-1250 0, ISO 8859-2 2, UTF-8 4, MARC-8 3" << "Šťastný Žabák / Karel Čapek" << 0;
+        QTest::newRow("ISO 8859-2") << "ISO-8859-2" << QChar(' ') << "Windows-1250 0, ISO 8859-2 0, UTF-8 4, MARC-8 3" << "©»astný ®abák / Karel Čapek" << 1;
+        QTest::newRow("Windows-1250, leader says UTF-8") << "CP1250" << QChar('a') << "Windows-1250 0, ISO 8859-2 2, MARC-8 3, UTF-8 4" << "Šťastný Žabák / Karel Čapek" << 0;
         // clang-format on
     }
     void eightBitCatalogue()

@@ -131,6 +131,7 @@ void readIso2709(const char* bytes, qint64 size, MarcFile& file, const MarcProgr
             addUnreadable(file, QStringLiteral("%1; záznam začíná na bajtu %2 souboru").arg(why).arg(at));
             const char* end = static_cast<const char*>(memchr(bytes + at, 0x1D, static_cast<size_t>(size - at)));
             if (!end) break;
+            if (got.doubtful) doubtful.emplace_back(at, end - bytes + 1 - at);
             at = end - bytes + 1;
         }
         if (progress && at - reported >= kChunk) {

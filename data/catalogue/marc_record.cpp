@@ -242,13 +242,8 @@ Iso2709Reader::Read Iso2709Reader::read(const char* bytes, qsizetype size, MarcR
     }
     Read result;
     const qsizetype length = std::min(declared, size);
-    if (charset) {
-        if (reading(bytes, length, *charset) == TextReading::NotText) {
-            why = QStringLiteral("text záznamu není v kódování %1").arg(marcCharsetName(*charset));
-            return {};
-        }
-        result.charset = *charset;
-    } else if (!allAscii(bytes, length) && validUtf8(bytes, length)) {
+    // What the record itself says, even when a set is given: whether it is in doubt stays known.
+    if (!allAscii(bytes, length) && validUtf8(bytes, length)) {
         result.charset = MarcCharset::Utf8;
     } else if (bytes[9] != 'a' && reading(bytes, length, MarcCharset::Marc8) == TextReading::Text) {
         result.charset = MarcCharset::Marc8;
@@ -256,9 +251,16 @@ Iso2709Reader::Read Iso2709Reader::read(const char* bytes, qsizetype size, MarcR
         result.charset = bytes[9] == 'a' ? MarcCharset::Utf8 : MarcCharset::Marc8;
         result.doubtful = !allAscii(bytes, length);
     }
+    if (charset) {
+        if (reading(bytes, length, *charset) == TextReading::NotText) {
+            why = QStringLiteral("text záznamu není v kódování %1").arg(marcCharsetName(*charset));
+            return {.length = 0, .charset = *charset, .doubtful = result.doubtful};
+        }
+        result.charset = *charset;
+    }
     // Bytes that are not UTF-8 are never handed on as UTF-8: they are read as Windows-1250 until a set is chosen.
     MarcCharset decoding = result.charset;
-    if (decoding == MarcCharset::Utf8 && result.doubtful) decoding = MarcCharset::Windows1250;
+    if (decoding == MarcCharset::Utf8 && result.doubtful && !charset) decoding = MarcCharset::Windows1250;
     yaz_marc_iconv(yaz_->mt, decoding == MarcCharset::Utf8 ? nullptr : Yaz::opened(yaz_->fields, decoding));
     const int readLength = yaz_marc_read_iso2709(yaz_->mt, bytes, window);
     if (readLength <= 0) {

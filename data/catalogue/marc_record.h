@@ -57,7 +57,8 @@ class Iso2709Reader {
     struct Read {
         qsizetype length = 0;                    // of the record; 0 when none could be read, `why` saying why
         MarcCharset charset = MarcCharset::Utf8; // what its text was read as
-        bool doubtful = false; // its text is neither valid UTF-8 nor plausible MARC-8: its set must be chosen
+        bool doubtful = false; // its text is neither valid UTF-8 nor plausible MARC-8 (known even when it was
+                               // not read for not reading as text in the set given): its set must be chosen
     };
     // Reads the record at the start of the bytes (size of them; more records may follow), its text in `charset`
     // when one is given (a record that does not read as text in it is refused). Otherwise the record says: UTF-8
