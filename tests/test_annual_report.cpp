@@ -372,9 +372,9 @@ class TestAnnualReport : public GuiTest {
         // never reaches the file); Eva Svobodová, added in it, registered; Jan Novák 15 at its end.
         control<QSpinBox>(&w, "spRok")->setValue(2026);
         QCOMPARE(rowOf(form, 6), QStringList({"", "bez kategorie (není řádek výkazu)", "1"}));
-        QCOMPARE(rowOf(form, 12), QStringList({"0201", "Registrovaní uživatelé", "2"}));
-        QCOMPARE(rowOf(form, 13), QStringList({"0202", "z toho uživatelé do 15 let", "0"}));
-        QCOMPARE(rowOf(form, 27), QStringList({"?", "z toho prolongace", "0"}));
+        QCOMPARE(rowOf(form, 11), QStringList({"0201", "Registrovaní uživatelé", "2"}));
+        QCOMPARE(rowOf(form, 12), QStringList({"0202", "z toho uživatelé do 15 let", "0"}));
+        QCOMPARE(rowOf(form, 26), QStringList({"?", "z toho prolongace", "0"}));
         QCOMPARE(control<QLabel>(&w, "lblStav")->text(),
                  QString("Rok ještě neskončil: výkaz počítá do dnešního dne (10.02.2026)."));
         boxes().answer(true);

@@ -67,7 +67,7 @@ class TestCatalogueWindows : public GuiTest {
         server.setRecord(1, marcXml(kBook, {"020    $a978-80-00-05432-2$cKč 299", "100 1  $aČapek, Karel",
                                             "245 10 $aDášeňka /", "264  1 $aPraha :$bAlbatros,$c2019"}));
         server.setRecord(2,
-                         marcXml(kBook, {"020    $a80-00-05432-9", "100 1  $aČapek, Karel",
+                         marcXml(kBook, {"020    $a80-00-05432-9$cEUR 12,50", "100 1  $aČapek, Karel",
                                          "245 10 $aDášeňka, čili, Život štěněte", "260    $bČs. spisovatel,$c1968"}));
         for (const bool second : {false, true}) {
             TFPodleIsbn w({server.catalogue("Školní katalog")}, "978-80-00-05432-2");
@@ -80,8 +80,9 @@ class TestCatalogueWindows : public GuiTest {
             auto* table = control<QTableWidget>(&w, "tblZaznamy");
             QCOMPARE(
                 tableRows(table),
-                (QStringList{"Dášeňka | Karel Čapek | Albatros | 2019 | 9788000054322",
-                             "Dášeňka, čili, Život štěněte | Karel Čapek | Čs. spisovatel | 1968 | 9788000054322"}));
+                (QStringList{"Dášeňka | Karel Čapek | Albatros | 2019 | 9788000054322 | 299 Kč",
+                             "Dášeňka, čili, Život štěněte | Karel Čapek | Čs. spisovatel | 1968 | 9788000054322 | "
+                             "EUR 12,50 (nečitelná)"}));
             QCOMPARE(table->currentRow(), 0);
             QCOMPARE(w.focusWidget(), table);
             if (second) {
@@ -104,7 +105,7 @@ class TestCatalogueWindows : public GuiTest {
         CatalogueServer server;
         QVERIFY2(server.running(), qPrintable(server.error()));
         server.setRecord(
-            1, marcXml(kBook, {"020    $a978-80-00-05432-2$cKč 299", "100 1  $aČapek, Karel", "245 10 $aDášeňka /",
+            1, marcXml(kBook, {"020    $a978-80-00-05432-2$cKč 1.299,00", "100 1  $aČapek, Karel", "245 10 $aDášeňka /",
                                "264  1 $aPraha :$bAlbatros,$c2019", "655  7 $aPovídky"}));
         ReadyLibrary lib;
         lib.addMedium("Ostrov pokladů", "Stevenson", "Kniha", 199);
@@ -139,7 +140,7 @@ class TestCatalogueWindows : public GuiTest {
             for (const char* edit : {"edNazev", "edAutor", "edDruh", "edZanr", "edVydal", "edCena", "edISBN"})
                 shown << control<QLineEdit>(w, edit)->text();
             QCOMPARE(shown,
-                     QStringList({"Dášeňka", "Karel Čapek", "Kniha", "Povídky", "Albatros", "299", "9788000054322"}));
+                     QStringList({"Dášeňka", "Karel Čapek", "Kniha", "Povídky", "Albatros", "1299", "9788000054322"}));
             QCOMPARE(w->focusWidget(), control<QWidget>(w, "edCena"));
             QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM media").toInt(), 1);
             boxes().answer(true);
@@ -149,7 +150,7 @@ class TestCatalogueWindows : public GuiTest {
         QCOMPARE(LibraryFixture::scalar("SELECT Nazev || '|' || Autor || '|' || Vydal || '|' || Cena || '|' || ISBN"
                                         " FROM media WHERE ID_Media = 2")
                      .toString(),
-                 QString("Dášeňka|Karel Čapek|Albatros|299|9788000054322"));
+                 QString("Dášeňka|Karel Čapek|Albatros|1299|9788000054322"));
     }
 
     // Nothing found: the catalogues' lines say why, and only "Zavřít" is left.
