@@ -75,6 +75,8 @@ class TFSprava : public QDialog {
     void showClassList();
     void loadCatalogueFile(const QString& path, std::optional<MarcCharset> charset = std::nullopt);
     void showMarcFile();
+    // The file's name, format and set, the counts of the preview, and what can be done with them.
+    void showMarcSummary();
     void tblKodovaniChoice(int row);
     void ckbDalsiVytiskyToggled(bool checked);
 

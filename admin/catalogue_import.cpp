@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QProgressDialog>
 #include <QScopedValueRollback>
+#include <algorithm>
 #include <functional>
 
 // The preview's rows as a table: a model over the file's rows, so that 50,000 of them cost no more than the rows
@@ -179,7 +180,7 @@ void TFSprava::showMarcFile()
 {
     if (!marcPreview_) {
         marcPreview_ = new MarcPreview(
-            marcFile_, [this] { showMarcFile(); }, this);
+            marcFile_, [this] { showMarcSummary(); }, this);
         ui->tblKatalog->setModel(marcPreview_);
         connect(ui->tblKodovani, &QTableWidget::currentCellChanged, this,
                 [this](int row) { guarded([&] { tblKodovaniChoice(row); }); });
@@ -217,6 +218,11 @@ void TFSprava::showMarcFile()
                       .arg(marcFile_.chosen ? marcCharsetName(*marcFile_.chosen) : QString()));
     }
 
+    showMarcSummary();
+}
+
+void TFSprava::showMarcSummary()
+{
     const QString name = QFileInfo(marcPath_).fileName();
     ui->lblKatalog->setText(marcFile_.format.isEmpty()
                                 ? (name.isEmpty() ? QStringLiteral("Není vybrán žádný soubor.") : name)
