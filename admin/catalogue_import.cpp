@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QProgressDialog>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <algorithm>
 #include <functional>
 
@@ -202,9 +203,10 @@ void TFSprava::showMarcFile()
                 {marcCharsetName(r.charset), QString::number(r.unreadable), r.titles.join(QStringLiteral("; "))});
         }
         fillTable(ui->tblKodovani, sets, {1});
-        ui->tblKodovani->setFixedHeight(ui->tblKodovani->horizontalHeader()->height() +
-                                        ui->tblKodovani->verticalHeader()->length() +
-                                        2 * ui->tblKodovani->frameWidth());
+        // Every set in view: the long readings scroll sideways.
+        ui->tblKodovani->setFixedHeight(
+            ui->tblKodovani->horizontalHeader()->height() + ui->tblKodovani->verticalHeader()->length() +
+            ui->tblKodovani->horizontalScrollBar()->sizeHint().height() + 2 * ui->tblKodovani->frameWidth());
         ui->tblKodovani->setCurrentCell(chosenRow, 0);
         if (chosenRow < 0) ui->tblKodovani->clearSelection();
         ui->grpKodovani->setVisible(!sets.empty());
