@@ -73,8 +73,12 @@ class TFSprava : public QDialog {
     void loadClassList(const QString& path);
     void saveBackupFolder(const QString& folder);
     void showClassList();
-    void loadCatalogueFile(const QString& path);
+    void loadCatalogueFile(const QString& path, std::optional<MarcCharset> charset = std::nullopt);
     void showMarcFile();
+    // The file's name, format and set, the counts of the preview, and what can be done with them.
+    void showMarcSummary();
+    void tblKodovaniChoice(int row);
+    void ckbDalsiVytiskyToggled(bool checked);
 
     std::unique_ptr<Ui::TFSprava> ui;
     std::vector<BackupFile> backups_;
@@ -85,6 +89,7 @@ class TFSprava : public QDialog {
     QString marcPath_;
     MarcFile marcFile_;
     class MarcPreview* marcPreview_ = nullptr;
+    bool showingCharsets_ = false;
     bool mediaChanged_ = false;
     Activation activation_{this, [this] { FormActivate(); }};
 };

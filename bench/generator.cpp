@@ -298,6 +298,52 @@ void generateLibrary(const LibrarySize& size, uint32_t seed, const QDate& today)
                          " WHERE ID_Osoby = ? AND Dluhy_zapl > 0");
         for (int k = 0; k < size.debtors; ++k)
             payment.text(1, iso(today.addDays(-between(1, 365)))).integer(2, debtorId(k)).run();
+
+        // Renewals of a fifth of the loans returned in time, once or twice, each on a day between the lend and the
+        // return (the due date moved to the last one plus the loan period). Those of loans lent more than half a
+        // year ago were made before the days of renewals were kept: recorded without a day. From a generator of
+        // their own, so that everything above stays what the seed always gave.
+        std::mt19937 renewRng(seed ^ 0x9E3779B9u);
+        const auto renewBetween = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(renewRng); };
+        std::vector<std::tuple<int64_t, QDate, QDate, QDate>> inTime; // loan, lent, due, returned
+        {
+            sqlite3_stmt* q = nullptr;
+            sqlite3_prepare_v2(db,
+                               "SELECT ID_Vypujcky, Datum_Pujc, Ma_Vratit, Datum_Vrac FROM historie WHERE Stav = 'OK'"
+                               " ORDER BY ID_Vypujcky",
+                               -1, &q, nullptr);
+            const auto day = [&](int column) {
+                return QDate::fromString(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q, column))), Qt::ISODate);
+            };
+            while (sqlite3_step(q) == SQLITE_ROW)
+                inTime.emplace_back(sqlite3_column_int64(q, 0), day(1), day(2), day(3));
+            sqlite3_finalize(q);
+        }
+        Inserter renewal(db, "INSERT INTO prodlouzeni (ID_Vypujcky, Datum) VALUES (?, ?)");
+        Inserter renewed(db, "UPDATE historie SET Prodlouzeni = ?, Predchozi_Termin = ?, Ma_Vratit = ? WHERE"
+                             " ID_Vypujcky = ?");
+        const QDate keptSince = today.addDays(-182);
+        for (const auto& [id, lent, due, back] : inTime) {
+            const int span = static_cast<int>(lent.daysTo(back));
+            if (renewBetween(0, 4) != 0 || span < 2) continue;
+            const int wanted = renewBetween(1, 2);
+            QDate previous = due, dueNow = due, last = lent;
+            int times = 0;
+            for (; times < wanted && last < back; ++times) {
+                last = last.addDays(renewBetween(1, static_cast<int>(last.daysTo(back))));
+                renewal.integer(1, id);
+                if (lent < keptSince)
+                    renewal.null(2);
+                else
+                    renewal.text(2, iso(last));
+                renewal.run();
+                previous = dueNow;
+                dueNow = std::max(dueNow, last.addDays(14));
+            }
+            renewed.integer(1, times).text(2, iso(previous)).text(3, iso(dueNow));
+            renewed.integer(4, id).run();
+        }
     }
     exec(db, "COMMIT");
     // The library comes with its search indexes made.

@@ -1,7 +1,8 @@
 #pragma once
 // Makes a library of a given size with realistic Czech data: pupils in classes with their birth dates, media with
 // prices, acquisition days and categories of the annual report, and loans spread over the past in every status,
-// some still out and some overdue, with debts; some media discarded.
+// some still out and some overdue, with debts, some renewed (the older renewals recorded without their day); some
+// media discarded.
 #include <QDate>
 #include <cstdint>
 

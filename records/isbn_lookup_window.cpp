@@ -46,8 +46,9 @@ void TFPodleIsbn::lookupFinished()
     if (result.cancelled) return;
     std::vector<QStringList> rows;
     for (const FoundRecord& r : result.records)
-        rows.push_back({r.medium.nazev, r.medium.autor, r.medium.vydal, r.medium.rok, r.medium.isbn});
-    fillTable(ui->tblZaznamy, rows, {3});
+        rows.push_back(
+            {r.medium.nazev, r.medium.autor, r.medium.vydal, r.medium.rok, r.medium.isbn, shownPrice(r.medium)});
+    fillTable(ui->tblZaznamy, rows, {3, 5});
     ui->lblPoznamky->setText((problems_ + result.notes).join(QLatin1Char('\n')));
     if (result.records.empty()) {
         ui->lblStav->setText(QStringLiteral("Záznam s ISBN %1 nebyl nalezen.").arg(isbn_.trimmed()));

@@ -1,6 +1,7 @@
 #pragma once
 // TFPodleIsbn, "Podle ISBN": asks the catalogues of the settings for an ISBN (off the window's thread, with
-// "Zrušit"), lists the records found (title, author, publisher, year, ISBN) and hands the chosen one back; the
+// "Zrušit"), lists the records found (title, author, publisher, year, ISBN, the price as it will be filled in) and
+// hands the chosen one back; the
 // lines of the catalogues that gave nothing stay in view below the list.
 #include "data/catalogue/catalogue_lookup.h"
 

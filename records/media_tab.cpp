@@ -16,24 +16,10 @@
 #include "ui/message_boxes.h"
 #include "ui_records_window.h"
 
-#include <QLocale>
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 namespace {
-
-// The price as typed, when it is a number as the locale writes it (its decimal separator, no thousands
-// separator).
-std::optional<double> typedPrice(const QString& text)
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = locale.toDouble(text, &ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
 
 QString quotedTitle(const QString& title)
 {
@@ -151,14 +137,14 @@ std::optional<QString> TFParametry::checkedIsbn()
 
 std::optional<QString> TFParametry::checkedPrice()
 {
-    const std::optional<double> price = typedPrice(ui->edCena->text());
-    if (!price || !inRange(kCena, *price)) {
+    // Read as Czech writes a price ("1 299", "1.299,-", "99,90 Kč"), in whole Kč.
+    const PriceReading price = readPrice(ui->edCena->text());
+    if (!price.kc) {
         ui->edCena->setFocus();
-        msg::error(price ? outOfRange(kCena) : QStringLiteral("Cena: Formát čísla je chybný!"));
+        msg::error(price.outOfRange ? outOfRange(kCena) : QStringLiteral("Cena: Formát čísla je chybný!"));
         return std::nullopt;
     }
-    // Handed to the database in its plain decimal form, so that it is stored as a number.
-    return QLocale::c().toString(*price, 'g', QLocale::FloatingPointShortest);
+    return QString::number(*price.kc);
 }
 
 void TFParametry::bindMediumEdits(Query& q, const QString& price, const QString& isbn, const StockEdits& stock)
@@ -331,15 +317,18 @@ void TFParametry::btnPodleIsbnClick()
     if (lookup.exec() != QDialog::Accepted || !lookup.chosen()) return;
     const CatalogueMedium& found = *lookup.chosen();
     // What the record lacks stays empty, so that nothing of the medium shown before is taken for it.
-    const QString price = found.cena.isEmpty() ? QString() : QLocale().toString(found.cena.toDouble());
     const std::pair<QLineEdit*, QString> fields[] = {
         {ui->edNazev, found.nazev}, {ui->edAutor, found.autor}, {ui->edDruh, found.druh},
-        {ui->edZanr, found.zanr},   {ui->edVydal, found.vydal}, {ui->edCena, price},
+        {ui->edZanr, found.zanr},   {ui->edVydal, found.vydal}, {ui->edCena, found.cena},
         {ui->edISBN, found.isbn},   {ui->edRok, found.rok},     {ui->edZiskano, QString()}};
     for (const auto& [edit, value] : fields)
         showValue(edit, value);
     // The category where the record gives one; a new medium is acquired today unless a day is typed.
     ui->cbKategorie->setCurrentIndex(std::max(0, ui->cbKategorie->findText(found.kategorie)));
-    // The price is what a catalogue rarely gives: the cursor waits there.
+    // The price is what a catalogue rarely gives: the cursor waits there. One it gives that cannot be read is
+    // left out, and said.
     ui->edCena->setFocus();
+    if (found.cena.isEmpty() && !found.priceText.isEmpty())
+        msg::information(
+            QStringLiteral("Cenu \"%1\" ze záznamu katalogu nelze přečíst v Kč; napište ji.").arg(found.priceText));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // TFVykaz, "Výroční výkaz": the annual report of a calendar year (the last finished one unless chosen
-// otherwise): the stock at the year's end, the media acquired and discarded and the loans by the report's
-// categories, and the readers with those under 15; copied, saved as CSV, previewed and printed, or saved as PDF.
+// otherwise) as the rows of the state's annual form for libraries, each with the form's row number and name, to be
+// copied into the form line by line; the rows the library keeps by hand say so. Copied, saved as CSV, previewed
+// and printed, or saved as PDF.
 #include "data/school/annual_report.h"
 
 #include <QDate>
@@ -28,7 +29,7 @@ class TFVykaz : public QDialog {
     void btnCsvClick();
     void btnNahledClick();
     void btnPdfClick();
-    // The report on paper: its title, both tables and the notes below them.
+    // The report on paper: its title, the form's rows and the notes below them.
     std::unique_ptr<QTextDocument> document() const;
     QString notes() const;
 

@@ -203,6 +203,28 @@ int main(int argc, char* argv[])
         fileDialog::setNextFileName(file);
         control<QPushButton>(w, "btnKatalog")->click();
     });
+    // A catalogue of an older Czech program in Windows-1250: the choice of its character set in the preview.
+    shootWindow<TFSprava>(desk, "btnSprava", "admin_katalog_kodovani", [&library](TFSprava* w) {
+        const QString file = QDir(library.path()).filePath(QStringLiteral("stary_katalog.iso"));
+        const QString leader = QStringLiteral("00000nam  2200000 i 4500");
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(iso2709In(
+            {{leader,
+              {QStringLiteral("020    $a978-80-00-05432-2$cKč 1.299,00"), QStringLiteral("100 1  $aNěmcová, Božena,"),
+               QStringLiteral("245 10 $aBabička :$bobrazy venkovského života /"), QStringLiteral("996    $b41000001")}},
+             {leader,
+              {QStringLiteral("020    $cKč 99,90"), QStringLiteral("100 1  $aČapek, Karel"),
+               QStringLiteral("245 10 $aDášeňka, čili, Život štěněte"), QStringLiteral("996    $b41000002")}},
+             {leader,
+              {QStringLiteral("020    $c1 299 Kč"), QStringLiteral("100 1  $aŠrámek, Fráňa"),
+               QStringLiteral("245 10 $aStříbrný vítr"), QStringLiteral("996    $b41000003")}}},
+            QStringLiteral("CP1250")));
+        out.close();
+        control<QTabWidget>(w, "Stranky")->setCurrentWidget(control<QWidget>(w, "tabKatalog"));
+        fileDialog::setNextFileName(file);
+        control<QPushButton>(w, "btnKatalog")->click();
+    });
     // Labels and cards: the window, and a page of each as printed (the PDF rendered by poppler's pdftoppm).
     const bool labels = inWindow<TFSprava>(control<QPushButton>(&desk, "btnSprava"), [](TFSprava* admin) {
         const bool opened = inWindow<TFStitky>(control<QPushButton>(admin, "btnStitky"), [](TFStitky* w) {

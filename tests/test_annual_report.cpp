@@ -1,6 +1,7 @@
-// "Výroční výkaz": the report's counts against SQL counts of its own on a generated library, the edges of a
-// year (a medium acquired after it, discarded in it, without a category; a pupil turning 15 in it), and the
-// window: its tables, the copy, the CSV file (a stored category that would be a formula never reaches it), the PDF.
+// "Výroční výkaz": the report's counts against SQL counts of its own on a generated library with renewals over
+// two years, the edges of a year (a medium acquired after it, discarded in it, without a category; a pupil turning
+// 15 in it, added after it), and the window: the form's rows with their numbers, the copy, the CSV file (a stored
+// category that would be a formula never reaches it), the PDF.
 #include "data/base/stock_words.h"
 #include "data/db/database.h"
 #include "data/library/library_folder.h"
@@ -79,7 +80,8 @@ class TestAnnualReport : public GuiTest {
         const int last = LibraryFixture::scalar("SELECT max(substr(Datum_Pujc, 1, 4)) FROM historie").toInt();
         QVERIFY(first > 2000 && last >= first);
         CategoryCounts seen;
-        int64_t readers = 0, under15 = 0, over15 = 0, withoutCategory = 0;
+        int64_t readers = 0, under15 = 0, over15 = 0, withoutCategory = 0, registered = 0;
+        int yearsWithRenewals = 0;
         for (int year = first - 1; year <= last; ++year) {
             const AnnualReport r = annualReport(year);
             QCOMPARE(r.categories.size(), size_t(7));
@@ -129,6 +131,40 @@ class TestAnnualReport : public GuiTest {
                                      " WHERE Datum_Pujc LIKE 'YEAR-%')",
                                      year));
             QCOMPARE(r.under15 + r.over15 + r.ageUnknown, r.readers);
+
+            // Renewals on their day, those without one in the year of their loan; by the medium's category.
+            const Counts renewals = byReportRow(
+                "SELECT m.Kategorie, count(*) FROM prodlouzeni p JOIN historie h ON h.ID_Vypujcky = p.ID_Vypujcky"
+                " LEFT JOIN media m ON m.ID_Media = h.ID_Media"
+                " WHERE strftime('%Y', coalesce(p.Datum, h.Datum_Pujc)) = ? GROUP BY m.Kategorie",
+                year);
+            for (const CategoryCounts& c : r.categories)
+                QVERIFY2(c.renewals == in(renewals, c.category),
+                         qPrintable(QString("%1 %2").arg(year).arg(c.category)));
+            // The pupils in the library at the year's end, and of them those under 15 then.
+            QCOMPARE(r.registered,
+                     count("SELECT count(*) FROM zakaznici WHERE ifnull(Pridano, '0000') <= 'YEAR-12-31'", year));
+            QCOMPARE(r.registeredUnder15,
+                     count("SELECT count(*) FROM zakaznici WHERE ifnull(Pridano, '0000') <= 'YEAR-12-31' AND"
+                           " YEAR - CAST(strftime('%Y', Datum_Naroz) AS INTEGER) < 15",
+                           year));
+            QCOMPARE(r.purchases, count("SELECT CAST(round(total(Cena)) AS INTEGER) FROM media WHERE Nabyti = 'nákup'"
+                                        " AND strftime('%Y', Ziskano) = 'YEAR'",
+                                        year));
+            // The form's rows say the same.
+            const std::vector<QStringList> table = annualReportTable(r);
+            const auto formRow = [&](const QString& number) {
+                for (const QStringList& row : table)
+                    if (row[0] == number) return row[2];
+                return QString();
+            };
+            QCOMPARE(formRow("0102"), QString::number(r.total.stock));
+            QCOMPARE(formRow("0201"), QString::number(r.registered));
+            QCOMPARE(formRow("0202"), QString::number(r.registeredUnder15));
+            QCOMPARE(formRow("0301"), QString::number(r.total.loans + r.total.renewals));
+            if (r.total.renewals > 0) ++yearsWithRenewals;
+            seen.renewals += r.total.renewals;
+            registered += r.registered;
             seen.acquired += r.total.acquired;
             seen.discarded += r.total.discarded;
             seen.loans += r.total.loans;
@@ -145,6 +181,12 @@ class TestAnnualReport : public GuiTest {
         QVERIFY(seen.loans > 200);
         QVERIFY(readers > 30 && under15 > 0 && over15 > 0);
         QVERIFY(withoutCategory > 0);
+        // Renewals of two years, some of them recorded without their day.
+        QVERIFY(yearsWithRenewals >= 2);
+        QCOMPARE(seen.renewals, LibraryFixture::scalar("SELECT count(*) FROM prodlouzeni").toLongLong());
+        QVERIFY(LibraryFixture::scalar("SELECT count(*) FROM prodlouzeni WHERE Datum IS NULL").toInt() > 5);
+        QVERIFY(LibraryFixture::scalar("SELECT count(*) FROM prodlouzeni WHERE Datum IS NOT NULL").toInt() > 5);
+        QVERIFY(registered > readers);
     }
 
     // One medium at an edge of the year 2025 in its category's row, the row of "Celkem" the same; the rows of the
@@ -199,19 +241,20 @@ class TestAnnualReport : public GuiTest {
         QTest::addColumn<QString>("born");
         QTest::addColumn<QDate>("lent");
         QTest::addColumn<bool>("removed");
-        QTest::addColumn<QString>("counted"); // readers, under 15, 15 and older, unknown
+        QTest::addColumn<QString>("counted"); // readers, under 15, 15 and older, unknown; registered, under 15
         // clang-format off
-        QTest::newRow("14 all the year")               << "2011-06-01" << QDate(2025, 3, 1)   << false << "1 1 0 0";
-        QTest::newRow("turns 15 in the year")          << "2010-06-15" << QDate(2025, 3, 1)   << false << "1 0 1 0";
-        QTest::newRow("turns 15 on 31 December")       << "2010-12-31" << QDate(2025, 3, 1)   << false << "1 0 1 0";
-        QTest::newRow("turns 15 on 1 January after")   << "2011-01-01" << QDate(2025, 3, 1)   << false << "1 1 0 0";
-        QTest::newRow("no birth date")                 << ""           << QDate(2025, 3, 1)   << false << "1 0 0 1";
-        QTest::newRow("a birth date not a date")       << "31.2.2011"  << QDate(2025, 3, 1)   << false << "1 0 0 1";
-        QTest::newRow("no longer in the library")      << "2011-06-01" << QDate(2025, 3, 1)   << true  << "1 0 0 1";
-        QTest::newRow("lent on 1 January")             << "2011-06-01" << QDate(2025, 1, 1)   << false << "1 1 0 0";
-        QTest::newRow("lent on 31 December")           << "2011-06-01" << QDate(2025, 12, 31) << false << "1 1 0 0";
-        QTest::newRow("lent only the year before")     << "2011-06-01" << QDate(2024, 12, 31) << false << "0 0 0 0";
-        QTest::newRow("lent only the year after")      << "2011-06-01" << QDate(2026, 1, 1)   << false << "0 0 0 0";
+        QTest::newRow("14 all the year")               << "2011-06-01" << QDate(2025, 3, 1)   << false << "1 1 0 0 1 1";
+        QTest::newRow("turns 15 in the year")          << "2010-06-15" << QDate(2025, 3, 1)   << false << "1 0 1 0 1 0";
+        QTest::newRow("turns 15 on 31 December")       << "2010-12-31" << QDate(2025, 3, 1)   << false << "1 0 1 0 1 0";
+        QTest::newRow("turns 15 on 1 January after")   << "2011-01-01" << QDate(2025, 3, 1)   << false << "1 1 0 0 1 1";
+        QTest::newRow("no birth date")                 << ""           << QDate(2025, 3, 1)   << false << "1 0 0 1 1 0";
+        QTest::newRow("a birth date not a date")       << "31.2.2011"  << QDate(2025, 3, 1)   << false << "1 0 0 1 1 0";
+        QTest::newRow("no longer in the library")      << "2011-06-01" << QDate(2025, 3, 1)   << true  << "1 0 0 1 0 0";
+        QTest::newRow("lent on 1 January")             << "2011-06-01" << QDate(2025, 1, 1)   << false << "1 1 0 0 1 1";
+        QTest::newRow("lent on 31 December")           << "2011-06-01" << QDate(2025, 12, 31) << false << "1 1 0 0 1 1";
+        QTest::newRow("lent only the year before")     << "2011-06-01" << QDate(2024, 12, 31) << false << "0 0 0 0 1 1";
+        QTest::newRow("added after the year")          << "2011-06-01" << QDate(2026, 1, 5)   << false << "0 0 0 0 0 0";
+        QTest::newRow("lent only the year after")      << "2011-06-01" << QDate(2026, 1, 1)   << false << "0 0 0 0 1 1";
         // clang-format on
     }
     void readersByAgeAtTheYearsEnd()
@@ -223,6 +266,10 @@ class TestAnnualReport : public GuiTest {
         LibraryFixture f;
         const int pupil = f.addCustomer("8.A", "Novák", "Jan");
         f.exec("UPDATE zakaznici SET Datum_Naroz = ? WHERE ID_Osoby = ?", {born.isEmpty() ? QVariant() : born, pupil});
+        // Added when he started school, or, one, after the year.
+        const bool addedAfter = QString(QTest::currentDataTag()) == "added after the year";
+        f.exec("UPDATE zakaznici SET Pridano = ? WHERE ID_Osoby = ?",
+               {addedAfter ? "2026-01-05" : "2017-09-01", pupil});
         const int ostrov = f.addMedium("Ostrov"), hrad = f.addMedium("Hrad");
         // Two loans of the pupil in the day's year: he is one reader.
         f.addLoan(pupil, ostrov, lent, lent.addDays(14), "OK", lent, 0);
@@ -230,73 +277,111 @@ class TestAnnualReport : public GuiTest {
         if (removed) f.exec("DELETE FROM zakaznici WHERE ID_Osoby = ?", {pupil});
 
         const AnnualReport r = annualReport(2025);
-        QCOMPARE(QString("%1 %2 %3 %4").arg(r.readers).arg(r.under15).arg(r.over15).arg(r.ageUnknown), counted);
+        QCOMPARE(QString("%1 %2 %3 %4 %5 %6")
+                     .arg(r.readers)
+                     .arg(r.under15)
+                     .arg(r.over15)
+                     .arg(r.ageUnknown)
+                     .arg(r.registered)
+                     .arg(r.registeredUnder15),
+                 counted);
     }
 
-    // The window opens on the last finished year and shows both tables; another year is counted when chosen; the
+    // The window opens on the last finished year and shows the form's rows, each with its number and name, the
+    // loans with their renewals, the rows kept by hand said to be so; another year is counted when chosen; the
     // report is copied, saved as CSV and as PDF.
     void windowShowsCopiesAndSavesTheReport()
     {
         LibraryFixture f(QDate(2026, 2, 10));
         const int novak = f.addCustomer("8.A", "Novák", "Jan");
-        f.exec("UPDATE zakaznici SET Datum_Naroz = '2011-03-03'");
-        const int ostrov = f.addMedium("Ostrov"), vzorec = f.addMedium("Vzorec");
-        f.exec("UPDATE media SET Ziskano = '2025-09-01', Kategorie = ? WHERE ID_Media = ?", {fond::KrasnaDeti, ostrov});
+        const int svobodova = f.addCustomer("9.B", "Svobodová", "Eva");
+        f.exec("UPDATE zakaznici SET Datum_Naroz = '2011-03-03', Pridano = '2019-09-01' WHERE ID_Osoby = ?", {novak});
+        f.exec("UPDATE zakaznici SET Datum_Naroz = '2005-01-01', Pridano = '2026-01-15' WHERE ID_Osoby = ?",
+               {svobodova});
+        const int ostrov = f.addMedium("Ostrov", "Autor", "Kniha", 199.5), vzorec = f.addMedium("Vzorec");
+        const int krtek = f.addMedium("Krtek", "Miler", "DVD", 300);
+        f.exec("UPDATE media SET Ziskano = '2025-09-01', Nabyti = ?, Kategorie = ? WHERE ID_Media = ?",
+               {fond::Nakup, fond::KrasnaDeti, ostrov});
         f.exec("UPDATE media SET Ziskano = '2026-01-05', Kategorie = '=1+1' WHERE ID_Media = ?", {vzorec});
-        f.addLoan(novak, ostrov, QDate(2025, 10, 1), QDate(2025, 10, 15), "OK", QDate(2025, 10, 9), 0);
+        f.exec("UPDATE media SET Ziskano = '2025-03-01', Nabyti = ?, Kategorie = ? WHERE ID_Media = ?",
+               {fond::Dar, fond::Obrazove, krtek});
+        const int renewed =
+            f.addLoan(novak, ostrov, QDate(2025, 10, 1), QDate(2025, 10, 22), "OK", QDate(2025, 10, 20), 0);
+        f.exec("INSERT INTO prodlouzeni (ID_Vypujcky, Datum) VALUES (?, '2025-10-08')", {renewed});
+        f.addLoan(novak, krtek, QDate(2025, 5, 5), QDate(2025, 5, 19), "OK", QDate(2025, 5, 12), 0);
         f.addLoan(novak, vzorec, QDate(2026, 1, 20), QDate(2026, 2, 3), "Vypůjčeno");
 
         TFVykaz w(QDate(2026, 2, 10), nullptr);
         QCOMPARE(control<QSpinBox>(&w, "spRok")->value(), 2025);
-        auto* fond = control<QTableWidget>(&w, "tblFond");
-        QCOMPARE(fond->horizontalHeaderItem(1)->text(), QString("Fond k 31. 12. 2025"));
-        QCOMPARE(fond->rowCount(), 8);
-        QCOMPARE(rowOf(fond, 3), QStringList({"beletrie pro děti", "1", "1", "0", "1"}));
-        QCOMPARE(rowOf(fond, 6), QStringList({"neuvedeno", "0", "0", "0", "0"}));
-        QCOMPARE(rowOf(fond, 7), QStringList({"Celkem", "1", "1", "0", "1"}));
-        auto* readers = control<QTableWidget>(&w, "tblCtenari");
-        QCOMPARE(rowOf(readers, 0), QStringList({"žáci, kteří si v roce půjčili", "1"}));
-        QCOMPARE(rowOf(readers, 1), QStringList({"z toho do 15 let", "1"}));
+        auto* form = control<QTableWidget>(&w, "tblVykaz");
+        QCOMPARE(form->horizontalHeaderItem(0)->text(), QString("Č. ř."));
+        QCOMPARE(rowOf(form, 0), QStringList({"", "Knihovní fond", ""}));
+        QVERIFY(form->item(0, 1)->font().bold());
+        QCOMPARE(rowOf(form, 1), QStringList({"0102", "Knihovní jednotky celkem k 31. 12.", "2"}));
         QCOMPARE(control<QLabel>(&w, "lblStav")->text(), QString());
-
-        // This year, not finished yet: the medium of the formula, without a category the report knows.
-        control<QSpinBox>(&w, "spRok")->setValue(2026);
-        QCOMPARE(rowOf(fond, 6), QStringList({"neuvedeno", "1", "1", "0", "1"}));
-        QCOMPARE(rowOf(fond, 7), QStringList({"Celkem", "2", "1", "0", "1"}));
-        QCOMPARE(rowOf(readers, 1), QStringList({"z toho do 15 let", "0"}));
-        QCOMPARE(rowOf(readers, 2), QStringList({"z toho 15 let a starší", "1"}));
-        QCOMPARE(control<QLabel>(&w, "lblStav")->text(),
-                 QString("Rok ještě neskončil: výkaz počítá do dnešního dne (10.02.2026)."));
 
         control<QPushButton>(&w, "btnKopirovat")->click();
         const QStringList copied = QApplication::clipboard()->text().split('\n');
-        QCOMPARE(copied.value(0), QString("Kategorie\tFond k 31. 12. 2026\tPřírůstky\tÚbytky\tVýpůjčky"));
-        QCOMPARE(copied.value(8), QString("Celkem\t2\t1\t0\t1"));
-        QCOMPARE(copied.value(10), QString("Čtenáři\tPočet"));
+        QCOMPARE(copied.value(0), QString("Č. ř.\tUkazatel\tHodnota"));
+        QCOMPARE(copied.value(18), QString("0301\tVýpůjčky celkem\t3"));
 
-        // The stored category that a spreadsheet would run as a formula is no category of the report: the medium
-        // is counted as "neuvedeno", and the text never reaches the file.
         const QString csv = f.path() + "/vykaz.csv";
         boxes().answer(true);
         fileDialog::setNextFileName(csv);
         control<QPushButton>(&w, "btnCsv")->click();
         QCOMPARE(boxes().take().value(0).text, QString("Výkaz je uložen v souboru \"%1\".").arg(csv));
-        QCOMPARE(bytesOf(csv), "\xEF\xBB\xBF" + QString("Kategorie;Fond k 31. 12. 2026;Přírůstky;Úbytky;Výpůjčky\r\n"
-                                                        "naučná pro dospělé;0;0;0;0\r\n"
-                                                        "naučná pro děti;0;0;0;0\r\n"
-                                                        "beletrie pro dospělé;0;0;0;0\r\n"
-                                                        "beletrie pro děti;1;0;0;0\r\n"
-                                                        "zvukové dokumenty;0;0;0;0\r\n"
-                                                        "obrazové dokumenty;0;0;0;0\r\n"
-                                                        "neuvedeno;1;1;0;1\r\n"
-                                                        "Celkem;2;1;0;1\r\n"
-                                                        "\r\n"
-                                                        "Čtenáři;Počet\r\n"
-                                                        "žáci, kteří si v roce půjčili;1\r\n"
-                                                        "z toho do 15 let;0\r\n"
-                                                        "z toho 15 let a starší;1\r\n"
-                                                        "z toho bez data narození nebo již vyřazení;0\r\n")
+        QCOMPARE(bytesOf(csv), "\xEF\xBB\xBF" + QString("Č. ř.;Ukazatel;Hodnota\r\n"
+                                                        ";Knihovní fond;\r\n"
+                                                        "0102;Knihovní jednotky celkem k 31. 12.;2\r\n"
+                                                        "?;z toho naučná literatura;0\r\n"
+                                                        "?;z toho krásná literatura;1\r\n"
+                                                        "?;z toho zvukové dokumenty;0\r\n"
+                                                        "?;z toho audiovizuální dokumenty;1\r\n"
+                                                        ";bez kategorie (není řádek výkazu);0\r\n"
+                                                        "?;Počet exemplářů docházejících periodik;vyplňte ručně\r\n"
+                                                        "0116;Přírůstky knihovních jednotek;2\r\n"
+                                                        "0117;Úbytky knihovních jednotek;0\r\n"
+                                                        ";Uživatelé;\r\n"
+                                                        "0201;Registrovaní uživatelé;1\r\n"
+                                                        "0202;z toho uživatelé do 15 let;1\r\n"
+                                                        "0203;Návštěvníci knihovny celkem;vyplňte ručně\r\n"
+                                                        ";aktivní uživatelé, kteří si v roce půjčili (není řádek "
+                                                        "výkazu);1\r\n"
+                                                        ";z toho do 15 let (není řádek výkazu);1\r\n"
+                                                        ";Výpůjčky;\r\n"
+                                                        "0301;Výpůjčky celkem;3\r\n"
+                                                        "?;z toho naučná literatura dospělým;0\r\n"
+                                                        "?;z toho krásná literatura dospělým;0\r\n"
+                                                        "?;z toho naučná literatura dětem;0\r\n"
+                                                        "?;z toho krásná literatura dětem;2\r\n"
+                                                        "?;z toho zvukové dokumenty;0\r\n"
+                                                        "?;z toho audiovizuální dokumenty;1\r\n"
+                                                        ";bez kategorie (není řádek výkazu);0\r\n"
+                                                        "?;z toho výpůjčky periodik;vyplňte ručně\r\n"
+                                                        "?;z toho prolongace;1\r\n"
+                                                        "0316;Prezenční výpůjčky;vyplňte ručně\r\n"
+                                                        "?;Meziknihovní výpůjční služba;vyplňte ručně\r\n"
+                                                        ";Akce;\r\n"
+                                                        "?;Kulturní akce;vyplňte ručně\r\n"
+                                                        "?;Vzdělávací akce;vyplňte ručně\r\n"
+                                                        ";Výdaje;\r\n"
+                                                        "?;Výdaje na nákup knihovního fondu (Kč);200\r\n")
                                                     .toUtf8());
+
+        // This year, not finished yet: the medium of the formula without a category the report knows (its text
+        // never reaches the file); Eva Svobodová, added in it, registered; Jan Novák 15 at its end.
+        control<QSpinBox>(&w, "spRok")->setValue(2026);
+        QCOMPARE(rowOf(form, 6), QStringList({"", "bez kategorie (není řádek výkazu)", "1"}));
+        QCOMPARE(rowOf(form, 11), QStringList({"0201", "Registrovaní uživatelé", "2"}));
+        QCOMPARE(rowOf(form, 12), QStringList({"0202", "z toho uživatelé do 15 let", "0"}));
+        QCOMPARE(rowOf(form, 26), QStringList({"?", "z toho prolongace", "0"}));
+        QCOMPARE(control<QLabel>(&w, "lblStav")->text(),
+                 QString("Rok ještě neskončil: výkaz počítá do dnešního dne (10.02.2026)."));
+        boxes().answer(true);
+        fileDialog::setNextFileName(csv);
+        control<QPushButton>(&w, "btnCsv")->click();
+        boxes().take();
+        QVERIFY(!bytesOf(csv).contains("=1+1"));
 
         const QString pdf = f.path() + "/vykaz.pdf";
         boxes().answer(true);

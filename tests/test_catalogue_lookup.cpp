@@ -134,7 +134,7 @@ class TestCatalogueLookup : public QObject {
         QCOMPARE(fourth.nazev, QString("Říšské úpění ďáblových ódy : česká ňadra"));
         QCOMPARE(fourth.autor, QString("Kůň Žluťoučký"));
         QCOMPARE(fourth.vydal, QString("Nakladatelství Šťastný Ďábel"));
-        QCOMPARE(fourth.cena, QString("1249.5"));
+        QCOMPARE(fourth.cena, QString("1250"));
         QCOMPARE(fourth.zanr, QString("úžasné příběhy"));
         QCOMPARE(fourth.rok, QString("2022"));
     }

@@ -74,7 +74,12 @@ class TestCatalogueRecords : public QObject {
         QTest::newRow("title with its subtitle") << kBook << L{"245 10 $aBabička :$bobrazy venkovského života /$cBožena Němcová"} << "" << L{"Babička : obrazy venkovského života", "", "", "", "", "", "", "Kniha"};
         QTest::newRow("initials keep their full stop") << kBook << L{"100 1  $aTolkien, J. R. R.", "245 10 $aHobit"} << "" << L{"Hobit", "J. R. R. Tolkien", "", "", "", "", "", "Kniha"};
         QTest::newRow("price: 199,- Kč") << kBook << L{"020    $a8000054329$cKč 199,-", "245 10 $aA"} << "" << L{"A", "", "", "9788000054322", "199", "", "", "Kniha"};
-        QTest::newRow("price: 1 249,50 Kč") << kBook << L{"020    $a8000054329$c1 249,50 Kč", "245 10 $aA"} << "" << L{"A", "", "", "9788000054322", "1249.5", "", "", "Kniha"};
+        QTest::newRow("price: 1 249,50 Kč") << kBook << L{"020    $a8000054329$c1 249,50 Kč", "245 10 $aA"} << "" << L{"A", "", "", "9788000054322", "1250", "", "", "Kniha"};
+        QTest::newRow("price: Kč 1.299,00") << kBook << L{"020    $a8000054329$cKč 1.299,00", "245 10 $aA"} << "" << L{"A", "", "", "9788000054322", "1299", "", "", "Kniha"};
+        QTest::newRow("price: brož. : Kč 89,90") << kBook << L{"020    $a8000054329$cbrož. : Kč 89,90", "245 10 $aA"} << "" << L{"A", "", "", "9788000054322", "90", "", "", "Kniha"};
+        QTest::newRow("price: Kč 1,299 is none") << kBook << L{"020    $a8000054329$cKč 1,299", "245 10 $aA"} << "" << L{"A", "", "", "9788000054322", "", "", "", "Kniha"};
+        QTest::newRow("UNIMARC") << "00000nam0 2200000   450 " << L{"010    $a80-00-05432-9$dKč 1 299,-", "100    $a20190301d2019    m  y0czey0103    ba", "200 1  $aDášeňka$ečili Život štěněte$fKarel Čapek", "210    $aPraha$cAlbatros$d2019", "700  1 $aČapek$bKarel", "701  1 $aLada$bJosef"} << "" << L{"Dášeňka : čili Život štěněte", "Karel Čapek", "Albatros", "9788000054322", "1299", "", "2019", "Kniha"};
+        QTest::newRow("UNIMARC: coded 100 is no author") << "00000nam0 2200000   450 " << L{"100    $a20190301d2019    m  y0czey0103    ba", "200 1  $aKocour Mikeš", "701  1 $aLada$bJosef"} << "" << L{"Kocour Mikeš", "Josef Lada", "", "", "", "", "", "Kniha"};
         QTest::newRow("price: CZK") << kBook << L{"020    $a8000054329$cCZK 250 (váz.)", "245 10 $aA"} << "" << L{"A", "", "", "9788000054322", "250", "", "", "Kniha"};
         QTest::newRow("price in euros: none") << kBook << L{"020    $a8000054329$cEUR 12,50", "245 10 $aA"} << "" << L{"A", "", "", "9788000054322", "", "", "", "Kniha"};
         QTest::newRow("invalid ISBN: none") << kBook << L{"020    $a978-80-00-05432-1", "020    $z80-00-05432-9", "245 10 $aA"} << "" << L{"A", "", "", "", "", "", "", "Kniha"};
@@ -159,14 +164,15 @@ class TestCatalogueRecords : public QObject {
             if (form == "MARC-8") expected = MarcCharset::Marc8;
             Iso2709Reader reader;
             MarcRecord record;
-            MarcCharset charset;
             QString why;
-            QCOMPARE(reader.read(bytes.constData(), bytes.size(), record, charset, why), bytes.size());
-            QCOMPARE(charset, expected);
+            const Iso2709Reader::Read read = reader.read(bytes.constData(), bytes.size(), record, why);
+            QCOMPARE(read.length, bytes.size());
+            QCOMPARE(read.charset, expected);
+            QVERIFY(!read.doubtful);
         }
         QCOMPARE(shown(mediumOf(bytes)),
                  (QStringList{"Říšské úpění ďáblových ódy : česká ňadra", "Kůň Žluťoučký", "Šťastný Ďábel",
-                              "9788000054322", "1249.5", "úžasné příběhy", "2022", "Kniha"}));
+                              "9788000054322", "1250", "úžasné příběhy", "2022", "Kniha"}));
     }
 
     // Bytes that are no record are refused with a reason, not read as one.

@@ -67,7 +67,7 @@ class TestCatalogueWindows : public GuiTest {
         server.setRecord(1, marcXml(kBook, {"020    $a978-80-00-05432-2$cKč 299", "100 1  $aČapek, Karel",
                                             "245 10 $aDášeňka /", "264  1 $aPraha :$bAlbatros,$c2019"}));
         server.setRecord(2,
-                         marcXml(kBook, {"020    $a80-00-05432-9", "100 1  $aČapek, Karel",
+                         marcXml(kBook, {"020    $a80-00-05432-9$cEUR 12,50", "100 1  $aČapek, Karel",
                                          "245 10 $aDášeňka, čili, Život štěněte", "260    $bČs. spisovatel,$c1968"}));
         for (const bool second : {false, true}) {
             TFPodleIsbn w({server.catalogue("Školní katalog")}, "978-80-00-05432-2");
@@ -80,8 +80,9 @@ class TestCatalogueWindows : public GuiTest {
             auto* table = control<QTableWidget>(&w, "tblZaznamy");
             QCOMPARE(
                 tableRows(table),
-                (QStringList{"Dášeňka | Karel Čapek | Albatros | 2019 | 9788000054322",
-                             "Dášeňka, čili, Život štěněte | Karel Čapek | Čs. spisovatel | 1968 | 9788000054322"}));
+                (QStringList{"Dášeňka | Karel Čapek | Albatros | 2019 | 9788000054322 | 299 Kč",
+                             "Dášeňka, čili, Život štěněte | Karel Čapek | Čs. spisovatel | 1968 | 9788000054322 | "
+                             "EUR 12,50 (nečitelná)"}));
             QCOMPARE(table->currentRow(), 0);
             QCOMPARE(w.focusWidget(), table);
             if (second) {
@@ -104,7 +105,7 @@ class TestCatalogueWindows : public GuiTest {
         CatalogueServer server;
         QVERIFY2(server.running(), qPrintable(server.error()));
         server.setRecord(
-            1, marcXml(kBook, {"020    $a978-80-00-05432-2$cKč 299", "100 1  $aČapek, Karel", "245 10 $aDášeňka /",
+            1, marcXml(kBook, {"020    $a978-80-00-05432-2$cKč 1.299,00", "100 1  $aČapek, Karel", "245 10 $aDášeňka /",
                                "264  1 $aPraha :$bAlbatros,$c2019", "655  7 $aPovídky"}));
         ReadyLibrary lib;
         lib.addMedium("Ostrov pokladů", "Stevenson", "Kniha", 199);
@@ -139,7 +140,7 @@ class TestCatalogueWindows : public GuiTest {
             for (const char* edit : {"edNazev", "edAutor", "edDruh", "edZanr", "edVydal", "edCena", "edISBN"})
                 shown << control<QLineEdit>(w, edit)->text();
             QCOMPARE(shown,
-                     QStringList({"Dášeňka", "Karel Čapek", "Kniha", "Povídky", "Albatros", "299", "9788000054322"}));
+                     QStringList({"Dášeňka", "Karel Čapek", "Kniha", "Povídky", "Albatros", "1299", "9788000054322"}));
             QCOMPARE(w->focusWidget(), control<QWidget>(w, "edCena"));
             QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM media").toInt(), 1);
             boxes().answer(true);
@@ -149,7 +150,7 @@ class TestCatalogueWindows : public GuiTest {
         QCOMPARE(LibraryFixture::scalar("SELECT Nazev || '|' || Autor || '|' || Vydal || '|' || Cena || '|' || ISBN"
                                         " FROM media WHERE ID_Media = 2")
                      .toString(),
-                 QString("Dášeňka|Karel Čapek|Albatros|299|9788000054322"));
+                 QString("Dášeňka|Karel Čapek|Albatros|1299|9788000054322"));
     }
 
     // Nothing found: the catalogues' lines say why, and only "Zavřít" is left.
@@ -254,15 +255,16 @@ class TestCatalogueWindows : public GuiTest {
         QVERIFY(!QFile::exists(kCataloguesFile));
     }
 
-    // "Import katalogu (MARC)…": the file's rows in the preview, then saved after a confirmation and a backup; the
-    // desk is told that media changed. The same file again brings nothing new.
+    // "Import katalogu (MARC)…": the file's rows in the preview with their prices, a title already in the stock
+    // saved only when its box is ticked, then saved after a confirmation and a backup; the desk is told that media
+    // changed. The same file again brings nothing new.
     void catalogueImportedInTheAdministration()
     {
         LibraryFixture f;
         f.addMedium("Malý princ", "Antoine de Saint-Exupéry");
         writeBytes(
             "katalog.mrc",
-            iso2709(marcCollection({marcXml(kBook, {"020    $a978-80-00-05432-2$cKč 299", "100 1  $aČapek, Karel",
+            iso2709(marcCollection({marcXml(kBook, {"020    $a978-80-00-05432-2$cKč 1.299,00", "100 1  $aČapek, Karel",
                                                     "245 10 $aDášeňka /", "264  1 $bAlbatros", "996    $b31000001",
                                                     "996    $b31000002"}),
                                     marcXml(kBook, {"100 1  $aSaint-Exupéry, Antoine de", "245 10 $aMalý princ /"}),
@@ -276,33 +278,102 @@ class TestCatalogueWindows : public GuiTest {
         fileDialog::setNextFileName(f.path() + "/katalog.mrc");
         control<QPushButton>(&w, "btnKatalog")->click();
         QCOMPARE(control<QLabel>(&w, "lblKatalog")->text(), QString("katalog.mrc (ISO 2709, MARC-8, záznamů: 3)"));
-        QCOMPARE(
-            viewRows(control<QTableView>(&w, "tblKatalog")),
-            (QStringList{"1 | Dášeňka | Karel Čapek | 9788000054322 | 31000001 | nové médium",
-                         "1 | Dášeňka | Karel Čapek | 9788000054322 | 31000002 | nové médium",
-                         "2 | Malý princ | Antoine de Saint-Exupéry |  |  | už je v evidenci: stejný název a autor "
-                         "(médium č. 1)",
-                         "3 |  | Autor Bez názvu |  |  | přeskočeno: záznam nemá název (245 $a)"}));
+        QVERIFY(control<QWidget>(&w, "grpKodovani")->isHidden()); // MARC-8 beyond doubt: nothing to choose
+        auto* preview = control<QTableView>(&w, "tblKatalog");
+        QCOMPARE(viewRows(preview),
+                 (QStringList{"1 | Dášeňka | Karel Čapek | 9788000054322 | 1299 Kč | 31000001 | nové médium",
+                              "1 | Dášeňka | Karel Čapek | 9788000054322 | 1299 Kč | 31000002 | nové médium",
+                              "2 | Malý princ | Antoine de Saint-Exupéry |  |  |  | už ve fondu: 1 výtisk se stejným "
+                              "názvem a autorem, kód 1; bez ceny v Kč, uloží se 0",
+                              "3 |  | Autor Bez názvu |  |  |  | přeskočeno: záznam nemá název (245 $a)"}));
         QCOMPARE(control<QLabel>(&w, "lblKatalogSouhrn")->text(),
-                 QString("Nová média: 2, už v evidenci: 1, přeskočeno: 1"));
+                 QString("Nová média: 2, už v evidenci: 0, už ve fondu: 1, přeskočeno: 1"));
+
+        // The librarian asks for another copy of "Malý princ".
+        const QModelIndex box = preview->model()->index(2, 6);
+        QCOMPARE(box.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QVERIFY(!preview->model()->index(0, 6).data(Qt::CheckStateRole).isValid());
+        QVERIFY(preview->model()->setData(box, Qt::Checked, Qt::CheckStateRole));
+        QVERIFY(box.data().toString().startsWith("další výtisk, už ve fondu: 1 výtisk"));
+        QCOMPARE(control<QLabel>(&w, "lblKatalogSouhrn")->text(),
+                 QString("Nová média: 3, už v evidenci: 0, už ve fondu: 0, přeskočeno: 1"));
 
         boxes().answer(true);
         boxes().answer(true);
         control<QPushButton>(&w, "btnImportovatKatalog")->click();
         const QList<MessageBoxes::Shown> shown = boxes().take();
         QCOMPARE(shown.size(), 2);
-        QCOMPARE(shown[0].text, QString("Uložit do evidence média z katalogu \"katalog.mrc\"?\n\nNová média: 2\nUž v "
-                                        "evidenci: 1\nPřeskočeno: 1\n\nPřed importem se databáze zazálohuje; uloží se "
-                                        "všechna nová média, nebo žádné."));
-        QCOMPARE(shown[1].text,
-                 QString("Import katalogu je dokončen.\n\nPřidáno médií: 2\nUž v evidenci: 1\nPřeskočeno: 1"));
+        QCOMPARE(shown[0].text, QString("Uložit do evidence média z katalogu \"katalog.mrc\"?\n\nNová média: 3\nUž v "
+                                        "evidenci: 0\nUž ve fondu (neuloží se): 0\nPřeskočeno: 1\n\nPřed importem se "
+                                        "databáze zazálohuje; uloží se všechna nová média, nebo žádné."));
+        QCOMPARE(shown[1].text, QString("Import katalogu je dokončen.\n\nPřidáno médií: 3\nUž v evidenci: 0\nUž ve "
+                                        "fondu, nepřidáno: 0\nPřeskočeno: 1"));
         QVERIFY(w.mediaChanged());
-        QCOMPARE(
-            LibraryFixture::scalar("SELECT count(*) FROM media WHERE Nazev = 'Dášeňka' AND Vydal = 'Albatros'").toInt(),
-            2);
+        QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM media WHERE Nazev = 'Dášeňka' AND Vydal = 'Albatros' AND"
+                                        " Cena = 1299")
+                     .toInt(),
+                 2);
+        QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM media WHERE Nazev = 'Malý princ'").toInt(), 2);
         QCOMPARE(control<QLabel>(&w, "lblKatalogSouhrn")->text(),
-                 QString("Nová média: 0, už v evidenci: 3, přeskočeno: 1"));
+                 QString("Nová média: 0, už v evidenci: 2, už ve fondu: 1, přeskočeno: 1"));
         QVERIFY(!control<QWidget>(&w, "btnImportovatKatalog")->isEnabled());
+    }
+
+    // A catalogue of an older Czech program in Windows-1250: the preview offers the sets with the titles as each
+    // reads them and saves nothing until one is chosen; the choice reads the file anew, is kept for the file, and
+    // the titles and prices are right.
+    void eightBitCatalogueChosenInThePreview()
+    {
+        LibraryFixture f;
+        const QString leader = "00000nam  2200000 i 4500";
+        writeBytes("stary.iso",
+                   iso2709In({{leader,
+                               {"020    $cKč 1.299,00", "100 1  $aNěmcová, Božena,",
+                                "245 10 $aBabička :$bobrazy venkovského života /"}},
+                              {leader, {"020    $cKč 99,90", "100 1  $aČapek, Karel", "245 10 $aŠťastný Žabák"}}},
+                             "CP1250"));
+        TFSprava w;
+        w.show();
+        control<QTabWidget>(&w, "Stranky")->setCurrentWidget(control<QWidget>(&w, "tabKatalog"));
+        const auto open = [&] {
+            fileDialog::setNextFileName(f.path() + "/stary.iso");
+            control<QPushButton>(&w, "btnKatalog")->click();
+        };
+        open();
+        QCOMPARE(control<QLabel>(&w, "lblKatalog")->text(),
+                 QString("stary.iso (ISO 2709, kódování nejisté, záznamů: 2)"));
+        QVERIFY(!control<QWidget>(&w, "grpKodovani")->isHidden());
+        auto* sets = control<QTableWidget>(&w, "tblKodovani");
+        QCOMPARE(tableRows(sets),
+                 (QStringList{"Windows-1250 | 0 | Babička : obrazy venkovského života / Božena Němcová; Šťastný Žabák "
+                              "/ Karel Čapek",
+                              "ISO 8859-2 | 2 | (nelze přečíst); (nelze přečíst)",
+                              "UTF-8 | 2 | (nelze přečíst); (nelze přečíst)",
+                              "MARC-8 | 2 | (nelze přečíst); (nelze přečíst)"}));
+        QVERIFY(sets->selectedItems().isEmpty());
+        QVERIFY(!control<QWidget>(&w, "btnImportovatKatalog")->isEnabled());
+
+        sets->setCurrentCell(0, 0);
+        QCOMPARE(control<QLabel>(&w, "lblKatalog")->text(), QString("stary.iso (ISO 2709, Windows-1250, záznamů: 2)"));
+        QCOMPARE(viewRows(control<QTableView>(&w, "tblKatalog")),
+                 (QStringList{"1 | Babička : obrazy venkovského života | Božena Němcová |  | 1299 Kč |  | nové médium",
+                              "2 | Šťastný Žabák | Karel Čapek |  | 100 Kč |  | nové médium"}));
+        QCOMPARE(control<QLabel>(&w, "lblKodovani")->text(),
+                 QString("Soubor se čte ve zvoleném kódování Windows-1250. Záznamy, které se v něm nečtou, se "
+                         "přeskočí."));
+        QVERIFY(control<QWidget>(&w, "btnImportovatKatalog")->isEnabled());
+
+        // Opened again, the file reads in the set chosen for it.
+        open();
+        QCOMPARE(control<QLabel>(&w, "lblKatalog")->text(), QString("stary.iso (ISO 2709, Windows-1250, záznamů: 2)"));
+        QCOMPARE(sets->currentRow(), 0);
+        boxes().answer(true);
+        boxes().answer(true);
+        control<QPushButton>(&w, "btnImportovatKatalog")->click();
+        QCOMPARE(boxes().take().size(), 2);
+        QCOMPARE(LibraryFixture::scalar("SELECT group_concat(Nazev || '/' || Autor || '/' || Cena, '; ') FROM media")
+                     .toString(),
+                 QString("Babička : obrazy venkovského života/Božena Němcová/1299; Šťastný Žabák/Karel Čapek/100"));
     }
 
     // A file of another kind: the error is shown, and the preview stays empty.

@@ -3,6 +3,7 @@
 #include "data/base/conversions.h"
 #include "data/base/dates.h"
 #include "data/base/errors.h"
+#include "data/base/money.h"
 #include "data/db/database.h"
 #include "data/db/engine.h"
 #include "data/db/query.h"
@@ -329,6 +330,57 @@ class TestDatabase : public QObject {
         QCOMPARE(toWholeKc("199.5"), 200);
         QCOMPARE(toWholeKc("199,49"), 199);
         QVERIFY_THROWS_EXCEPTION(ConversionError, toWholeKc(""));
+    }
+
+    // Prices as Czech writes them, read into whole Kč by the one rounding (half away from zero); a text that is no
+    // price in Kč gives none, never a part of it.
+    void czechPrices_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("currencyRequired");
+        QTest::addColumn<QString>("read"); // whole Kč, "-" for no price, "range" for one out of range
+        const QString nbsp = QString(QChar(0xA0)), narrow = QString(QChar(0x202F));
+        // clang-format off
+        QTest::newRow("Kč 1.299,00")         << "Kč 1.299,00"           << true  << "1299";
+        QTest::newRow("1 299 Kč")            << "1 299 Kč"              << true  << "1299";
+        QTest::newRow("1.299,- Kč")          << "1.299,- Kč"            << true  << "1299";
+        QTest::newRow("Kč 99,90")            << "Kč 99,90"              << true  << "100";
+        QTest::newRow("Kč 99,49")            << "Kč 99,49"              << true  << "99";
+        QTest::newRow("Kč 0,50")             << "Kč 0,50"               << true  << "1";
+        QTest::newRow("a non-breaking space")<< "1" + nbsp + "299" + nbsp + "Kč" << true << "1299";
+        QTest::newRow("a narrow space")      << "12" + narrow + "500 Kč" << true << "12500";
+        QTest::newRow("millions")            << "1.000.000 Kč"          << true  << "1000000";
+        QTest::newRow("CZK 250")             << "CZK 250"               << true  << "250";
+        QTest::newRow("Kč199,-")             << "Kč199,-"               << true  << "199";
+        QTest::newRow("120.- Kč")            << "120.- Kč"              << true  << "120";
+        QTest::newRow("kč in small letters") << "299 kč"                << true  << "299";
+        QTest::newRow("a point: 149.50 Kč")  << "149.50 Kč"             << true  << "150";
+        QTest::newRow("1,299 reads both ways") << "Kč 1,299"            << true  << "-";
+        QTest::newRow("groups of two")       << "12 34 Kč"              << true  << "-";
+        QTest::newRow("mixed separators")    << "1.299 000 Kč"          << true  << "-";
+        QTest::newRow("a point after groups") << "1 299.50 Kč"          << true  << "-";
+        QTest::newRow("euros")               << "EUR 12,50"             << true  << "-";
+        QTest::newRow("no currency where one is asked") << "299"        << true  << "-";
+        QTest::newRow("currency twice")      << "Kč 299 Kč"             << true  << "-";
+        QTest::newRow("words")               << "cena neuvedena"        << true  << "-";
+        QTest::newRow("typed: 1 299")        << "1 299"                 << false << "1299";
+        QTest::newRow("typed: 199,90")       << "199,90"                << false << "200";
+        QTest::newRow("typed: 12 Kč")        << "12 Kč"                 << false << "12";
+        QTest::newRow("typed: empty")        << ""                      << false << "-";
+        QTest::newRow("typed: 1,2,3")        << "1,2,3"                 << false << "-";
+        QTest::newRow("typed: inf")          << "inf"                   << false << "-";
+        QTest::newRow("typed: the limit")    << "1 000 000"             << false << "1000000";
+        QTest::newRow("typed: over the limit") << "1000000,01"          << false << "range";
+        QTest::newRow("typed: below zero")   << "-0,5"                  << false << "range";
+        QTest::newRow("typed: far over")     << "99999999999"           << false << "range";
+        // clang-format on
+    }
+    void czechPrices()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, currencyRequired);
+        const PriceReading price = readPrice(text, currencyRequired ? CurrencyMark::Required : CurrencyMark::Optional);
+        QTEST(price.kc ? QString::number(*price.kc) : price.outOfRange ? QString("range") : QString("-"), "read");
     }
 };
 

@@ -1,7 +1,8 @@
 // A school's catalogue from another system, imported as MARC: the preview's rows (new, already in the library by
-// ISBN and title or by code, skipped with the reason) in every form the file may come in, the media written after
-// a backup, damaged files and files of another kind, records of 100,000 bytes, 50,000 records with progress, and a
-// kill during the transaction.
+// code, a title already in the stock saved only when asked, skipped with the reason) in every form the file may
+// come in, the 8-bit files of older Czech programs and the choice of their character set, UNIMARC, the media
+// written after a backup, damaged files and records and files of another kind, records of 100,000 bytes, 50,000
+// records with progress, and a kill during the transaction.
 #include "data/base/errors.h"
 #include "data/catalogue/marc_import.h"
 #include "data/db/database.h"
@@ -127,24 +128,36 @@ class TestMarcImport : public QObject {
             "1 | Dášeňka, čili, Život štěněte | 31000002 | nové médium",
             "2 |  |  | přeskočeno: záznam nemá název (245 $a)",
             QString("3 | Bylo nás pět | 4711 | už je v evidenci: kód 4711 (médium č. %1)").arg(bylo),
-            QString("4 | Malý princ | 31000009 | už je v evidenci: stejné ISBN a název (médium č. %1)").arg(princ),
+            QString("4 | Malý princ | 31000009 | už ve fondu: 1 výtisk, kód %1").arg(princ),
             "5 | Opakovaný kód | 0031000001 | přeskočeno: kód 0031000001 má už 1. záznam souboru",
             "6 | Žákův kód : příběh | Z000001 | nové médium (kód Z000001 má žák, médium dostane výchozí kód; bez ceny "
             "v Kč, uloží se 0)",
             "7 | Bez ceny a kódu |  | nové médium (bez ceny v Kč, uloží se 0)",
             "8 | Dášeňka, čili, Život štěněte | 31000003 | nové médium",
-            QString("9 | Ostrov pokladů | 31000010 | už je v evidenci: stejný název a autor (médium č. %1)").arg(typed),
+            QString("9 | Ostrov pokladů | 31000010 | už ve fondu: 1 výtisk se stejným názvem a autorem, kód %1")
+                .arg(typed),
         };
         QCOMPARE(previewOf(file), expected);
-        const MarcImportCounts planned = marcImportCounts(file);
+        MarcImportCounts planned = marcImportCounts(file);
         QCOMPARE(planned.added, 5);
-        QCOMPARE(planned.present, 3);
+        QCOMPARE(planned.present, 1);
+        QCOMPARE(planned.inStock, 2);
         QCOMPARE(planned.skipped, 2);
+        // A new copy of "Malý princ" is asked for; "Ostrov pokladů" is not.
+        file.rows[4].addCopy = true;
+        QCOMPARE(marcImportActionText(file.rows[4]), QString("další výtisk, už ve fondu: 1 výtisk, kód %1").arg(princ));
+        planned = marcImportCounts(file);
+        QCOMPARE(planned.added, 6);
+        QCOMPARE(planned.inStock, 1);
 
         const int before = mediaCount();
         const MarcImportCounts done = applyMarcImport(file);
-        QCOMPARE(done.added, 5);
-        QCOMPARE(mediaCount(), before + 5);
+        QCOMPARE(done.added, 6);
+        QCOMPARE(mediaCount(), before + 6);
+        QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM media WHERE Nazev = 'Malý princ'").toInt(), 2);
+        QCOMPARE(LibraryFixture::scalar("SELECT Cena || '|' || ISBN FROM media WHERE Kod = '31000009'").toString(),
+                 QString("150|9788000054377"));
+        QCOMPARE(LibraryFixture::scalar("SELECT count(*) FROM media WHERE Nazev = 'Ostrov pokladů'").toInt(), 1);
         QCOMPARE(listBackups(backupFolder()).size(), size_t(1));
         QCOMPARE(listBackups(backupFolder())[0].kind, BackupKind::BeforeImport);
         const auto medium = [](const QString& nazev, const QString& kod) {
@@ -170,6 +183,8 @@ class TestMarcImport : public QObject {
         }
 
         // The same file again: everything it brings is there already.
+        for (MarcImportRow& row : file.rows)
+            row.addCopy = false;
         planMarcImport(file);
         QCOMPARE(marcImportCounts(file).added, 0);
     }
@@ -263,10 +278,139 @@ class TestMarcImport : public QObject {
         MarcFile fromIso = readMarcFile("velky.mrc");
         planMarcImport(fromIso);
         QCOMPARE(previewOf(fromIso),
-                 (QStringList{"1 |  |  | přeskočeno: záznam nelze přečíst (délka záznamu v návěští nesouhlasí s jeho "
-                              "koncem)",
+                 (QStringList{"1 |  |  | přeskočeno: nelze přečíst: délka záznamu v návěští nesouhlasí s jeho "
+                              "koncem; záznam začíná na bajtu 0 souboru",
                               "2 | Krátký |  | nové médium (bez ceny v Kč, uloží se 0)",
                               "3 | Krátký |  | nové médium (bez ceny v Kč, uloží se 0)"}));
+    }
+
+    // Czech records as older Czech programs export them, in an 8-bit set with the leader's position 9 blank (or
+    // claiming UTF-8): the file waits for its set to be chosen, each set offered with how the records in doubt
+    // read in it and how many do not read at all, and nothing can be saved before; the set chosen reads the
+    // titles, names and prices right, and the import saves them so.
+    void eightBitCatalogue_data()
+    {
+        QTest::addColumn<QString>("iconv");
+        QTest::addColumn<QChar>("position9");
+        QTest::addColumn<QString>("sets");   // offered, in order, each with its records in doubt that do not read
+        QTest::addColumn<QString>("second"); // the second record in doubt as the first set offered reads it
+        QTest::addColumn<int>("chosen");     // the right set's place among them
+        // clang-format off
+        QTest::newRow("Windows-1250") << "CP1250" << QChar(' ') << "Windows-1250 0, ISO 8859-2 2, UTF-8 4, MARC-8 3" << "Šťastný Žabák / Karel Čapek" << 0;
+        QTest::newRow("ISO 8859-2") << "ISO-8859-2" << QChar(' ') << "Windows-1250 0, ISO 8859-2 0, UTF-8 4, MARC-8 3" << "©»astný ®abák / Karel Čapek" << 1;
+        QTest::newRow("Windows-1250, leader says UTF-8") << "CP1250" << QChar('a') << "Windows-1250 0, ISO 8859-2 2, MARC-8 3, UTF-8 4" << "Šťastný Žabák / Karel Čapek" << 0;
+        // clang-format on
+    }
+    void eightBitCatalogue()
+    {
+        QFETCH(QString, iconv);
+        QFETCH(QChar, position9);
+        QFETCH(int, chosen);
+        LibraryFixture f;
+        QString leader = kBook;
+        leader[9] = position9;
+        const QList<QPair<QString, QStringList>> records = {
+            {leader,
+             {"020    $a978-80-00-05432-2$cKč 1.299,00", "100 1  $aNěmcová, Božena,",
+              "245 10 $aBabička :$bobrazy venkovského života /", "264  1 $aPraha :$bOdeon,$c1990",
+              "996    $b41000001"}},
+            {leader, {"020    $c1 299 Kč", "100 1  $aČapek, Karel", "245 10 $aŠťastný Žabák", "996    $b41000002"}},
+            {leader,
+             {"020    $cKč 99,90", "100 1  $aSaint-Exupéry, Antoine de", "245 10 $aMalý princ", "996    $b41000003"}},
+            {leader, {"020    $c250,- Kč", "100 1  $aTolkien, J. R. R.", "245 10 $aHobit", "996    $b41000004"}},
+        };
+        const QByteArray bytes = iso2709In(records, iconv);
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY(!bytes.contains("\xC4")); // no UTF-8 in it
+        writeBytes("stary.iso", bytes);
+
+        MarcFile file = readMarcFile("stary.iso");
+        QVERIFY(file.awaitsCharset());
+        QCOMPARE(file.charsets, QString("kódování nejisté"));
+        QStringList sets;
+        for (const MarcCharsetReading& r : file.readings)
+            sets << QString("%1 %2").arg(marcCharsetName(r.charset)).arg(r.unreadable);
+        QTEST(sets.join(", "), "sets");
+        QTEST(file.readings[0].titles.value(1), "second");
+        const QStringList right = {"Babička : obrazy venkovského života / Božena Němcová",
+                                   "Šťastný Žabák / Karel Čapek", "Malý princ / Antoine de Saint-Exupéry"};
+        QCOMPARE(file.readings[static_cast<size_t>(chosen)].titles, right);
+        // MARC-8 cannot read them, and neither can UTF-8: their titles are not shown as anything.
+        QCOMPARE(file.readings.back().titles.value(0), QString("(nelze přečíst)"));
+
+        // Nothing is saved before the set is chosen.
+        planMarcImport(file);
+        const int before = mediaCount();
+        try {
+            applyMarcImport(file);
+            QFAIL("a file in doubt was saved");
+        } catch (const AppError& e) {
+            QCOMPARE(e.message(), QString("Nejdřív vyberte kódování, ve kterém se názvy katalogu čtou správně."));
+        }
+        QCOMPARE(mediaCount(), before);
+        QVERIFY(listBackups(backupFolder()).empty());
+
+        const MarcCharset charset = file.readings[static_cast<size_t>(chosen)].charset;
+        file = readMarcFile("stary.iso", {}, charset);
+        QVERIFY(!file.awaitsCharset());
+        QCOMPARE(file.chosen, std::optional(charset));
+        QCOMPARE(file.charsets, marcCharsetName(charset));
+        QCOMPARE(file.readings.size(), size_t(4)); // still offered, to choose again
+        planMarcImport(file);
+        QStringList rows;
+        for (const MarcImportRow& r : file.rows)
+            rows << r.medium.nazev + " | " + r.medium.autor + " | " + r.medium.cena;
+        QCOMPARE(rows, (QStringList{"Babička : obrazy venkovského života | Božena Němcová | 1299",
+                                    "Šťastný Žabák | Karel Čapek | 1299", "Malý princ | Antoine de Saint-Exupéry | 100",
+                                    "Hobit | J. R. R. Tolkien | 250"}));
+        QCOMPARE(applyMarcImport(file).added, 4);
+        QCOMPARE(LibraryFixture::scalar("SELECT group_concat(Nazev || '/' || Autor || '/' || Cena, '; ') FROM"
+                                        " (SELECT * FROM media WHERE Kod LIKE '4100000_' ORDER BY Kod)")
+                     .toString(),
+                 QString("Babička : obrazy venkovského života/Božena Němcová/1299; Šťastný Žabák/Karel Čapek/1299; "
+                         "Malý princ/Antoine de Saint-Exupéry/100; Hobit/J. R. R. Tolkien/250"));
+    }
+
+    // UNIMARC is read by its own fields (200 title, 700 author, 210 publisher, 010 ISBN and price), its 100 field
+    // of coded data never taken for an author; a record of it without a title says which field it lacks.
+    void unimarcRecords()
+    {
+        LibraryFixture f;
+        const QString unimarc = "00000nam0 2200000   450 ";
+        const QByteArray xml = marcCollection(
+            {marcXml(unimarc, {"010    $a80-00-05432-9$dKč 249,00", "100    $a20190301d1990    m  y0czey0103    ba",
+                               "200 1  $aBabička$eobrazy venkovského života$fBožena Němcová",
+                               "210    $aPraha$cOdeon$d1990", "700  1 $aNěmcová$bBožena", "996    $b52000001"}),
+             marcXml(unimarc, {"100    $a20190301d1990    m  y0czey0103    ba", "700  1 $aLada$bJosef"})});
+        writeBytes("unimarc.mrc", iso2709(xml, IsoCharset::Utf8));
+        MarcFile file = readMarcFile("unimarc.mrc");
+        QCOMPARE(file.format, QString("ISO 2709, UNIMARC"));
+        planMarcImport(file);
+        QCOMPARE(previewOf(file), (QStringList{"1 | Babička : obrazy venkovského života | 52000001 | nové médium",
+                                               "2 |  |  | přeskočeno: záznam UNIMARC nemá název (200 $a)"}));
+        const CatalogueMedium& m = file.rows[0].medium;
+        QCOMPARE(QStringList({m.autor, m.vydal, m.rok, m.isbn, m.cena, m.druh}),
+                 QStringList({"Božena Němcová", "Odeon", "1990", "9788000054322", "249", "Kniha"}));
+    }
+
+    // A record whose directory is damaged is not read as a record without a title: it cannot be read, and the
+    // preview says where in the file it begins; the records after it are read.
+    void damagedRecord()
+    {
+        LibraryFixture f;
+        QByteArray bytes = fileBytes(schoolCatalogue().mid(0, 3), "UTF-8");
+        const qsizetype second = bytes.indexOf('\x1d') + 1;
+        bytes.replace(second + 24, 6, "ab!c00"); // the first entry of its directory
+        writeBytes("poskozeny.mrc", bytes);
+        MarcFile file = readMarcFile("poskozeny.mrc");
+        planMarcImport(file);
+        const QStringList rows = previewOf(file);
+        QCOMPARE(rows.size(), 4);
+        QVERIFY2(rows[2].startsWith("2 |  |  | přeskočeno: nelze přečíst: záznam je poškozený: adresář má 2 polí, "
+                                    "přečteno 0 ("),
+                 qPrintable(rows[2]));
+        QVERIFY2(rows[2].endsWith(QString("; záznam začíná na bajtu %1 souboru").arg(second)), qPrintable(rows[2]));
+        QVERIFY(rows[3].startsWith("3 | Bylo nás pět | 4711 | nové médium"));
     }
 
     // 50,000 records: reading reports its progress to the end and can be stopped; the import writes them all with

@@ -577,9 +577,9 @@ class TestRecords : public GuiTest {
             r.Query2.locate("ID_Media", gone);
             QCOMPARE(edit(&r, "edCena")->text(), QString("250"));
             type(&r, "edNazev", "Opravená");
-            type(&r, "edCena", "3 000"); // a thousands separator is refused
+            type(&r, "edCena", "12 EUR"); // another currency is refused
             press(&r, "Button5");
-            type(&r, "edCena", "0,5");
+            type(&r, "edCena", "1.299,50 Kč"); // as Czech writes a price: whole Kč
             boxes().answer(true);
             press(&r, "Button5");
         });
@@ -595,19 +595,19 @@ class TestRecords : public GuiTest {
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString("Saint-Exupéry"));
         QCOMPARE(q.value(3).toString(), QString("Albatros"));
-        QCOMPARE(q.value(4).toDouble(), 199.9);
-        QCOMPARE(q.value(5).toString(), QString("real"));
+        QCOMPARE(q.value(4).toInt(), 200); // 199,90 in whole Kč, rounded half up
+        QCOMPARE(q.value(5).toString(), QString("integer"));
         QCOMPARE(q.value(6).toString(), QString("Nepůjčeno"));
         QCOMPARE(column("media", "Nazev", "ID_Media", gone).toString(), QString("Opravená"));
-        QCOMPARE(column("media", "Cena", "ID_Media", gone).toDouble(), 0.5);
+        QCOMPARE(column("media", "Cena", "ID_Media", gone).toInt(), 1300);
         QCOMPARE(column("media", "Stav", "ID_Media", gone).toString(),
                  QString("Zničeno")); // never written by an edit
 
-        // The price is shown as the locale writes it, and a whole price stays a whole number.
+        // The price is shown as it is stored, and a whole price stays a whole number.
         desk.open("Button2", [&](TFParametry& r) {
             r.Query2.last();
-            QCOMPARE(labelText(&r, "dbtCena"), QString("199,9"));
-            QCOMPARE(edit(&r, "edCena")->text(), QString("199,9"));
+            QCOMPARE(labelText(&r, "dbtCena"), QString("200"));
+            QCOMPARE(edit(&r, "edCena")->text(), QString("200"));
             type(&r, "edCena", "150");
             boxes().answer(true);
             press(&r, "Button5");
@@ -626,9 +626,8 @@ class TestRecords : public GuiTest {
         const QString format = "Cena: Formát čísla je chybný!";
         const QString range = "Cena: Částka musí být od 0 do 1000000 Kč!";
         for (const char* button : {"Button5", "Button8"}) {
-            for (const QString& typed :
-                 {QString(""), QString("abc"), QString("12 Kč"), QString("1.5"), QString("1 000"),
-                  QString("1") + QChar(0xA0) + QString("000"), QString("inf"), QString("1,2,3")})
+            for (const QString& typed : {QString(""), QString("abc"), QString("12 EUR"), QString("1,299"),
+                                         QString("12 34"), QString("1.299.5"), QString("inf"), QString("1,2,3")})
                 QTest::addRow("%s '%s'", button, qPrintable(typed)) << QString(button) << typed << format;
             for (const char* typed : {"-100", "-0,5", "1000000,01", "99999999999"})
                 QTest::addRow("%s '%s'", button, typed) << QString(button) << QString(typed) << range;
@@ -660,15 +659,16 @@ class TestRecords : public GuiTest {
     }
 
     // A price is shown as it can be typed back: no thousands separator, the locale's decimal comma. What is
-    // shown is accepted again, up to the limit.
+    // shown is accepted again, up to the limit, in whole Kč (a price with decimals from before is rounded).
     void shownPriceIsAccepted_data()
     {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("saved");
         // clang-format off
-        QTest::newRow("decimals over a thousand") << QVariant(2500.5) << QString("2500,5");
-        QTest::newRow("the limit") << QVariant(1000000) << QString("1000000");
-        QTest::newRow("nothing") << QVariant(0) << QString("0");
+        QTest::newRow("decimals over a thousand") << QVariant(2500.5) << QString("2500,5") << 2501;
+        QTest::newRow("the limit") << QVariant(1000000) << QString("1000000") << 1000000;
+        QTest::newRow("nothing") << QVariant(0) << QString("0") << 0;
         // clang-format on
     }
 
@@ -691,7 +691,7 @@ class TestRecords : public GuiTest {
         QCOMPARE(boxLines(boxes().take()),
                  boxLine(Kind::Confirmation, "Opravdu chcete provedené změny v položce \"Drahá\" uložit?"));
         QCOMPARE(column("media", "Nazev", "ID_Media", m).toString(), QString("Dražší"));
-        QCOMPARE(column("media", "Cena", "ID_Media", m).toDouble(), stored.toDouble());
+        QTEST(column("media", "Cena", "ID_Media", m).toInt(), "saved");
     }
 
     void mediumRemoval_data()

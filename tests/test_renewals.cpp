@@ -6,6 +6,7 @@
 #include "data/lending/renewals.h"
 #include "data/library/loan_settings.h"
 #include "data/library/settings_files.h"
+#include "data/school/annual_report.h"
 #include "desk/return_dialog.h"
 #include "reviews/history_window.h"
 #include "support/desk.h"
@@ -89,6 +90,36 @@ class TestRenewals : public GuiTest {
             QCOMPARE(outcome.due, QDate(2026, 12, 30));
             QCOMPARE(outcome.renewals, renewals + 1);
         }
+        // The renewal is recorded with its day, a refusal not at all.
+        QCOMPARE(
+            value("SELECT ifnull(group_concat(Datum), '') FROM prodlouzeni WHERE ID_Vypujcky = ?", {loan}).toString(),
+            refusal.isEmpty() ? QString("2026-12-16") : QString());
+    }
+
+    // A library of before the days of renewals: each renewal its loans counted gets a row without a day, and the
+    // annual report counts those in the year of their loan; one made afterwards counts in the year it was made.
+    void renewalsOfBeforeTheirDays()
+    {
+        LibraryFixture lib;
+        makeLibraryOfVersion(schemaVersionAfter("dny prodloužení") - 1);
+        for (const char* loan : {"(1, 1, '2025-12-20', '2026-01-17', '2026-01-10', 'OK', 2)",
+                                 "(1, 2, '2025-11-02', '2025-11-16', '2025-11-10', 'OK', 0)",
+                                 "(1, 3, '2026-12-10', '2026-12-24', NULL, 'Vypůjčeno', 1)"})
+            LibraryFixture::exec(QString("INSERT INTO historie (ID_Osoby, ID_Media, Datum_Pujc, Ma_Vratit, Datum_Vrac,"
+                                         " Stav, Prodlouzeni) VALUES %1")
+                                     .arg(loan));
+        closeDatabase();
+        openDatabase();
+        QCOMPARE(libraryVersion(), currentSchemaVersion());
+        QCOMPARE(
+            value("SELECT group_concat(ID_Vypujcky || ':' || ifnull(Datum, '-'), ' ') FROM prodlouzeni").toString(),
+            QString("1:- 1:- 3:-"));
+        // The third loan renewed today, 16 December 2026.
+        LibraryFixture::exec("INSERT INTO zakaznici (Prijmeni, Jmeno, Dluhy) VALUES ('Novák', 'Jan', 0)");
+        QVERIFY(!renewLoan({.idVypujcky = 3, .title = "Ostrov", .loanPeriod = "14", .maxRenewals = 2}).refusal);
+        QCOMPARE(annualReport(2025).total.renewals, 2);
+        QCOMPARE(annualReport(2026).total.renewals, 2);
+        QCOMPARE(annualReport(2025).total.loans, 2);
     }
 
     // The setting's own file: missing, written, and a line that is not a number keeping its default.

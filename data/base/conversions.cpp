@@ -51,8 +51,16 @@ int32_t toWholeKc(const QString& text)
     } catch (const ConversionError&) {
         throw ConversionError(notAnInteger(text));
     }
+    const std::optional<int32_t> whole = toWholeKc(value);
+    if (!whole) throw ConversionError(notAnInteger(text));
+    return *whole;
+}
+
+std::optional<int32_t> toWholeKc(double value)
+{
     const double rounded = std::round(value); // half away from zero
-    if (rounded < std::numeric_limits<int32_t>::min() || rounded > std::numeric_limits<int32_t>::max())
-        throw ConversionError(notAnInteger(text));
+    if (!std::isfinite(rounded) || rounded < std::numeric_limits<int32_t>::min() ||
+        rounded > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
     return static_cast<int32_t>(rounded);
 }

@@ -1,10 +1,12 @@
 #pragma once
-// MARC 21 records as YAZ reads them (ISO 2709 in MARC-8 or UTF-8, and MARCXML), in one plain shape: the leader
-// and the fields in the record's order, their text in Unicode (NFC).
+// MARC records as YAZ reads them (ISO 2709 in MARC-8, UTF-8 or the 8-bit sets of Czech programs, and MARCXML), in
+// one plain shape: the leader and the fields in the record's order, their text in Unicode (NFC). MARC 21 and
+// UNIMARC alike: which one a record is, is the mapping's business (medium_mapping).
 #include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct MarcSubfield {
@@ -33,8 +35,16 @@ struct MarcRecord {
 // Why no record is read where the bytes end before the record that their leader announces.
 inline const QString kMarcCutShort = QStringLiteral("soubor končí uprostřed záznamu");
 
-// How the text of an ISO 2709 record was read.
-enum class MarcCharset { Utf8, Marc8 };
+// The character sets an ISO 2709 record comes in: those MARC 21 knows, and the 8-bit sets of older Czech library
+// programs, which leave the leader's position 9 blank as MARC-8 does.
+enum class MarcCharset { Utf8, Marc8, Windows1250, Iso88592 };
+// "UTF-8", "MARC-8", "Windows-1250", "ISO 8859-2".
+QString marcCharsetName(MarcCharset charset);
+
+// How the text of a record reads in a character set: as text; decodable, but not as MARC-8 is written (a mark on
+// a letter that no letter takes, a sign glued to a word: the signs of an 8-bit set read as MARC-8); or not as text
+// (bytes the set lacks, control characters).
+enum class TextReading { Text, Implausible, NotText };
 
 // Reads ISO 2709 records one after another with one YAZ handle.
 class Iso2709Reader {
@@ -44,11 +54,23 @@ class Iso2709Reader {
     Iso2709Reader(const Iso2709Reader&) = delete;
     Iso2709Reader& operator=(const Iso2709Reader&) = delete;
 
-    // Reads the record at the start of the bytes (size of them; more records may follow). Returns its length, or 0
-    // when no record can be read there, `why` saying why in Czech. The character set is UTF-8 when the leader says
-    // so (position 9 "a"), and also when the text is valid UTF-8 with a character beyond ASCII (exporters that
-    // write UTF-8 and leave position 9 blank); otherwise MARC-8.
-    qsizetype read(const char* bytes, qsizetype size, MarcRecord& record, MarcCharset& charset, QString& why);
+    struct Read {
+        qsizetype length = 0;                    // of the record; 0 when none could be read, `why` saying why
+        MarcCharset charset = MarcCharset::Utf8; // what its text was read as
+        bool doubtful = false; // its text is neither valid UTF-8 nor plausible MARC-8 (known even when it was
+                               // not read for not reading as text in the set given): its set must be chosen
+    };
+    // Reads the record at the start of the bytes (size of them; more records may follow), its text in `charset`
+    // when one is given (a record that does not read as text in it is refused). Otherwise the record says: UTF-8
+    // when the text is valid UTF-8 with a character beyond ASCII (exporters that write UTF-8 and leave position 9
+    // blank), else MARC-8 when the leader's position 9 is blank and the text is plausible MARC-8, else the record
+    // is read as its leader says and is doubtful. A record whose fields disagree with its directory (its leader's
+    // base address gives their count) is damaged: none is read, `why` saying what YAZ found.
+    Read read(const char* bytes, qsizetype size, MarcRecord& record, QString& why,
+              std::optional<MarcCharset> charset = std::nullopt);
+
+    // How the text of the record (all its bytes) reads in the character set.
+    TextReading reading(const char* bytes, qsizetype length, MarcCharset charset);
 
   private:
     struct Yaz;

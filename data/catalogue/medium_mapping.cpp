@@ -1,9 +1,9 @@
 #include "data/catalogue/medium_mapping.h"
 
 #include "data/base/isbn.h"
+#include "data/base/money.h"
 #include "data/base/stock_words.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <vector>
@@ -53,19 +53,40 @@ QString isbn(const QString& value, const MarcField&)
     return isbn13Of(isbnDigits(value));
 }
 
-// "Kč 299,00", "299 Kč", "Kč 199,-", "CZK 250 (váz.)": the number; a price in another currency gives none.
+// "Kč 299,00", "299 Kč", "1.299,- Kč", "CZK 250 (váz.)", "brož. : Kč 89": the part that names the currency, read
+// by the program's one reading of a price; a price in another currency, or one that cannot be read, gives none.
 QString priceInCzk(const QString& value, const MarcField&)
 {
-    static const QRegularExpression before(QStringLiteral("(?:Kč|CZK)\\s*(\\d[\\d  ]*(?:[,.]\\d+)?)"));
-    static const QRegularExpression after(QStringLiteral("(\\d[\\d  ]*(?:[,.]\\d+)?)\\s*(?:Kč|CZK)"));
-    QRegularExpressionMatch m = before.match(value);
-    if (!m.hasMatch()) m = after.match(value);
-    if (!m.hasMatch()) return {};
-    QString number = m.captured(1);
-    number.remove(QLatin1Char(' ')).remove(QChar(0xA0)).replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double price = number.toDouble(&ok);
-    return ok ? QLocale::c().toString(price, 'g', QLocale::FloatingPointShortest) : QString();
+    static const QRegularExpression qualifier(QStringLiteral("\\([^)]*\\)"));
+    QString text = value;
+    text.remove(qualifier);
+    for (const QString& part : text.split(QRegularExpression(QStringLiteral("\\s[:;]\\s|;")))) {
+        const PriceReading price = readPrice(plain(part), CurrencyMark::Required);
+        if (price.kc) return QString::number(*price.kc);
+    }
+    return {};
+}
+
+// The price as the record writes it, for saying so when it cannot be read.
+QString priceAsWritten(const QString& value, const MarcField&)
+{
+    return value.simplified();
+}
+
+// UNIMARC's title: $a, then each other title information ($e) after " : ".
+QString unimarcTitle(const QString&, const MarcField& field)
+{
+    QString title = plain(field.subfield(QLatin1Char('a')));
+    for (const MarcSubfield& s : field.subfields)
+        if (s.code == QLatin1Char('e') && !plain(s.value).isEmpty()) title += QStringLiteral(" : ") + plain(s.value);
+    return title;
+}
+
+// UNIMARC's name of a person: the part of it that is entered ($a, the surname) after the rest ($b, forenames).
+QString unimarcName(const QString&, const MarcField& field)
+{
+    const QString entry = plain(field.subfield(QLatin1Char('a'))), rest = plain(field.subfield(QLatin1Char('b')));
+    return rest.isEmpty() ? entry : rest + QLatin1Char(' ') + entry;
 }
 
 // "2019", "[2019]", "©2019", "c2019.": the year.
@@ -97,14 +118,22 @@ QString category(const QString& value, const MarcField&)
     return children ? fond::KrasnaDeti : fond::KrasnaDospeli;
 }
 
-const std::vector<Rule>& mapping()
+const std::vector<Rule>& mapping(MarcFormat format)
 {
+    static const std::vector<Rule> unimarc = {
+        {&CatalogueMedium::nazev, {"200a"}, unimarcTitle}, {&CatalogueMedium::autor, {"700a", "701a"}, unimarcName},
+        {&CatalogueMedium::vydal, {"210c"}, plain},        {&CatalogueMedium::isbn, {"010a"}, isbn},
+        {&CatalogueMedium::cena, {"010d"}, priceInCzk},    {&CatalogueMedium::priceText, {"010d"}, priceAsWritten},
+        {&CatalogueMedium::rok, {"210d"}, year},           {&CatalogueMedium::druh, {"LDR/06"}, kind},
+    };
+    if (format == MarcFormat::Unimarc) return unimarc;
     static const std::vector<Rule> rules = {
         {&CatalogueMedium::nazev, {"245ab"}, plain},
         {&CatalogueMedium::autor, {"100a", "700a"}, personName},
         {&CatalogueMedium::vydal, {"264b", "260b"}, plain},
         {&CatalogueMedium::isbn, {"020a"}, isbn},
         {&CatalogueMedium::cena, {"020c"}, priceInCzk},
+        {&CatalogueMedium::priceText, {"020c"}, priceAsWritten},
         {&CatalogueMedium::zanr, {"655a", "072x"}, plain},
         {&CatalogueMedium::rok, {"264c", "260c"}, year},
         {&CatalogueMedium::druh, {"LDR/06"}, kind},
@@ -152,6 +181,15 @@ QString valueOf(const MarcRecord& record, const QString& source, Clean clean)
 
 } // namespace
 
+MarcFormat marcFormatOf(const MarcRecord& record)
+{
+    static const QRegularExpression codedData(QStringLiteral("^\\d{8}"));
+    const std::vector<const MarcField*> names = record.fieldsTagged(u"100");
+    if (!names.empty() && codedData.match(names[0]->subfield(QLatin1Char('a'))).hasMatch()) return MarcFormat::Unimarc;
+    if (record.fieldsTagged(u"245").empty() && !record.fieldsTagged(u"200").empty()) return MarcFormat::Unimarc;
+    return MarcFormat::Marc21;
+}
+
 CatalogueMedium mediumFromMarc(const MarcRecord& record, const QString& preferredIsbn)
 {
     // The ISBN asked for, and the price beside it, come first.
@@ -161,12 +199,13 @@ CatalogueMedium mediumFromMarc(const MarcRecord& record, const QString& preferre
     if (!preferred.isEmpty()) {
         reordered = record;
         std::stable_partition(reordered.fields.begin(), reordered.fields.end(), [&](const MarcField& f) {
-            return f.tag == QLatin1String("020") && preferred.contains(isbnDigits(f.subfield(QLatin1Char('a'))));
+            return (f.tag == QLatin1String("020") || f.tag == QLatin1String("010")) &&
+                   preferred.contains(isbnDigits(f.subfield(QLatin1Char('a'))));
         });
         source = &reordered;
     }
     CatalogueMedium medium;
-    for (const Rule& rule : mapping()) {
+    for (const Rule& rule : mapping(marcFormatOf(record))) {
         for (const char* s : rule.sources) {
             QString value = valueOf(*source, QString::fromLatin1(s), rule.clean);
             if (value.isEmpty()) continue;
@@ -192,4 +231,10 @@ QStringList copyCodes(const MarcRecord& record)
             break;
         }
     return codes;
+}
+
+QString shownPrice(const CatalogueMedium& medium)
+{
+    if (!medium.cena.isEmpty()) return medium.cena + QStringLiteral(" Kč");
+    return medium.priceText.isEmpty() ? QString() : medium.priceText + QStringLiteral(" (nečitelná)");
 }

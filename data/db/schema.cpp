@@ -274,6 +274,24 @@ void stockRevisions()
         run(QString::fromUtf8(statement));
 }
 
+// Each renewal in a row of its own with its day, so that the renewals of a year can be counted (the annual form
+// counts a renewal as a loan). The renewals made before this step have no day: a row each without one, counted
+// in the year of their loan.
+void renewalsByDay()
+{
+    for (const char* statement : {
+             "CREATE TABLE IF NOT EXISTS prodlouzeni (ID_Prodlouzeni INTEGER PRIMARY KEY AUTOINCREMENT,"
+             " ID_Vypujcky INTEGER NOT NULL, Datum DATE)",
+             "CREATE INDEX IF NOT EXISTS prodlouzeni_vypujcka ON prodlouzeni (ID_Vypujcky)",
+             "CREATE INDEX IF NOT EXISTS prodlouzeni_datum ON prodlouzeni (Datum)",
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+             " WHERE i < (SELECT max(Prodlouzeni) FROM historie))"
+             " INSERT INTO prodlouzeni (ID_Vypujcky) SELECT historie.ID_Vypujcky FROM historie"
+             " JOIN n ON n.i <= historie.Prodlouzeni ORDER BY historie.ID_Vypujcky",
+         })
+        run(QString::fromUtf8(statement));
+}
+
 const std::vector<SchemaStep>& steps()
 {
     static const std::vector<SchemaStep> list = {
@@ -281,7 +299,7 @@ const std::vector<SchemaStep>& steps()
         {"údaje o knihovně", libraryFacts},        {"kódy médií a průkazů", codesOfMediaAndPupils},
         {"den přidání žáků a médií", addedDays},   {"fond knihovny", stockOfTheLibrary},
         {"prodloužení výpůjček", loanRenewals},    {"rezervace titulů", titleReservations},
-        {"revize fondu", stockRevisions},
+        {"revize fondu", stockRevisions},          {"dny prodloužení", renewalsByDay},
     };
     return list;
 }

@@ -78,6 +78,8 @@ RenewalOutcome renewLoan(const RenewalRequest& request)
     eachRow(QStringLiteral("UPDATE historie SET Predchozi_Termin = Ma_Vratit, Ma_Vratit = ?,"
                            " Prodlouzeni = Prodlouzeni + 1 WHERE ID_Vypujcky = ?"),
             {due, request.idVypujcky});
+    eachRow(QStringLiteral("INSERT INTO prodlouzeni (ID_Vypujcky, Datum) VALUES (?, ?)"),
+            {request.idVypujcky, today()});
     transaction.commit();
     return {.due = due, .renewals = loan.renewals + 1};
 }

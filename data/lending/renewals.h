@@ -1,7 +1,7 @@
 #pragma once
 // Renewal: an open loan extended in place. It keeps its row, its number and its lending date; its due date
 // becomes today plus the loan period (never earlier than it was), its count of renewals grows by one and the
-// due date it had is kept beside it.
+// due date it had is kept beside it; the renewal is recorded with its day (prodlouzeni).
 #include <QDate>
 #include <QString>
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "data/school/annual_report.h"
 
+#include "data/base/conversions.h"
 #include "data/base/dates.h"
 #include "data/base/stock_words.h"
 #include "data/db/query.h"
@@ -66,14 +67,32 @@ AnnualReport annualReport(int year)
         if (day >= first && day <= last) ++report.categories[rowOfId(id)].discarded;
     eachRawRow(QStringLiteral("SELECT ID_Media FROM historie WHERE Datum_Pujc BETWEEN ? AND ?"), {firstDay, lastDay},
                [&](const RawRow& row) { ++report.categories[row.isNull(0) ? none : rowOfId(row.integer(0))].loans; });
+    // Each renewal on its day; one made before the days were kept, in the year of its loan.
+    eachRawRow(QStringLiteral("SELECT historie.ID_Media FROM prodlouzeni"
+                              " JOIN historie ON historie.ID_Vypujcky = prodlouzeni.ID_Vypujcky"
+                              " WHERE prodlouzeni.Datum BETWEEN ? AND ?"
+                              " OR (prodlouzeni.Datum IS NULL AND historie.Datum_Pujc BETWEEN ? AND ?)"),
+               {firstDay, lastDay, firstDay, lastDay}, [&](const RawRow& row) {
+                   ++report.categories[row.isNull(0) ? none : rowOfId(row.integer(0))].renewals;
+               });
     for (const CategoryCounts& c : report.categories) {
         report.total.stock += c.stock;
         report.total.acquired += c.acquired;
         report.total.discarded += c.discarded;
         report.total.loans += c.loans;
+        report.total.renewals += c.renewals;
     }
 
     // Age at the year's end: a pupil who turns 15 in the year is no longer under 15.
+    const auto under15 = [&](const QVariant& birth) {
+        const QDate born = fromIsoDate(birth.toString());
+        return born.isValid() && born.year() > year - 15;
+    };
+    eachRow(QStringLiteral("SELECT Datum_Naroz FROM zakaznici WHERE Pridano IS NULL OR Pridano <= ?"), {lastDay},
+            [&](const QVariantList& row) {
+                ++report.registered;
+                report.registeredUnder15 += under15(row[0]);
+            });
     eachRow(QStringLiteral("SELECT zakaznici.Datum_Naroz FROM (SELECT DISTINCT ID_Osoby FROM historie"
                            " WHERE Datum_Pujc BETWEEN ? AND ? AND ID_Osoby IS NOT NULL) AS ctenari"
                            " LEFT JOIN zakaznici ON zakaznici.ID_Osoby = ctenari.ID_Osoby"),
@@ -88,48 +107,76 @@ AnnualReport annualReport(int year)
                     ++report.over15;
             });
     report.undatedMedia = mediaWithoutAcquisitionDay();
+    eachRow(QStringLiteral("SELECT total(Cena), count(*) - count(nullif(Cena, 0)) FROM media"
+                           " WHERE Nabyti = ? AND Ziskano BETWEEN ? AND ?"),
+            {fond::Nakup, firstDay, lastDay}, [&](const QVariantList& row) {
+                report.purchases = toWholeKc(row[0].toDouble()).value_or(0);
+                report.purchasedWithoutPrice = row[1].toLongLong();
+            });
     return report;
 }
 
-QStringList annualCategoryHeader(int year)
+QStringList annualFormHeader()
 {
-    return {QStringLiteral("Kategorie"), QStringLiteral("Fond k 31. 12. %1").arg(year), QStringLiteral("Přírůstky"),
-            QStringLiteral("Úbytky"), QStringLiteral("Výpůjčky")};
+    return {QStringLiteral("Č. ř."), QStringLiteral("Ukazatel"), QStringLiteral("Hodnota")};
 }
 
-std::vector<QStringList> annualCategoryRows(const AnnualReport& report)
+std::vector<FormRow> annualFormRows(const AnnualReport& report)
 {
-    std::vector<QStringList> rows;
-    const auto row = [&](const QString& name, const CategoryCounts& c) {
-        rows.push_back({name, number(c.stock), number(c.acquired), number(c.discarded), number(c.loans)});
+    const auto category = [&](const QString& name) {
+        for (const CategoryCounts& c : report.categories)
+            if (c.category == name) return c;
+        return CategoryCounts{};
     };
-    for (const CategoryCounts& c : report.categories)
-        row(c.category.isEmpty() ? fond::Neuvedeno : c.category, c);
-    row(QStringLiteral("Celkem"), report.total);
-    return rows;
-}
-
-QStringList annualReaderHeader()
-{
-    return {QStringLiteral("Čtenáři"), QStringLiteral("Počet")};
-}
-
-std::vector<QStringList> annualReaderRows(const AnnualReport& report)
-{
-    return {{QStringLiteral("žáci, kteří si v roce půjčili"), number(report.readers)},
-            {QStringLiteral("z toho do 15 let"), number(report.under15)},
-            {QStringLiteral("z toho 15 let a starší"), number(report.over15)},
-            {QStringLiteral("z toho bez data narození nebo již vyřazení"), number(report.ageUnknown)}};
+    const CategoryCounts& none = report.categories.back();
+    const auto lent = [](const CategoryCounts& c) { return number(c.loans + c.renewals); };
+    const QString no; // not a row of the form
+    const QString& unsure = kUnconfirmedRow;
+    // The row numbers given are those confirmed from the form's published figures; the others are marked.
+    return {
+        {no, QStringLiteral("Knihovní fond"), {}},
+        {QStringLiteral("0102"), QStringLiteral("Knihovní jednotky celkem k 31. 12."), number(report.total.stock)},
+        {unsure, QStringLiteral("z toho naučná literatura"),
+         number(category(fond::NaucnaDospeli).stock + category(fond::NaucnaDeti).stock)},
+        {unsure, QStringLiteral("z toho krásná literatura"),
+         number(category(fond::KrasnaDospeli).stock + category(fond::KrasnaDeti).stock)},
+        {unsure, QStringLiteral("z toho zvukové dokumenty"), number(category(fond::Zvukove).stock)},
+        {unsure, QStringLiteral("z toho audiovizuální dokumenty"), number(category(fond::Obrazove).stock)},
+        {no, QStringLiteral("bez kategorie (není řádek výkazu)"), number(none.stock)},
+        {unsure, QStringLiteral("Počet exemplářů docházejících periodik"), kByHand},
+        {QStringLiteral("0116"), QStringLiteral("Přírůstky knihovních jednotek"), number(report.total.acquired)},
+        {QStringLiteral("0117"), QStringLiteral("Úbytky knihovních jednotek"), number(report.total.discarded)},
+        {no, QStringLiteral("Uživatelé"), {}},
+        {QStringLiteral("0201"), QStringLiteral("Registrovaní uživatelé"), number(report.registered)},
+        {QStringLiteral("0202"), QStringLiteral("z toho uživatelé do 15 let"), number(report.registeredUnder15)},
+        {QStringLiteral("0203"), QStringLiteral("Návštěvníci knihovny celkem"), kByHand},
+        {no, QStringLiteral("aktivní uživatelé, kteří si v roce půjčili (není řádek výkazu)"), number(report.readers)},
+        {no, QStringLiteral("z toho do 15 let (není řádek výkazu)"), number(report.under15)},
+        {no, QStringLiteral("Výpůjčky"), {}},
+        {QStringLiteral("0301"), QStringLiteral("Výpůjčky celkem"), lent(report.total)},
+        {unsure, QStringLiteral("z toho naučná literatura dospělým"), lent(category(fond::NaucnaDospeli))},
+        {unsure, QStringLiteral("z toho krásná literatura dospělým"), lent(category(fond::KrasnaDospeli))},
+        {unsure, QStringLiteral("z toho naučná literatura dětem"), lent(category(fond::NaucnaDeti))},
+        {unsure, QStringLiteral("z toho krásná literatura dětem"), lent(category(fond::KrasnaDeti))},
+        {unsure, QStringLiteral("z toho zvukové dokumenty"), lent(category(fond::Zvukove))},
+        {unsure, QStringLiteral("z toho audiovizuální dokumenty"), lent(category(fond::Obrazove))},
+        {no, QStringLiteral("bez kategorie (není řádek výkazu)"), lent(none)},
+        {unsure, QStringLiteral("z toho výpůjčky periodik"), kByHand},
+        {unsure, QStringLiteral("z toho prolongace"), number(report.total.renewals)},
+        {QStringLiteral("0316"), QStringLiteral("Prezenční výpůjčky"), kByHand},
+        {unsure, QStringLiteral("Meziknihovní výpůjční služba"), kByHand},
+        {no, QStringLiteral("Akce"), {}},
+        {unsure, QStringLiteral("Kulturní akce"), kByHand},
+        {unsure, QStringLiteral("Vzdělávací akce"), kByHand},
+        {no, QStringLiteral("Výdaje"), {}},
+        {unsure, QStringLiteral("Výdaje na nákup knihovního fondu (Kč)"), number(report.purchases)},
+    };
 }
 
 std::vector<QStringList> annualReportTable(const AnnualReport& report)
 {
-    std::vector<QStringList> table{annualCategoryHeader(report.year)};
-    for (const QStringList& row : annualCategoryRows(report))
-        table.push_back(row);
-    table.push_back({});
-    table.push_back(annualReaderHeader());
-    for (const QStringList& row : annualReaderRows(report))
-        table.push_back(row);
+    std::vector<QStringList> table{annualFormHeader()};
+    for (const FormRow& row : annualFormRows(report))
+        table.push_back({row.number, row.name, row.value});
     return table;
 }

@@ -59,3 +59,48 @@ QByteArray iso2709(const QByteArray& collection, IsoCharset charset)
     if (!dump.waitForFinished(60000) || dump.exitCode() != 0) return {};
     return dump.readAllStandardOutput();
 }
+
+namespace {
+
+// Runs a tool on the bytes and hands back what it writes; empty when it fails.
+QByteArray piped(const QString& program, const QStringList& arguments, const QByteArray& input)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForStarted(5000)) return {};
+    tool.write(input);
+    tool.closeWriteChannel();
+    if (!tool.waitForFinished(60000) || tool.exitCode() != 0) return {};
+    return tool.readAllStandardOutput();
+}
+
+} // namespace
+
+QByteArray iso2709In(const QList<QPair<QString, QStringList>>& records, const QString& iconvCharset)
+{
+    // The line format: the leader, then a line for each field ("245 10 $a Babička : $b obrazy"), an empty line
+    // after each record.
+    QString lines;
+    for (const auto& [leader, fields] : records) {
+        lines += leader + QLatin1Char('\n');
+        for (const QString& f : fields) {
+            if (f.left(3).startsWith(QLatin1String("00"))) {
+                lines += f + QLatin1Char('\n');
+                continue;
+            }
+            QString line = f.left(7);
+            for (const QString& sub : f.mid(7).split(QLatin1Char('$'), Qt::SkipEmptyParts))
+                line += QStringLiteral("$%1 %2 ").arg(sub.left(1), sub.mid(1));
+            lines += line.trimmed() + QLatin1Char('\n');
+        }
+        lines += QLatin1Char('\n');
+    }
+    const QByteArray converted =
+        piped(QStringLiteral("iconv"),
+              {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), iconvCharset}, lines.toUtf8());
+    if (converted.isEmpty()) return {};
+    return piped(QStringLiteral("yaz-marcdump"),
+                 {QStringLiteral("-i"), QStringLiteral("line"), QStringLiteral("-o"), QStringLiteral("marc"),
+                  QStringLiteral("/dev/stdin")},
+                 converted);
+}

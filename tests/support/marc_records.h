@@ -2,6 +2,7 @@
 // MARC records for the tests, written as a cataloguer reads them and made into files by YAZ's own converter
 // (yaz-marcdump), so that the files are what another system would export.
 #include <QByteArray>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -17,3 +18,9 @@ QByteArray marcCollection(const QList<QByteArray>& records);
 // fails.
 enum class IsoCharset { Utf8, Marc8 };
 QByteArray iso2709(const QByteArray& collection, IsoCharset charset);
+
+// Records as marcXml takes them (a leader and its fields), as ISO 2709 in an 8-bit character set as older Czech
+// library programs write it: the records in YAZ's line format, their text converted by iconv (to "CP1250",
+// "ISO-8859-2"), then made into ISO 2709 by yaz-marcdump, which leaves the bytes as they are and counts the
+// lengths in them. Empty when a tool fails.
+QByteArray iso2709In(const QList<QPair<QString, QStringList>>& records, const QString& iconvCharset);
